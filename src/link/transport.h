@@ -1,0 +1,49 @@
+#pragma once
+// Lines to and from the instrument and the radio modem: address prefixes, reply clean-up,
+// request/reply with retries and echo skipping, the modem's command mode and the wake line.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+
+#include "link/serial_device.h"
+
+namespace vrx {
+
+inline constexpr std::size_t kReplyBufferSize = 8192;
+inline constexpr std::size_t kMaxLineChars = 8190;
+inline constexpr std::uint16_t kDirectAddress = 0xFFFF;
+
+// The instrument selection; the project document holds it, the transport reads and writes it.
+struct InstrumentSelection {
+    char deviceName[32] = {};           // empty = no addressing
+    std::uint16_t deviceAddress = 0;    // 0 = not chosen, 0xFFFF = direct
+    std::time_t lastReceived = 0;       // when the last complete line arrived
+};
+
+class CPacketLink {
+public:
+    CPacketLink(SerialDevice& port, InstrumentSelection& selection) : port_(port), sel_(selection) {}
+
+    bool OpenLink(int portNo);
+    void CloseLink();
+    bool SendPacket(const char* command);
+    bool RecvPacket(char* reply /* kReplyBufferSize bytes */);
+    bool Transact(const char* command, char* reply, int attempts, const char* prefix);
+    bool SendChecked(const char* command, unsigned waitMs);
+    bool RadioConnect();
+    bool RadioWake();
+
+    SerialDevice& port() { return port_; }
+    InstrumentSelection& selection() { return sel_; }
+
+    bool logging = false;  // received lines go to the data log
+    // Called once when the data log has just started a new file (the owner asks for a full data line).
+    std::function<void()> onDataLogRotated;
+
+private:
+    SerialDevice& port_;
+    InstrumentSelection& sel_;
+};
+
+}  // namespace vrx

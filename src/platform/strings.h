@@ -1,0 +1,17 @@
+#pragma once
+// The system's string table: one place that maps resource ids to the system's own texts
+// (messages, captions, column titles and units, alarm categories).
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace vrx {
+
+// The text of resource `id`; empty when the table has no such entry.
+std::string_view LoadText(int id);
+
+// Message formatting: "%1", "%2", ... in the text are replaced by the arguments in order.
+std::string FormatText(std::string_view text, std::initializer_list<std::string_view> args);
+std::string FormatMessage(int id, std::initializer_list<std::string_view> args = {});
+
+}  // namespace vrx

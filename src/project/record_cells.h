@@ -1,0 +1,31 @@
+#pragma once
+// Where a quantity lives in a record: chamber columns and their cell positions, device-flag keywords
+// and the stored flags, alarm categories; and the titles and units of the chamber columns.
+#include <string>
+#include <string_view>
+
+#include "project/records.h"
+
+namespace vrx {
+
+// Cell position (index into ChamberValues::cell) of chamber column 0..13.
+int chamberColumnPosition(int column);
+// The cell of chamber 0..3, column 0..13; nullptr for any other chamber or column.
+DataValue* cellAddress(DataRecord& r, int chamber, int column);
+const DataValue* cellAddress(const DataRecord& r, int chamber, int column);
+
+// Device-flag keywords, index 0..20 (FlagKeyword); nullptr outside.
+const char* flagKeyword(int index);
+// Index of the stored flag (0..16, DataRecord::flag) for keyword index; -1 for RTH-HSHT, HSHT, SLOW, FAST and others.
+int storedFlagIndex(int keywordIndex);
+// The record's int32 for keyword index; nullptr for the flags that are not stored and any other index.
+std::int32_t* flagAddress(DataRecord& r, int keywordIndex);
+const std::int32_t* flagAddress(const DataRecord& r, int keywordIndex);
+
+// Title of chamber column 0..13 for chamber 0..3 ("Real Assimilation 1" ...), and its units.
+std::string chamberColumnTitle(int chamber, int column);
+std::string_view chamberColumnUnits(int column);
+// Alarm category text 0..11 ("Leaf Wetness" ...); empty outside.
+std::string_view alarmCategoryText(int category);
+
+}  // namespace vrx
