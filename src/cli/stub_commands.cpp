@@ -1,0 +1,9 @@
+// Placeholders until each command group lands; each engineer deletes their function from this file.
+#include "cli/commands.h"
+
+namespace vrx::cli {
+void addReferenceCommands(CLI::App&) {}
+void addProjectCommands(CLI::App&) {}
+void addLinkCommands(CLI::App&) {}
+void addProbeCommand(CLI::App&) {}
+}  // namespace vrx::cli
