@@ -1,0 +1,82 @@
+#include "project/record_cells.h"
+
+#include <array>
+
+#include "platform/strings.h"
+
+namespace vrx {
+namespace {
+
+// Column index -> cell position inside a chamber block; the order the instrument's records use.
+constexpr std::array<int, kChamberColumns> kColumnPosition = {7, 0, 1, 10, 11, 9, 5, 6, 2, 3, 4, 12, 13, 8};
+
+constexpr std::array<const char*, kFlagKeywords> kFlagKeyword = {
+    "RTH-LW", "RTH-FAN", "RTH-MFAN", "RTH-SHT", "RTH-HSHT", "RTH-SMTE", "RTH", "FM-AL", "T-AL", "FM", "GA-AL",
+    "GA", "SHT", "HSHT", "JR", "PUMP", "BL", "BF", "SGA-W", "SLOW", "FAST"};
+
+// Keyword index -> index in DataRecord::flag; -1 for the keywords a record does not keep.
+constexpr std::array<int, kFlagKeywords> kStoredFlag = {0, 1, 2, 3, -1, 4, 5, 6, 7, 8, 9,
+                                                        10, 11, -1, 12, 13, 14, 15, 16, -1, -1};
+
+constexpr int kColumnTitleText = 33000;
+constexpr int kColumnUnitsText = 33050;
+constexpr int kAlarmCategoryText = 10804;
+
+bool validCell(int chamber, int column) {
+    return chamber >= 0 && chamber < kChambers && column >= 0 && column < kChamberColumns;
+}
+
+}  // namespace
+
+int chamberColumnPosition(int column) {
+    return column >= 0 && column < kChamberColumns ? kColumnPosition[column] : -1;
+}
+
+DataValue* cellAddress(DataRecord& r, int chamber, int column) {
+    return validCell(chamber, column) ? &r.chamber[chamber].cell[kColumnPosition[column]] : nullptr;
+}
+
+const DataValue* cellAddress(const DataRecord& r, int chamber, int column) {
+    return validCell(chamber, column) ? &r.chamber[chamber].cell[kColumnPosition[column]] : nullptr;
+}
+
+const char* flagKeyword(int index) {
+    return index >= 0 && index < kFlagKeywords ? kFlagKeyword[index] : nullptr;
+}
+
+int storedFlagIndex(int keywordIndex) {
+    return keywordIndex >= 0 && keywordIndex < kFlagKeywords ? kStoredFlag[keywordIndex] : -1;
+}
+
+std::int32_t* flagAddress(DataRecord& r, int keywordIndex) {
+    int stored = storedFlagIndex(keywordIndex);
+    return stored < 0 ? nullptr : &r.flag[stored];
+}
+
+const std::int32_t* flagAddress(const DataRecord& r, int keywordIndex) {
+    int stored = storedFlagIndex(keywordIndex);
+    return stored < 0 ? nullptr : &r.flag[stored];
+}
+
+std::string chamberColumnTitle(int chamber, int column) {
+    if (!validCell(chamber, column)) return {};
+    std::string_view title = LoadText(kColumnTitleText + column);
+    auto at = title.find("%d");
+    if (at == std::string_view::npos) return std::string(title);
+    // Chambers are numbered from 1 in every text.
+    std::string text(title.substr(0, at));
+    text += std::to_string(chamber + 1);
+    text += title.substr(at + 2);
+    return text;
+}
+
+std::string_view chamberColumnUnits(int column) {
+    return column >= 0 && column < kChamberColumns ? LoadText(kColumnUnitsText + column) : std::string_view{};
+}
+
+std::string_view alarmCategoryText(int category) {
+    return category >= 0 && category < kAlarmCategories ? LoadText(kAlarmCategoryText + category)
+                                                        : std::string_view{};
+}
+
+}  // namespace vrx
