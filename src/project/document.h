@@ -1,0 +1,119 @@
+#pragma once
+// The one project document of the application: the open project's parameters and records, the
+// current values and device status of the live status lines, and the connection state that the
+// polling loop keeps between timer ticks. It reads and writes the project file (name + ".phj" in
+// the data folder) and turns the instrument's data lines into records.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/transport.h"
+#include "project/records.h"
+#include "project/reference_lookup.h"
+#include "project/record_array.h"
+
+namespace vrx {
+
+class FrameServices;
+
+// File results: 0 done, 1 cannot open or create, 2 bad format or short read, 3 write failed.
+enum ProjectFileResult : int { FileOk = 0, FileCannotOpen = 1, FileBadFormat = 2, FileWriteFailed = 3 };
+
+// View hints of UpdateAllViews.
+enum ViewHint : int { HintRecords = 1, HintStatus = 2 };
+
+// A calendar time as the instrument's "record;time" reply gives it.
+struct CalendarTime {
+    std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+inline constexpr std::string_view kProjectExtension = ".phj";
+
+class CProjectDoc {
+public:
+    // refs: the sensors and chambers databases (may be null: nothing is found); frame: the views'
+    // notification seam (may be null).
+    explicit CProjectDoc(const ReferenceLookup* refs = nullptr, FrameServices* frame = nullptr);
+
+    // ---- the project ----
+    std::string nameCache;  // scratch for the project name
+    ProjectParams params{};
+    RecordArray records;
+    RecordTime firstTime{};  // year 0 when there are no records
+    RecordTime lastTime{};
+
+    // ---- connection state (the polling loop, synchronization and device commands) ----
+    InstrumentSelection selection;  // deviceName, deviceAddress, lastReceived
+    std::int32_t online = 0;
+    std::int32_t synchronized = 0;
+    std::int32_t transferPending = 0;
+    std::int32_t connecting = 0;
+    std::int32_t connectTicks = 0;
+
+    // ---- live values ----
+    DataRecord current{};
+    DeviceStatus status{};
+
+    std::int32_t clockOffset = 0;  // PC clock minus instrument clock, seconds
+    CalendarTime nextRecordTime;
+    char deviceId[32] = {};
+    std::uint32_t deviceVersion = 0;  // a.b.c.d, a in the most significant byte
+    char rthId[32] = {};
+    std::uint32_t rthVersion = 0;
+    std::int32_t recordsWaiting = 0;
+    std::int32_t pollState = 0;
+    std::int32_t pollTicks = 0;
+    std::int32_t pollLimit = 5;
+
+    // ---- operations ----
+    // Closes the project: no records, parameters from the template of the project saved last.
+    void reset();
+    // ProjectFileResult. The document takes the path (and the name) even when the file is bad.
+    int load(const std::string& path);
+    // Writes params and all records over the project file (through a temporary file).
+    int save();
+    // Appends the last element of records to the project file.
+    int appendLast();
+
+    // One downloaded record line (the text after "RECORD;", CR included): decoded, evaluated,
+    // added in order and appended to the file. decoded is set when the line was accepted.
+    int AddData(std::string_view line, bool& decoded);
+    // One status line: decoded into current and status; evaluated while a project is open.
+    int UpdateStatus(std::string_view line);
+
+    std::string projectName() const;  // empty when no project is open
+    bool hasProject() const { return !projectName().empty(); }
+    // Data folder + name + ".phj"; empty when the name could place the file outside the data folder.
+    static std::string projectPath(std::string_view name);
+    // Shows message 10006 + code with the path, stop icon.
+    static void reportFileError(int code, const std::string& path);
+
+    // The document's file; empty when no project is open.
+    const std::string& path() const { return path_; }
+    // Gives the document its file and title (a new project gets its path first, then is saved).
+    void setPath(const std::string& path);
+
+    // Tell the document that records were changed in place or rearranged (their order is checked
+    // again at the next AddData).
+    void recordsChanged() { recordsInOrder_ = false; }
+
+    const ReferenceLookup* references() const { return refs_; }
+    void setReferences(const ReferenceLookup* refs) { refs_ = refs; }
+    FrameServices* frame() const { return frame_; }
+    void setFrame(FrameServices* frame) { frame_ = frame; }
+    // Tells the views (when there is a frame): HintRecords or HintStatus.
+    void UpdateAllViews(int hint);
+
+private:
+    int appendRecord(const DataRecord& record);
+    void placeNewestRecord();
+    void updateTimeRange();
+
+    std::string path_;
+    bool recordsInOrder_ = true;
+    const ReferenceLookup* refs_;
+    FrameServices* frame_;
+};
+
+}  // namespace vrx

@@ -1,0 +1,29 @@
+#pragma once
+// The growable array of a project's records. Growing it does not zero the new elements first, so a
+// project file is read straight into its storage with one read call; the allocator is the only
+// difference from a plain vector.
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "project/records.h"
+
+namespace vrx {
+
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    static_assert(std::is_trivially_copyable_v<T>);
+    template <class U> struct rebind { using other = UninitializedAllocator<U>; };
+    UninitializedAllocator() = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    // resize(n) leaves the new elements as they are; resize(n, value) and push_back copy as usual.
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using RecordArray = std::vector<DataRecord, UninitializedAllocator<DataRecord>>;
+
+}  // namespace vrx
