@@ -1,0 +1,213 @@
+#include "refdb/chambers_db.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/c_number.h"
+#include "platform/codepage.h"
+#include "platform/data_dir.h"
+#include "platform/safe_file.h"
+#include "refdb/xml_text.h"
+
+namespace vrx {
+namespace {
+
+constexpr std::array<std::string_view, 3> kKindKeyword = {"STD", "AVG", "DRK"};
+constexpr std::size_t kMaxTextBytes = 255;  // a longer text reads as empty
+
+bool reservedName(const char* name) { return std::strcmp(name, "FF") == 0 || std::strcmp(name, "LT") == 0; }
+
+// The instrument elements after the first "chamber": any name except the reserved ones.
+const TiXmlElement* nextChamberElement(const TiXmlElement* e) {
+    for (e = e->NextSiblingElement(); e && reservedName(e->Value()); e = e->NextSiblingElement()) {}
+    return e;
+}
+TiXmlElement* nextChamberElement(TiXmlElement* e) {
+    return const_cast<TiXmlElement*>(nextChamberElement(static_cast<const TiXmlElement*>(e)));
+}
+
+// Text of a "Name" or "Descr" element in the 8-bit code page, cut to the field.
+void readText(const TiXmlElement* chamber, const char* element, char (&field)[32]) {
+    const TiXmlElement* e = chamber->FirstChildElement(element);
+    const char* text = e ? e->GetText() : nullptr;
+    if (!text || std::strlen(text) > kMaxTextBytes) return;
+    utf8ToField(text, field, sizeof field);
+}
+
+std::string nameOf(const TiXmlElement* chamber) {
+    char name[32] = {};
+    readText(chamber, "Name", name);
+    return fieldText(name);
+}
+
+const char* valueAttribute(const TiXmlElement* chamber, const char* element) {
+    const TiXmlElement* e = chamber->FirstChildElement(element);
+    return e ? e->Attribute("v") : nullptr;
+}
+
+double readDouble(const TiXmlElement* chamber, const char* element) {
+    const char* v = valueAttribute(chamber, element);
+    return v ? cToDouble(v) : 0.0;
+}
+
+std::int32_t readInt(const TiXmlElement* chamber, const char* element) {
+    const char* v = valueAttribute(chamber, element);
+    if (!v) return 0;
+    long n = cToLong(v);
+    // The field is 32 bits wide; a larger number in the file is clamped rather than wrapped.
+    if (n > INT32_MAX) return INT32_MAX;
+    if (n < INT32_MIN) return INT32_MIN;
+    return std::int32_t(n);
+}
+
+std::int32_t readKind(const TiXmlElement* chamber) {
+    const TiXmlElement* e = chamber->FirstChildElement("Type");
+    const char* text = e ? e->GetText() : nullptr;
+    if (!text) return ChamberStd;
+    for (std::size_t k = 0; k < kKindKeyword.size(); ++k) {
+        if (kKindKeyword[k] == text) return std::int32_t(k);
+    }
+    return ChamberStd;
+}
+
+ChamberDef readChamber(const TiXmlElement* e) {
+    ChamberDef c{};
+    readText(e, "Name", c.name);
+    readText(e, "Descr", c.description);
+    c.kind = readKind(e);
+    c.square = readDouble(e, "Square");
+    c.tOpen = readInt(e, "Topen");
+    c.tClose = readInt(e, "Tclose");
+    c.flowMin = readDouble(e, "FlowMin");
+    c.flowMax = readDouble(e, "FlowMax");
+    if (c.kind != ChamberDrk) {
+        c.tau = readDouble(e, "Tau");
+        c.dfuRes = readDouble(e, "DfuRes");
+    }
+    return c;
+}
+
+TiXmlElement* childElement(TiXmlElement* parent, const char* name) {
+    TiXmlElement* e = parent->FirstChildElement(name);
+    if (!e) e = parent->InsertEndChild(TiXmlElement(name))->ToElement();
+    return e;
+}
+
+void writeText(TiXmlElement* chamber, const char* element, const char (&field)[32]) {
+    TiXmlElement* e = childElement(chamber, element);
+    TiXmlText text(cp1252ToUtf8(fieldText(field)));
+    if (TiXmlNode* first = e->FirstChild()) {
+        e->ReplaceChild(first, text);
+    } else {
+        e->InsertEndChild(text);
+    }
+}
+
+void writeKeyword(TiXmlElement* chamber, std::int32_t kind) {
+    TiXmlElement* e = childElement(chamber, "Type");
+    TiXmlText text(std::string(chamberKindKeyword(kind)));
+    if (TiXmlNode* first = e->FirstChild()) {
+        e->ReplaceChild(first, text);
+    } else {
+        e->InsertEndChild(text);
+    }
+}
+
+void writeValue(TiXmlElement* chamber, const char* element, const std::string& value) {
+    childElement(chamber, element)->SetAttribute("v", value);
+}
+
+void writeChamber(const ChamberDef& c, TiXmlElement* e) {
+    writeText(e, "Name", c.name);
+    writeText(e, "Descr", c.description);
+    writeKeyword(e, c.kind);
+    writeValue(e, "Square", cformat("%.4f", c.square));
+    writeValue(e, "Topen", cformat("%d", c.tOpen));
+    writeValue(e, "Tclose", cformat("%d", c.tClose));
+    writeValue(e, "FlowMin", cformat("%.2f", c.flowMin));
+    writeValue(e, "FlowMax", cformat("%.2f", c.flowMax));
+    // A dark chamber has no time constant or coefficient; what the file holds for them stays.
+    if (c.kind != ChamberDrk) {
+        writeValue(e, "Tau", cformat("%.5e", c.tau));
+        writeValue(e, "DfuRes", cformat("%.3f", c.dfuRes));
+    }
+}
+
+// The version attribute reads as "%d.%d"; a missing or unreadable one counts as below 2.0.
+bool versionBelow2(const char* text) {
+    if (!text) return true;
+    std::string_view v(text);
+    long major = 0, minor = 0;
+    std::size_t used = parseCLong(v, major);
+    if (used == 0 || used >= v.size() || v[used] != '.') return true;
+    if (parseCLong(v.substr(used + 1), minor) == 0) return true;
+    // In floating point so that absurd numbers cannot overflow the comparison.
+    return double(major) * 65536.0 + double(minor) < 131072.0;
+}
+
+// The element that holds chamber `name`: the first sibling from `from` on whose "Name" reads as `name`.
+TiXmlElement* findChamberElement(TiXmlElement* from, const std::string& name) {
+    for (TiXmlElement* e = from; e; e = nextChamberElement(e)) {
+        if (nameOf(e) == name) return e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view chamberKindKeyword(std::int32_t kind) {
+    return kind >= 0 && kind < std::int32_t(kKindKeyword.size()) ? kKindKeyword[kind] : kKindKeyword[ChamberStd];
+}
+
+bool readChambers(const TiXmlDocument& doc, std::vector<ChamberDef>& out) {
+    const TiXmlElement* root = doc.FirstChildElement("chambers");
+    const TiXmlElement* first = root ? root->FirstChildElement("chamber") : nullptr;
+    if (!first) return false;
+    for (const TiXmlElement* e = first; e; e = nextChamberElement(e)) out.push_back(readChamber(e));
+    return true;
+}
+
+void writeChambers(const std::vector<ChamberDef>& chambers, TiXmlDocument& doc) {
+    TiXmlElement* root = doc.FirstChildElement("chambers");
+    if (!root) root = doc.InsertEndChild(TiXmlElement("chambers"))->ToElement();
+    if (versionBelow2(root->Attribute("version"))) root->SetAttribute("version", cformat("%x.%x", 2, 0));
+
+    TiXmlElement* from = root->FirstChildElement("chamber");
+    for (const ChamberDef& c : chambers) {
+        TiXmlElement* e = findChamberElement(from, fieldText(c.name));
+        if (!e) e = root->InsertEndChild(TiXmlElement("chamber"))->ToElement();
+        writeChamber(c, e);
+        from = e;
+    }
+}
+
+bool CChambersDb::Load() { return LoadFile(dataPath(kChambersFileName)); }
+
+bool CChambersDb::LoadFile(const std::string& path) {
+    chambers_.clear();
+    TiXmlDocument doc;
+    return loadXmlFile(path, doc, TIXML_ENCODING_UTF8) && readChambers(doc, chambers_) && !chambers_.empty();
+}
+
+bool CChambersDb::Save() const { return SaveFile(dataPath(kChambersFileName)); }
+
+bool CChambersDb::SaveFile(const std::string& path) const {
+    TiXmlDocument doc;
+    if (!loadXmlFile(path, doc, TIXML_ENCODING_UTF8)) {
+        doc.Clear();
+        doc.ClearError();
+        doc.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+    }
+    writeChambers(chambers_, doc);
+    return replaceFile(path, printXml(doc));
+}
+
+const ChamberDef* CChambersDb::Find(std::string_view name) const {
+    for (const ChamberDef& c : chambers_) {
+        if (std::string_view(c.name, strnlen(c.name, sizeof c.name)) == name) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace vrx

@@ -1,0 +1,50 @@
+#pragma once
+// The chambers database "chambers.xcfg": the leaf-chamber types of the installation, in file order.
+// Saving rewrites only the fields of the chambers it holds; every other element and attribute of the
+// file stays as it was.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "project/records.h"
+
+class TiXmlDocument;
+
+namespace vrx {
+
+inline constexpr const char* kChambersFileName = "chambers.xcfg";
+
+// Kind keyword as the file and the wire spell it: "STD", "AVG", "DRK" (STD for an unknown kind).
+std::string_view chamberKindKeyword(std::int32_t kind);
+
+// The chambers of a parsed document, appended to `out`; false when it has no "chambers" element or
+// that has no "chamber" child.
+bool readChambers(const TiXmlDocument& doc, std::vector<ChamberDef>& out);
+// Writes `chambers` into `doc` (which may be empty) by the update rules of the file.
+void writeChambers(const std::vector<ChamberDef>& chambers, TiXmlDocument& doc);
+
+class CChambersDb {
+public:
+    // True when the file was parsed and holds at least one chamber; the array is replaced.
+    bool Load();  // chambers.xcfg of the data folder
+    bool LoadFile(const std::string& path);
+    // Updates the existing file (or writes a new one); true when the file was replaced.
+    bool Save() const;
+    bool SaveFile(const std::string& path) const;
+
+    // The first definition whose name equals `name` exactly; nullptr when there is none.
+    const ChamberDef* Find(std::string_view name) const;
+
+    std::size_t Count() const { return chambers_.size(); }
+    const ChamberDef& At(std::size_t i) const { return chambers_.at(i); }
+    void Append(const ChamberDef& c) { chambers_.push_back(c); }
+    void ReplaceAt(std::size_t i, const ChamberDef& c) { chambers_.at(i) = c; }
+    const std::vector<ChamberDef>& Chambers() const { return chambers_; }
+    void SetChambers(std::vector<ChamberDef> chambers) { chambers_ = std::move(chambers); }
+
+private:
+    std::vector<ChamberDef> chambers_;
+};
+
+}  // namespace vrx

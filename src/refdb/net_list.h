@@ -1,0 +1,20 @@
+#pragma once
+// The list of instruments on the radio network, "net.xcfg" in the data folder. Edited outside the
+// program and only ever read.
+#include <string>
+#include <vector>
+
+#include "project/records.h"
+
+namespace vrx {
+
+inline constexpr const char* kNetListFileName = "net.xcfg";
+inline constexpr std::size_t kMaxNetDevices = 65535;
+
+// The instruments of the list; empty when the file is missing, not well-formed, has no "net" element
+// or that has no "device" child.
+std::vector<NetDevice> LoadNetDevices();  // net.xcfg of the data folder
+std::vector<NetDevice> loadNetDevicesFile(const std::string& path);
+std::vector<NetDevice> parseNetDevices(std::string xml);
+
+}  // namespace vrx

@@ -1,0 +1,73 @@
+#include "refdb/sensors_db.h"
+
+#include <cstring>
+
+#include "platform/data_dir.h"
+#include "platform/safe_file.h"
+
+namespace vrx {
+namespace {
+
+void putU32(std::string& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t getU32(std::string_view in, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t(std::uint8_t(in[at + i])) << (8 * i);
+    return v;
+}
+
+}  // namespace
+
+std::string sensorsImage(const std::vector<SensorDef>& sensors) {
+    std::string image(kSensorsHeadSize, '\0');
+    putU32(image, 0, kSensorsMagic);
+    putU32(image, 4, kSensorsVersion);
+    putU32(image, 8, std::uint32_t(sensors.size()));
+    image.reserve(kSensorsHeadSize + sensors.size() * sizeof(SensorDef));
+    // The two parts of a sensor follow each other without a gap, as in the record itself.
+    for (const SensorDef& s : sensors) image.append(reinterpret_cast<const char*>(&s), sizeof s);
+    return image;
+}
+
+bool parseSensorsImage(std::string_view image, std::vector<SensorDef>& out) {
+    if (image.size() < kSensorsHeadSize) return false;
+    if (getU32(image, 0) != kSensorsMagic || getU32(image, 4) != kSensorsVersion) return false;
+    const std::uint32_t count = getU32(image, 8);
+    std::size_t at = kSensorsHeadSize;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (image.size() - at < sizeof(SensorDef)) return false;
+        SensorDef s;
+        std::memcpy(&s, image.data() + at, sizeof s);
+        out.push_back(s);
+        at += sizeof(SensorDef);
+    }
+    return true;
+}
+
+bool CSensorsDb::Load() { return LoadFile(dataPath(kSensorsFileName)); }
+
+bool CSensorsDb::LoadFile(const std::string& path) {
+    sensors_.clear();
+    std::string image;
+    if (!readFile(path, image)) return false;
+    return parseSensorsImage(image, sensors_) && !sensors_.empty();
+}
+
+bool CSensorsDb::Save() const { return SaveFile(dataPath(kSensorsFileName)); }
+
+bool CSensorsDb::SaveFile(const std::string& path) const { return replaceFile(path, sensorsImage(sensors_)); }
+
+const SensorDef* CSensorsDb::Find(std::string_view fullId) const {
+    for (const SensorDef& s : sensors_) {
+        if (std::string_view(s.id, strnlen(s.id, sizeof s.id)) == fullId) return &s;
+    }
+    return nullptr;
+}
+
+void CSensorsDb::RemoveAt(std::size_t i) {
+    if (i < sensors_.size()) sensors_.erase(sensors_.begin() + std::ptrdiff_t(i));
+}
+
+}  // namespace vrx

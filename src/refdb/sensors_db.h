@@ -1,0 +1,48 @@
+#pragma once
+// The sensors database "sensors.dat": the installation's catalogue of sensor definitions, in file order.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "project/records.h"
+
+namespace vrx {
+
+inline constexpr std::uint32_t kSensorsMagic = 0x534E4553;  // "SENS"
+inline constexpr std::uint32_t kSensorsVersion = 0x00020000;
+inline constexpr std::size_t kSensorsHeadSize = 64;
+inline constexpr const char* kSensorsFileName = "sensors.dat";
+
+// The file image: 64-byte head (magic, version, count, zeros), then each sensor as its 272- and 160-byte parts.
+std::string sensorsImage(const std::vector<SensorDef>& sensors);
+// Appends the sensors of `image` to `out`. False for a short or foreign head or a count larger than the
+// image holds; the whole sensors read before the shortfall stay in `out`.
+bool parseSensorsImage(std::string_view image, std::vector<SensorDef>& out);
+
+class CSensorsDb {
+public:
+    // True when the file was read and holds at least one sensor. The array is replaced by what was read,
+    // even when that was only part of a short file.
+    bool Load();  // sensors.dat of the data folder
+    bool LoadFile(const std::string& path);
+    // True when the whole file was written; the old file stays as it was otherwise.
+    bool Save() const;
+    bool SaveFile(const std::string& path) const;
+
+    // The first definition whose id equals `fullId` exactly; nullptr when there is none.
+    const SensorDef* Find(std::string_view fullId) const;
+
+    std::size_t Count() const { return sensors_.size(); }
+    const SensorDef& At(std::size_t i) const { return sensors_.at(i); }
+    void Append(const SensorDef& s) { sensors_.push_back(s); }
+    void RemoveAt(std::size_t i);
+    void ReplaceAt(std::size_t i, const SensorDef& s) { sensors_.at(i) = s; }
+    const std::vector<SensorDef>& Sensors() const { return sensors_; }
+    void SetSensors(std::vector<SensorDef> sensors) { sensors_ = std::move(sensors); }
+
+private:
+    std::vector<SensorDef> sensors_;
+};
+
+}  // namespace vrx
