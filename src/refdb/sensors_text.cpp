@@ -50,11 +50,20 @@ constexpr std::string_view kHeader =
 std::string number(double v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    // The shortest form that reads back as the same double.
+    auto readsBack = [v](const std::string& text) {
+        double back = 0;
+        return parseCDouble(text, back) == text.size() && back == v;
+    };
+    // The shortest form that reads back as the same double; plain decimals where they are short.
+    if (v == 0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e15)) {
+        for (int decimals = 0; decimals <= 10; ++decimals) {
+            std::string text = cformat("%.*f", decimals, v);
+            if (readsBack(text)) return text;
+        }
+    }
     for (int precision = 1; precision < 17; ++precision) {
         std::string text = cformat("%.*g", precision, v);
-        double back = 0;
-        if (parseCDouble(text, back) == text.size() && back == v) return text;
+        if (readsBack(text)) return text;
     }
     return cformat("%.17g", v);
 }
