@@ -1,7 +1,9 @@
 #pragma once
 // Every message box of the system goes through this one call. The Qt shell shows a QMessageBox,
 // vrxtool prints and answers by its policy, tests script the answers and record the ids.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace vrx {
 

@@ -1,0 +1,133 @@
+#include "platform/strings.h"
+
+#include <unordered_map>
+
+namespace vrx {
+namespace {
+
+// Each subsystem keeps its texts in its own block; ids are unique across the whole table.
+constexpr TextEntry kTexts[] = {
+    // ---- Application shell --------------------------------------------------------------
+    {57344, "VRX-30C Viridex"},
+    {10111, "Sorry, online help is not available!"},
+    {10116, "Do you want to transfer this project to VRX-30C now?"},
+
+    // ---- Project document and project file ----------------------------------------------
+    {10007, "Error opening file!\n\n%1"},
+    {10008, "Load failed - invalid file format!\n\n%1\n"},
+    {10009, "Save failed - can't write to file!\n\n%1"},
+
+    // ---- Project library ----------------------------------------------------------------
+    {10010, "Do you really want to delete this project?"},
+    {10016, "Project"},
+    {10017, "First record"},
+    {10018, "Last record"},
+    {10080, "The project with this name already exists!\nPlease use different project name."},
+
+    // ---- Data line decoding: status texts -----------------------------------------------
+    {59206, "Warming up%s"},
+
+    // ---- Shared records: alarm categories -----------------------------------------------
+    {10804, "Leaf Wetness"},
+    {10805, "Temperature Alarm"},
+    {10806, "VaruZavidu"},
+    {10807, "SHT"},
+    {10808, "CO2 Analyzer"},
+    {10809, "Air Flow Meter"},
+    {10810, "Power"},
+    {10811, "RTH"},
+    {10812, "RTH SHT"},
+    {10813, "RTH FAN"},
+    {10814, "Pump"},
+    {10815, "SMTE"},
+
+    // ---- Shared records: chamber column titles ("%d" is the chamber number) -------------
+    {33000, "Real Assimilation %d"},
+    {33001, "CO2 Conc.Ref %d"},
+    {33002, "CO2 Conc.LC %d"},
+    {33003, "CO2 Conc.2 LC %d"},
+    {33004, "CO2 Conc.2 Ref %d"},
+    {33005, "Total Respiration %d"},
+    {33006, "Dark Respiration %d"},
+    {33007, "Photo Respiration %d"},
+    {33008, "Air Flow %d"},
+    {33009, "Abs.Humidity %d"},
+    {33010, "Transpiration %d"},
+    {33011, "VCD %d"},
+    {33012, "Stomatal Conduct. %d"},
+    {33013, "CO2 Exchange %d"},
+
+    // ---- Shared records: chamber column units -------------------------------------------
+    {33050, "micromol(CO2)/m2*s"},
+    {33051, "ppm"},
+    {33052, "ppm"},
+    {33053, "ppm"},
+    {33054, "ppm"},
+    {33055, "micromol(CO2)/m2*s"},
+    {33056, "micromol(CO2)/m2*s"},
+    {33057, "micromol(CO2)/m2*s"},
+    {33058, "lpm"},
+    {33059, "g/m3"},
+    {33060, "mg/m2*s"},
+    {33061, "g/m3"},
+    {33062, "mm/s"},
+    {33063, "micromol(CO2)/m2*s"},
+
+    // ---- Sensors database ---------------------------------------------------------------
+    {10051, "Sensors database is missing or corrupt!\nPlease reinstall the application."},
+
+    // ---- Chambers database --------------------------------------------------------------
+    {10050, "Chambers database is missing or corrupt!\nPlease reinstall the application."},
+
+    // ---- Device network list ------------------------------------------------------------
+    {10126, "Direct connection"},
+    {32774, "Device ID"},
+    {32775, "Direct connection (without addressing) in network will lead to incorrect work.\n\n"
+            "Are you sure you are connected only one device?"},
+    {32823, "S&witch to Next VRX-30C"},
+};
+
+const std::unordered_map<int, std::string_view>& table() {
+    static const auto map = [] {
+        std::unordered_map<int, std::string_view> m;
+        for (const auto& e : kTexts) m.emplace(e.id, e.text);
+        return m;
+    }();
+    return map;
+}
+
+}  // namespace
+
+std::span<const TextEntry> AllTexts() { return kTexts; }
+
+std::string_view LoadText(int id) {
+    auto it = table().find(id);
+    return it == table().end() ? std::string_view() : it->second;
+}
+
+std::string FormatText(std::string_view text, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] != '%' || next < '1' || next > '9') {
+            out += text[i];
+            continue;
+        }
+        std::size_t index = std::size_t(next - '1');
+        if (index < args.size()) out += args.begin()[index];
+        i += 1;
+        // "%1!d!": the arguments come as text already, so the conversion spec is dropped.
+        if (i + 1 < text.size() && text[i + 1] == '!') {
+            auto close = text.find('!', i + 2);
+            if (close != std::string_view::npos) i = close;
+        }
+    }
+    return out;
+}
+
+std::string FormatMessage(int id, std::initializer_list<std::string_view> args) {
+    return FormatText(LoadText(id), args);
+}
+
+}  // namespace vrx

@@ -1,0 +1,44 @@
+#include "test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/data_dir.h"
+
+namespace vrx::test {
+namespace {
+
+std::string makeTempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/viridex-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary data folder");
+    return pattern;
+}
+
+}  // namespace
+
+ScopedDataDir::ScopedDataDir() : path_(makeTempFolder()), previous_(dataDir()) { setDataDir(path_); }
+
+ScopedDataDir::~ScopedDataDir() {
+    setDataDir(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedPrompts::ScopedPrompts(std::vector<int> answers) : answers_(std::move(answers)) { setPrompts(this); }
+ScopedPrompts::~ScopedPrompts() { setPrompts(nullptr); }
+
+int ScopedPrompts::Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) {
+    shown_.push_back({id, icon, buttons, text});
+    if (next_ < answers_.size()) return answers_[next_++];
+    return (buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel) ? AnswerYes : AnswerOk;
+}
+
+std::vector<int> ScopedPrompts::ids() const {
+    std::vector<int> out;
+    for (const auto& s : shown_) out.push_back(s.id);
+    return out;
+}
+
+}  // namespace vrx::test
