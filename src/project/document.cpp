@@ -1,0 +1,162 @@
+#include "project/document.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "link/logs.h"
+#include "platform/codepage.h"
+#include "platform/data_dir.h"
+#include "platform/frame_services.h"
+#include "platform/prompts.h"
+#include "platform/settings.h"
+#include "project/line_decoder.h"
+#include "project/project_file.h"
+#include "project/project_names.h"
+#include "project/sensor_ids.h"
+#include "project/validity.h"
+
+namespace vrx {
+namespace {
+
+constexpr std::string_view kTemplateSection = "Project";
+constexpr std::string_view kTemplateKey = "Default";
+constexpr std::uint32_t kDefaultInterval = 1800;
+constexpr int kFileErrorTextBase = 10006;
+constexpr int kFirstDefaultSlot = 8;  // slots from here on always start at their default IDs
+
+// Records are ordered by their whole byte images: time first (year low byte first), then the rest.
+bool recordBefore(const DataRecord& a, const DataRecord& b) { return std::memcmp(&a, &b, sizeof(DataRecord)) < 0; }
+
+std::string baseNameWithoutExtension(const std::string& path) {
+    const auto slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+}  // namespace
+
+CProjectDoc::CProjectDoc(const ReferenceLookup* refs, FrameServices* frame) : refs_(refs), frame_(frame) { reset(); }
+
+void CProjectDoc::reset() {
+    records = RecordArray();  // gives the memory of a large project back
+    recordsInOrder_ = true;
+    if (!settings().GetStruct(kTemplateSection, kTemplateKey, &params, sizeof params)) {
+        params = ProjectParams{};
+        params.interval = kDefaultInterval;
+        params.exactTime = 1;
+    }
+    for (float& cover : params.cover) cover = 1.0f;
+    for (int slot = kFirstDefaultSlot; slot < kSlots; ++slot) setField(params.slotId[slot], defaultSlotId(slot));
+    params.reserved2 = 0;
+    firstTime.year = 0;
+    lastTime.year = 0;
+    path_.clear();
+    nameCache.clear();
+}
+
+int CProjectDoc::load(const std::string& path) {
+    reset();
+    const int result = readProjectFile(path, params, records);
+    if (result != FileOk) {
+        // Nothing of a file that is not a project may stay open: appends and saves would go into it.
+        reset();
+        return result;
+    }
+    recordsInOrder_ = std::is_sorted(records.begin(), records.end(), recordBefore);
+    updateTimeRange();
+    setPath(path);
+    return FileOk;
+}
+
+int CProjectDoc::save() {
+    if (path_.empty()) return FileCannotOpen;
+    params.magic = kProjectMagic;
+    params.version = kProjectVersion;
+    const int result = writeProjectFile(path_, params, records);
+    if (result == FileCannotOpen) return result;
+    settings().WriteStruct(kTemplateSection, kTemplateKey, &params, sizeof params);
+    return result;
+}
+
+int CProjectDoc::appendLast() {
+    if (path_.empty()) return FileCannotOpen;
+    if (records.empty()) return FileOk;
+    const int result = appendProjectRecord(path_, records.back());
+    // A file without its head (removed or damaged meanwhile) gets the whole project again.
+    return result == FileBadFormat ? save() : result;
+}
+
+int CProjectDoc::AddData(std::string_view line, bool& decoded) {
+    DataRecord record{};
+    const int result = decodeLine(*this, record, line, nullptr);
+    TraceLog("CProjectDoc::AddData");
+    if (!result) return 0;
+    decoded = true;
+    TraceLog("CProjectDoc::AddData - Ok");
+    evaluateRecord(*this, record);
+    TraceLog("CProjectDoc::AddData - calculated");
+    // Grow by an eighth rather than doubling: a loaded project stays close to its file size.
+    if (records.size() == records.capacity()) records.reserve(records.size() + std::max<std::size_t>(records.size() / 8, 64));
+    records.push_back(record);
+    TraceLog("CProjectDoc::AddData - added");
+    appendLast();  // a failed append is not reported: the record reaches the file with the next save
+    placeNewestRecord();
+    updateTimeRange();
+    return result;
+}
+
+int CProjectDoc::UpdateStatus(std::string_view line) {
+    status.mode = status.lastMode;
+    const int result = decodeLine(*this, current, line, &status);
+    TraceLog("CProjectDoc::UpdateStatus");
+    if (result && hasProject()) evaluateRecord(*this, current);
+    return result;
+}
+
+std::string CProjectDoc::projectName() const { return nameCache; }
+
+std::string CProjectDoc::projectPath(std::string_view name) {
+    if (!isSafeProjectName(name)) {
+        ShowMessage(kFileErrorTextBase + FileCannotOpen, PromptIcon::Error, PromptButtons::Ok, {name});
+        return {};
+    }
+    std::string fileName(name);
+    fileName += kProjectExtension;
+    return dataPath(fileName);
+}
+
+void CProjectDoc::reportFileError(int code, const std::string& path) {
+    ShowMessage(kFileErrorTextBase + code, PromptIcon::Error, PromptButtons::Ok, {path});
+}
+
+void CProjectDoc::setPath(const std::string& path) {
+    path_ = path;
+    nameCache = baseNameWithoutExtension(path);
+}
+
+void CProjectDoc::UpdateAllViews(int hint) {
+    if (frame_) frame_->UpdateAllViews(hint);
+}
+
+// The newest record is last in the array; it moves to where a full sort of the byte images would
+// put it. Equal images are identical bytes, so any position among them gives the same array.
+void CProjectDoc::placeNewestRecord() {
+    if (!recordsInOrder_) {
+        std::sort(records.begin(), records.end(), recordBefore);
+        recordsInOrder_ = true;
+        return;
+    }
+    const auto newest = records.end() - 1;
+    const auto place = std::upper_bound(records.begin(), newest, *newest, recordBefore);
+    std::rotate(place, newest, records.end());
+}
+
+void CProjectDoc::updateTimeRange() {
+    if (records.empty()) return;
+    firstTime = records.front().time;
+    lastTime = records.back().time;
+}
+
+}  // namespace vrx

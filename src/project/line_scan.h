@@ -1,0 +1,106 @@
+#pragma once
+// Number scanning for the instrument's data lines, in the C locale whatever the process locale is.
+// Integers: blanks, optional sign, decimal digits. Values: blanks, optional sign, digits, optional
+// "." and fraction, optional exponent. Nothing else ("inf", "nan", hexadecimal) is a number.
+// Inline because a full record line holds about a hundred numbers and must decode in well under
+// a microsecond.
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace vrx::linescan {
+
+inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Blanks as the C library's isspace sees them in the C locale.
+inline bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline const char* skipBlanks(const char* p, const char* end) {
+    while (p != end && isBlank(*p)) ++p;
+    return p;
+}
+
+// Returns the position after the number, or nullptr when no number starts at p. Out of range
+// saturates like strtol.
+inline const char* scanLong(const char* p, const char* end, long& out) {
+    p = skipBlanks(p, end);
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end || !isDigit(*p)) return nullptr;
+    constexpr unsigned long kLimit = static_cast<unsigned long>(std::numeric_limits<long>::max()) + 1;
+    unsigned long magnitude = 0;
+    for (; p != end && isDigit(*p); ++p) {
+        if (magnitude <= kLimit) magnitude = magnitude * 10 + static_cast<unsigned long>(*p - '0');
+    }
+    if (negative) {
+        out = magnitude >= kLimit ? std::numeric_limits<long>::min() : -static_cast<long>(magnitude);
+    } else {
+        out = magnitude >= kLimit ? std::numeric_limits<long>::max() : static_cast<long>(magnitude);
+    }
+    return p;
+}
+
+// Returns the position after the value, or nullptr when no value starts at p.
+inline const char* scanDouble(const char* p, const char* end, double& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    p = skipBlanks(p, end);
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* const body = p;
+    std::uint64_t mantissa = 0;
+    int scale = 0;          // power of ten applied to the mantissa
+    bool dropped = false;   // digits beyond the mantissa's reach: the exact fast path does not apply
+    bool anyDigit = false;
+    constexpr std::uint64_t kRoom = 100000000000000000ull;  // 1e17: one more digit always fits
+    for (; p != end && isDigit(*p); ++p) {
+        anyDigit = true;
+        if (mantissa < kRoom) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        } else {
+            ++scale;
+            dropped = true;
+        }
+    }
+    if (p != end && *p == '.') {
+        ++p;
+        for (; p != end && isDigit(*p); ++p) {
+            anyDigit = true;
+            if (mantissa < kRoom) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                --scale;
+            } else {
+                dropped = true;
+            }
+        }
+    }
+    if (!anyDigit) return nullptr;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool negativeExponent = false;
+        if (q != end && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
+        if (q != end && isDigit(*q)) {  // otherwise the "e" is not part of the number
+            int exponent = 0;
+            for (; q != end && isDigit(*q); ++q) {
+                if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+            }
+            scale += negativeExponent ? -exponent : exponent;
+            p = q;
+        }
+    }
+    double value;
+    if (!dropped && mantissa <= (std::uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
+        // Both operands are exact doubles, so one multiplication or division rounds correctly.
+        value = scale >= 0 ? double(mantissa) * kPow10[scale] : double(mantissa) / kPow10[-scale];
+    } else {
+        // The text is known to be a plain decimal number here; from_chars rounds it correctly.
+        auto result = std::from_chars(body, p, value, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            value = scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        }
+    }
+    out = negative ? -value : value;
+    return p;
+}
+
+}  // namespace vrx::linescan

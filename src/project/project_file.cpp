@@ -1,0 +1,147 @@
+#include "project/project_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include "project/document.h"
+
+namespace vrx {
+namespace {
+
+constexpr off_t kHeadSize = sizeof(ProjectParams);
+constexpr off_t kRecordSize = sizeof(DataRecord);
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now, so that a failing close (a delayed write error) can be seen.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Reads up to size bytes, continuing after partial reads; the number of bytes read.
+std::size_t readFully(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    return done;
+}
+
+bool writeFully(int fd, const void* data, std::size_t size, off_t offset) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        offset += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool projectHead(const ProjectParams& params) {
+    return params.magic == kProjectMagic && params.version == kProjectVersion;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t newFileMode(const std::string& path) {
+    struct stat old{};
+    if (::stat(path.c_str(), &old) == 0) return old.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+int readProjectFile(const std::string& path, ProjectParams& params, RecordArray& records) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return FileCannotOpen;
+    struct stat st{};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileCannotOpen;
+    if (readFully(file.get(), &params, sizeof params) != sizeof params || !projectHead(params)) return FileBadFormat;
+
+    const std::size_t count = st.st_size > kHeadSize ? std::size_t((st.st_size - kHeadSize) / kRecordSize) : 0;
+    records.clear();
+    records.shrink_to_fit();
+    records.resize(count);  // left unfilled: the read below fills it
+    const std::size_t bytes = count * sizeof(DataRecord);
+    const std::size_t got = readFully(file.get(), records.data(), bytes);
+    if (got != bytes) {
+        std::memset(reinterpret_cast<char*>(records.data()) + got, 0, bytes - got);
+        return FileBadFormat;
+    }
+    return FileOk;
+}
+
+int writeProjectFile(const std::string& path, const ProjectParams& params, const RecordArray& records) {
+    std::string temp = path + ".tmp-XXXXXX";
+    FileDescriptor file(::mkstemp(temp.data()));
+    if (file.get() < 0) return FileCannotOpen;
+
+    bool ok = ::fchmod(file.get(), newFileMode(path)) == 0 && writeFully(file.get(), &params, sizeof params, 0) &&
+              writeFully(file.get(), records.data(), records.size() * sizeof(DataRecord), kHeadSize) &&
+              ::fsync(file.get()) == 0;
+    ok = file.close() && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return FileWriteFailed;
+    }
+    // Makes the rename itself durable; a folder that cannot be synced does not undo the save.
+    if (int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return FileOk;
+}
+
+int appendProjectRecord(const std::string& path, const DataRecord& record) {
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (file.get() < 0) return errno == ENOENT ? FileBadFormat : FileCannotOpen;
+    struct stat st{};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileCannotOpen;
+
+    ProjectParams head;
+    if (st.st_size < kHeadSize || ::pread(file.get(), &head, sizeof head, 0) != kHeadSize || !projectHead(head)) {
+        return FileBadFormat;
+    }
+    const off_t wholeEnd = kHeadSize + (st.st_size - kHeadSize) / kRecordSize * kRecordSize;
+    if (wholeEnd != st.st_size && ::ftruncate(file.get(), wholeEnd) != 0) return FileWriteFailed;
+    if (!writeFully(file.get(), &record, sizeof record, wholeEnd)) {
+        // Never leave part of a record behind: the next append would be misaligned.
+        // Should this fail as well, the next append cuts the tail off.
+        [[maybe_unused]] const int cut = ::ftruncate(file.get(), wholeEnd);
+        return FileWriteFailed;
+    }
+    return file.close() ? FileOk : FileWriteFailed;
+}
+
+}  // namespace vrx
