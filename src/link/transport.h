@@ -35,6 +35,8 @@ public:
     bool RadioWake();
 
     SerialDevice& port() { return port_; }
+    // The errno of the last OpenLink that failed (0 when it succeeded), for a clear message.
+    int openError() const { return openError_; }
     InstrumentSelection& selection() { return sel_; }
 
     bool logging = false;  // received lines go to the data log
@@ -44,6 +46,7 @@ public:
 private:
     SerialDevice& port_;
     InstrumentSelection& sel_;
+    int openError_ = 0;
 };
 
 }  // namespace vrx

@@ -1,0 +1,55 @@
+#pragma once
+// The real serial device: a termios terminal (/dev/ttyS*, /dev/ttyUSB*, /dev/serial/by-id/..., a
+// pseudo-terminal), opened exclusively, with the read and write time-outs of a Windows comm port.
+#include <termios.h>
+
+#include <string>
+
+#include "link/serial_device.h"
+
+namespace vrx {
+
+// Changes only the fields the Open selectors name; a selector outside its table, or a setting termios
+// has no equivalent for, keeps what the system reported. Raw 8-bit line without any translation.
+// Throws CSerialException(EINVAL) for a baud rate or data-bit count termios cannot express.
+void applyLineSettings(termios& state, unsigned baud, int parity, int dataBits, int stopBits, int flow);
+
+class CSerialPort final : public SerialDevice {
+public:
+    CSerialPort() = default;
+    // A device path that wins over the settings and the port number (vrxtool --port, tests).
+    explicit CSerialPort(std::string devicePath) : pathOverride_(std::move(devicePath)) {}
+    ~CSerialPort() override;
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Throws CSerialException. When the device was obtained but configuring it failed, the port
+    // counts as open until Close, so the caller can still close it.
+    void Open(int portNo, unsigned baud, int parity, int dataBits, int stopBits, int flow, bool overlapped) override;
+    int Close() override;
+    bool IsOpen() const override { return handle_ != -1; }
+    // Returns once `count` bytes came, or the line stayed quiet for the read interval after a byte,
+    // or the total read time-out passed (0 bytes after silence; never an exception for silence).
+    std::size_t Read(void* buffer, std::size_t count) override;
+    // Gives up after the total write time-out and returns the bytes written so far.
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    void SetTimeouts(const SerialTimeouts& t) override { timeouts_ = t; }
+    void SetDTR() override;
+    void ClearDTR() override;
+    // The override path, else settings Port/Device, else /dev/ttyS(portNo - 1).
+    std::string DevicePath(int portNo) const override;
+
+    termios GetState() const;
+    void SetState(const termios& state);
+    bool overlapped() const { return overlapped_; }
+
+private:
+    void modemControl(unsigned long request, int bits);
+
+    int handle_ = -1;
+    bool overlapped_ = false;
+    std::string pathOverride_;
+    SerialTimeouts timeouts_{0, 0, 0, 0, 0};  // all zero: block until the bytes come, as the system default
+};
+
+}  // namespace vrx

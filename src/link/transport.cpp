@@ -1,0 +1,173 @@
+#include "link/transport.h"
+
+#include <cstring>
+#include <string>
+
+#include "link/logs.h"
+#include "platform/c_number.h"
+#include "platform/clock.h"
+
+namespace vrx {
+namespace {
+
+constexpr unsigned kPauseMs = 100;
+constexpr SerialTimeouts kLinkTimeouts{100, 0, 2000, 2, 100};
+
+// ASCII only: the process locale must not make bytes above 0x7F letters.
+bool isLetterOrDigit(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+unsigned char asciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// True when the first n characters of `text` equal those of `expected`, ignoring ASCII letter case.
+bool beginsWithIgnoringCase(const char* text, const char* expected, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (asciiLower(text[i]) != asciiLower(expected[i])) return false;  // a shorter text fails at its end
+    return true;
+}
+
+bool beginsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// Noise in front of an addressed reply: from the first ";" walk back over letters, digits and ";";
+// the character the walk stops at (normally the ":" of the prefix) becomes the line's first.
+// `length` counts stored bytes, so a zero byte met on the way stops the walk and empties the line.
+void trimLeadingNoise(char* line, std::size_t length) {
+    const void* found = std::memchr(line, ';', length);
+    if (found == nullptr) return;
+    std::size_t at = std::size_t(static_cast<const char*>(found) - line);
+    while (at > 0) {
+        const unsigned char c = static_cast<unsigned char>(line[at]);
+        if (!isLetterOrDigit(c) && c != ';') break;
+        --at;
+    }
+    if (at == 0) return;
+    std::memmove(line, line + at, length - at + 1);
+}
+
+std::string addressPrefix(const InstrumentSelection& sel) {
+    std::string name(sel.deviceName, strnlen(sel.deviceName, sizeof sel.deviceName));
+    return name.empty() ? std::string() : ":" + name + ";";
+}
+
+}  // namespace
+
+bool CPacketLink::OpenLink(int portNo) {
+    try {
+        port_.Open(portNo, 9600, ParityNone, 8, StopOne, FlowNone, false);
+        port_.SetDTR();
+        port_.SetTimeouts(kLinkTimeouts);
+        openError_ = 0;
+        return true;
+    } catch (const CSerialException& e) {
+        openError_ = e.errorCode;
+    }
+    // A device obtained but not configured is no link: close it so that the next connect opens afresh.
+    if (port_.IsOpen()) port_.Close();
+    return false;
+}
+
+void CPacketLink::CloseLink() {
+    try {
+        port_.ClearDTR();
+    } catch (const CSerialException&) {
+        // A vanished device cannot drop DTR; closing it is all that is left.
+    }
+    port_.Close();
+}
+
+bool CPacketLink::SendPacket(const char* command) {
+    const std::size_t length = std::strlen(command);
+    std::string prefix;
+    if (std::strncmp(command, "+++", 3) != 0 && std::strncmp(command, "AT", 2) != 0) prefix = addressPrefix(sel_);
+    std::size_t written = 0;
+    try {
+        // A prefix cut short would turn the command into a line for nobody, so it is not sent then.
+        if (prefix.empty() || port_.Write(prefix.data(), prefix.size()) == prefix.size())
+            written = port_.Write(command, length);
+    } catch (const CSerialException&) {
+        written = 0;
+    }
+    TraceLog("SendPacket(%d) [%s%s]", int(written), prefix.c_str(), command);
+    return written == length;
+}
+
+bool CPacketLink::RecvPacket(char* reply) {
+    std::size_t stored = 0;
+    bool complete = false;
+    reply[0] = '\0';
+    try {
+        while (!complete) {
+            unsigned char byte = 0;
+            if (port_.Read(&byte, 1) == 0) break;
+            if (byte == '\n') continue;
+            reply[stored++] = char(byte);
+            complete = byte == '\r' || stored == kMaxLineChars;
+        }
+    } catch (const CSerialException&) {
+        complete = false;
+    }
+    reply[stored] = '\0';
+    if (complete) sel_.lastReceived = clock().Now();
+    TraceLog("RecvPacket(%d) [%.479s]", complete ? 1 : 0, reply);
+    if (!complete) return false;
+
+    trimLeadingNoise(reply, stored);
+
+    bool accepted = true;
+    const std::string prefix = addressPrefix(sel_);
+    if (!prefix.empty()) {
+        if (beginsWith(reply, prefix.c_str()))
+            std::memmove(reply, reply + prefix.size(), std::strlen(reply) - prefix.size() + 1);
+        else
+            accepted = beginsWith(reply, "OK");  // the radio modem's own answers carry no prefix
+    }
+
+    if (logging && DataLog(reply) == 0 && onDataLogRotated) onDataLogRotated();
+    return accepted;
+}
+
+bool CPacketLink::Transact(const char* command, char* reply, int attempts, const char* prefix) {
+    reply[0] = '\0';
+    if (attempts <= 0) return true;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt == 0) clock().SleepMs(kPauseMs);
+        if (!SendPacket(command)) return false;
+        bool got = RecvPacket(reply);
+        if (got && std::strcmp(reply, command) == 0) got = RecvPacket(reply);  // the command's echo
+        if (got) {
+            if (prefix == nullptr || strnlen(prefix, kReplyBufferSize) >= kReplyBufferSize) return true;
+            return beginsWith(reply, prefix);
+        }
+        clock().SleepMs(kPauseMs);
+    }
+    return false;
+}
+
+bool CPacketLink::SendChecked(const char* command, unsigned waitMs) {
+    char reply[kReplyBufferSize];
+    if (!Transact(command, reply, 1, nullptr)) return false;
+    const std::size_t n = std::strlen(command);
+    if (beginsWithIgnoringCase(reply, command, n)) return true;
+    clock().SleepMs(waitMs);
+    if (!RecvPacket(reply)) return false;
+    return beginsWithIgnoringCase(reply, command, n);
+}
+
+bool CPacketLink::RadioConnect() {
+    char reply[kReplyBufferSize];
+    const bool commandMode = Transact("+++", reply, 1, nullptr) && beginsWith(reply, "OK");
+    char destination[32];
+    csnprintf(destination, sizeof destination, "ATFH,DT %X,CN\r",
+              unsigned(sel_.deviceAddress == kDirectAddress ? 0 : sel_.deviceAddress));
+    // Exactly "OK": a modem that ends its answer with CR does not count (the link search relies on it).
+    const bool destinationSet = Transact(destination, reply, 1, nullptr) && std::strncmp(reply, "OK", 5) == 0;
+    return commandMode && destinationSet;
+}
+
+bool CPacketLink::RadioWake() {
+    char reply[kReplyBufferSize];
+    return Transact("+\r", reply, 1, nullptr) && beginsWith(reply, "OK");
+}
+
+}  // namespace vrx
