@@ -2,7 +2,6 @@
 #include "cli/commands.h"
 
 namespace vrx::cli {
-void addReferenceCommands(CLI::App&) {}
 void addProjectCommands(CLI::App&) {}
 void addLinkCommands(CLI::App&) {}
 void addProbeCommand(CLI::App&) {}

@@ -1,0 +1,210 @@
+// vrxtool sensors list|export|import, chambers list, devices list: the reference databases of the
+// data folder, for people (aligned columns) or, with --json, one JSON object per entry.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/commands.h"
+#include "platform/c_number.h"
+#include "platform/codepage.h"
+#include "platform/data_dir.h"
+#include "platform/safe_file.h"
+#include "platform/user_locale.h"
+#include "refdb/chambers_db.h"
+#include "refdb/net_list.h"
+#include "refdb/sensors_db.h"
+#include "refdb/sensors_text.h"
+
+namespace vrx::cli {
+namespace {
+
+using Row = std::vector<std::string>;
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "vrxtool: %s\n", what.c_str());
+    return 1;
+}
+
+// Characters, not bytes, decide the width of a column: units such as "°C" are two bytes in UTF-8.
+std::size_t displayWidth(const std::string& utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+void printTable(const std::vector<Row>& rows) {
+    std::vector<std::size_t> width;
+    for (const Row& row : rows) {
+        if (width.size() < row.size()) width.resize(row.size());
+        for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], displayWidth(row[i]));
+    }
+    for (const Row& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line.append(width[i] - displayWidth(row[i]) + 2, ' ');
+        }
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+template <std::size_t N> std::string text(const char (&field)[N]) { return cp1252ToUtf8(fieldText(field)); }
+
+// Numbers for people are in the user's decimal form; JSON keeps its own.
+std::string shown(const char* fmt, double v) { return toLocaleDecimal(cformat(fmt, v)); }
+
+std::string modeName(std::int32_t mode) {
+    switch (mode) {
+        case SensorModeStd: return "Normal";
+        case SensorModeComp: return "Zeroing";
+        case SensorModeAvg: return "AVG";
+    }
+    return cformat("%d", mode);
+}
+
+std::string kindName(std::int32_t kind) {
+    switch (kind) {
+        case ChamberStd: return "Normal";
+        case ChamberAvg: return "Average";
+        case ChamberDrk: return "Dark";
+    }
+    return cformat("%d", kind);
+}
+
+void printJsonLine(const nlohmann::json& entry) { std::printf("%s\n", entry.dump().c_str()); }
+
+bool loadSensors(CSensorsDb& db) {
+    if (db.Load()) return true;
+    fail(dataPath(kSensorsFileName) + ": missing, short or not a sensors database");
+    return false;
+}
+
+int listSensors(bool json) {
+    CSensorsDb db;
+    if (!loadSensors(db)) return 1;
+    std::vector<Row> rows = {{"ID", "Type", "Units", "Dec", "Mode", "MaxV", "Minimum", "Maximum", "Std", "Description",
+                              "C0 .. C5"}};
+    for (const SensorDef& s : db.Sensors()) {
+        if (json) {
+            printJsonLine({{"id", text(s.id)}, {"type", text(s.type)}, {"units", text(s.units)},
+                           {"decimals", s.decimals}, {"mode", s.mode}, {"maxVolts", s.maxVolts},
+                           {"coef", s.coef}, {"minimum", s.minimum}, {"maximum", s.maximum},
+                           {"standard", s.standard}, {"description", text(s.description)}});
+            continue;
+        }
+        std::string coef;
+        for (double c : s.coef) coef += (coef.empty() ? "" : " ") + shown("%g", c);
+        // Template IDs begin with a blank; quotes keep it visible.
+        rows.push_back({"\"" + text(s.id) + "\"", text(s.type), text(s.units), cformat("%d", s.decimals),
+                        modeName(s.mode), s.maxVolts == 0 ? "n/a" : shown("%.1f", s.maxVolts),
+                        shown("%g", s.minimum), shown("%g", s.maximum), s.standard ? "yes" : "no",
+                        text(s.description), coef});
+    }
+    if (!json) printTable(rows);
+    return 0;
+}
+
+int exportSensors(const std::string& file) {
+    CSensorsDb db;
+    if (!loadSensors(db)) return 1;
+    if (!replaceFile(file, formatSensorsText(db.Sensors()))) return fail(file + ": cannot write the file");
+    std::printf("exported %zu sensors to %s\n", db.Count(), file.c_str());
+    return 0;
+}
+
+int importSensors(const std::string& file) {
+    std::string content;
+    if (!readFile(file, content)) return fail(file + ": cannot read the file");
+    std::vector<SensorDef> sensors;
+    SensorsTextError error;
+    // The whole file is checked before sensors.dat is touched.
+    if (!parseSensorsText(content, sensors, error)) {
+        return fail(error.line > 0 ? cformat("%s:%d: %s", file.c_str(), error.line, error.message.c_str())
+                                   : file + ": " + error.message);
+    }
+    CSensorsDb db;
+    db.SetSensors(std::move(sensors));
+    if (!db.Save()) return fail(dataPath(kSensorsFileName) + ": cannot write the sensors database");
+    std::printf("imported %zu sensors into %s\n", db.Count(), dataPath(kSensorsFileName).c_str());
+    return 0;
+}
+
+int listChambers(bool json) {
+    CChambersDb db;
+    if (!db.Load()) return fail(dataPath(kChambersFileName) + ": missing, not XML, or without chambers");
+    std::vector<Row> rows = {{"Name", "Kind", "Square", "FlowMin", "FlowMax", "Tau", "DfuRes", "Topen", "Tclose",
+                              "Description"}};
+    for (const ChamberDef& c : db.Chambers()) {
+        if (json) {
+            printJsonLine({{"name", text(c.name)}, {"description", text(c.description)}, {"kind", c.kind},
+                           {"square", c.square}, {"flowMin", c.flowMin}, {"flowMax", c.flowMax}, {"tau", c.tau},
+                           {"dfuRes", c.dfuRes}, {"tOpen", c.tOpen}, {"tClose", c.tClose}});
+            continue;
+        }
+        rows.push_back({text(c.name), kindName(c.kind), shown("%.4f", c.square), shown("%.2f", c.flowMin),
+                        shown("%.2f", c.flowMax), shown("%.5e", c.tau), shown("%.3f", c.dfuRes),
+                        cformat("%d", c.tOpen), cformat("%d", c.tClose), text(c.description)});
+    }
+    if (!json) printTable(rows);
+    return 0;
+}
+
+int listDevices(bool json) {
+    // A missing or broken list is no error: the program then works with direct lines only.
+    std::vector<NetDevice> devices = LoadNetDevices();
+    std::vector<Row> rows = {{"Name", "Address"}};
+    for (const NetDevice& d : devices) {
+        if (json) {
+            printJsonLine({{"name", text(d.name)}, {"address", d.address}});
+            continue;
+        }
+        rows.push_back({text(d.name), d.address ? cformat("%u", unsigned(d.address)) : "-"});
+    }
+    if (json) return 0;
+    if (devices.empty()) {
+        std::printf("no instruments in %s: only direct connections\n", dataPath(kNetListFileName).c_str());
+    } else {
+        printTable(rows);
+    }
+    return 0;
+}
+
+void listCommand(CLI::App& group, const std::string& description, int (*list)(bool)) {
+    auto json = std::make_shared<bool>(false);
+    CLI::App* cmd = group.add_subcommand("list", description);
+    cmd->add_flag("--json", *json, "one JSON object per entry");
+    setAction(cmd, [json, list] { return list(*json); });
+}
+
+void fileCommand(CLI::App& group, const std::string& name, const std::string& description,
+                      int (*run)(const std::string&)) {
+    auto file = std::make_shared<std::string>();
+    CLI::App* cmd = group.add_subcommand(name, description);
+    cmd->add_option("FILE", *file, "the readable sensors file")->required();
+    setAction(cmd, [file, run] { return run(*file); });
+}
+
+}  // namespace
+
+void addReferenceCommands(CLI::App& app) {
+    CLI::App* sensors = app.add_subcommand("sensors", "the sensors database (sensors.dat)");
+    sensors->require_subcommand(1);
+    listCommand(*sensors, "list the sensors", listSensors);
+    fileCommand(*sensors, "export", "write the sensors in readable form to FILE", exportSensors);
+    fileCommand(*sensors, "import", "replace sensors.dat by the sensors of FILE, after checking all of it",
+                importSensors);
+
+    CLI::App* chambers = app.add_subcommand("chambers", "the chambers database (chambers.xcfg)");
+    chambers->require_subcommand(1);
+    listCommand(*chambers, "list the chamber types", listChambers);
+
+    CLI::App* devices = app.add_subcommand("devices", "the instruments of the radio network (net.xcfg)");
+    devices->require_subcommand(1);
+    listCommand(*devices, "list the instruments", listDevices);
+}
+
+}  // namespace vrx::cli
