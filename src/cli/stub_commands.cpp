@@ -3,6 +3,5 @@
 
 namespace vrx::cli {
 void addProjectCommands(CLI::App&) {}
-void addLinkCommands(CLI::App&) {}
 void addProbeCommand(CLI::App&) {}
 }  // namespace vrx::cli

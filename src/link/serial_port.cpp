@@ -103,6 +103,13 @@ void applyLineSettings(termios& s, unsigned baud, int parity, int dataBits, int 
     s.c_cc[VTIME] = 0;
 }
 
+std::string devicePathFromArgument(const std::string& argument) {
+    if (argument.empty() || argument.find_first_not_of("0123456789") != std::string::npos) return argument;
+    long number = 0;
+    if (argument.size() > 6 || parseCLong(argument, number) == 0 || number < 1) return std::string();
+    return cformat("/dev/ttyS%ld", number - 1);
+}
+
 CSerialPort::~CSerialPort() { Close(); }
 
 std::string CSerialPort::DevicePath(int portNo) const {

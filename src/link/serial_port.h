@@ -14,6 +14,10 @@ namespace vrx {
 // Throws CSerialException(EINVAL) for a baud rate or data-bit count termios cannot express.
 void applyLineSettings(termios& state, unsigned baud, int parity, int dataBits, int stopBits, int flow);
 
+// A device named on a command line: a port number n (1-based, as "COM n") means /dev/ttyS(n-1),
+// anything else is taken as a device path. Empty for "0" or a number too large to be a port.
+std::string devicePathFromArgument(const std::string& argument);
+
 class CSerialPort final : public SerialDevice {
 public:
     CSerialPort() = default;

@@ -176,6 +176,15 @@ TEST(SerialPortTest, DevicePathChoice) {
     EXPECT_EQ(CSerialPort("/dev/pts/9").DevicePath(1), "/dev/pts/9");
 }
 
+TEST(SerialPortTest, DevicePathFromArgument) {
+    EXPECT_EQ(devicePathFromArgument("1"), "/dev/ttyS0");
+    EXPECT_EQ(devicePathFromArgument("256"), "/dev/ttyS255");
+    EXPECT_EQ(devicePathFromArgument("0"), "");
+    EXPECT_EQ(devicePathFromArgument("99999999999999999999"), "");
+    EXPECT_EQ(devicePathFromArgument("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(devicePathFromArgument("ttyS1"), "ttyS1");
+}
+
 TEST(SerialExceptionTest, CodeAndText) {
     errno = ENOENT;
     CSerialException fromErrno;

@@ -1,0 +1,120 @@
+// vrxtool term: a field engineer's line terminal. Each line read from standard input is sent to the
+// instrument through the real transport (address prefix, echo skipping) and its reply is printed,
+// so it works typed by hand and from a pipe (echo info | vrxtool term --port /dev/ttyUSB0).
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "link/serial_port.h"
+#include "link/transport.h"
+#include "platform/c_number.h"
+
+namespace vrx::cli {
+namespace {
+
+struct TermOptions {
+    std::string port;
+    std::string name;
+    std::string address;
+};
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "vrxtool term: %s\n", what.c_str());
+    return 2;
+}
+
+// Radio addresses are written in hexadecimal, as the modem takes them ("1A" or "0x1A").
+bool parseAddress(std::string text, std::uint16_t& address) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    address = std::uint16_t(std::stoul(text, nullptr, 16));
+    return true;
+}
+
+// Replies may carry noise; control bytes other than CR are shown as \xNN so the terminal stays sane.
+std::string printable(const char* reply) {
+    std::string shown;
+    for (const char* p = reply; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\r') continue;
+        if (c < 0x20 || c == 0x7F) shown += cformat("\\x%02X", unsigned(c));
+        else shown += char(c);
+    }
+    return shown;
+}
+
+std::string errorText(int code) {
+    char text[256];
+    return CSerialException(code).GetErrorMessage(text, sizeof text) ? std::string(text) : cformat("error %d", code);
+}
+
+int runTerm(const TermOptions& options) {
+    const std::string path = devicePathFromArgument(options.port);
+    if (path.empty()) return usageError("--port wants a device path or a port number from 1");
+    InstrumentSelection selection;
+    if (options.name.size() >= sizeof selection.deviceName)
+        return usageError("--name takes at most 31 characters");
+    std::memcpy(selection.deviceName, options.name.data(), options.name.size());
+    selection.deviceAddress = kDirectAddress;
+    if (!options.address.empty() && !parseAddress(options.address, selection.deviceAddress))
+        return usageError("--address wants a hexadecimal radio address (0 to FFFF)");
+
+    CSerialPort port(path);
+    CPacketLink link(port, selection);
+    if (!link.OpenLink(1)) {
+        const int error = link.openError();
+        std::fprintf(stderr, "vrxtool term: cannot open %s: %s%s\n", path.c_str(), errorText(error).c_str(),
+                     error == EBUSY ? " (in use by another program)" : "");
+        return 1;
+    }
+    const bool interactive = ::isatty(STDIN_FILENO);
+    if (!options.address.empty()) {
+        // A modem that ends its answers with CR never reports a complete connect, so the wake line
+        // is what tells whether the instrument is there.
+        link.RadioConnect();
+        std::fprintf(stderr, "radio destination %X set\n", unsigned(selection.deviceAddress));
+        if (selection.deviceName[0] != '\0')
+            std::fprintf(stderr, "wake: %s\n", link.RadioWake() ? "instrument answered" : "no answer");
+    }
+
+    int unanswered = 0;
+    char reply[kReplyBufferSize];
+    std::string line;
+    for (;;) {
+        if (interactive) std::fprintf(stderr, "> ");
+        if (!std::getline(std::cin, line)) break;
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        if (line.empty()) continue;
+        const std::string command = line == "+++" ? line : line + "\r";  // the modem escape has no CR
+        if (link.Transact(command.c_str(), reply, 1, nullptr)) {
+            std::printf("%s\n", printable(reply).c_str());
+        } else {
+            ++unanswered;
+            std::fprintf(stderr, "no reply to \"%s\"\n", line.c_str());
+        }
+        std::fflush(stdout);
+    }
+    link.CloseLink();
+    return unanswered == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+void addLinkCommands(CLI::App& app) {
+    auto options = std::make_shared<TermOptions>();
+    CLI::App* term = app.add_subcommand("term", "line terminal to an instrument: sends stdin lines, prints replies");
+    term->add_option("--port", options->port, "serial device path, or port number n for /dev/ttyS(n-1)")->required();
+    term->add_option("--name", options->name, "instrument name for the address prefix (radio network)");
+    term->add_option("--address", options->address, "radio address in hexadecimal; connects the radio modem first");
+    setAction(term, [options] { return runTerm(*options); });
+}
+
+}  // namespace vrx::cli
