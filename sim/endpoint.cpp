@@ -1,0 +1,110 @@
+#include "endpoint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
+
+namespace vrx::sim {
+namespace {
+
+constexpr double kBytesPerMs = 9600.0 / 10.0 / 1000.0;  // 8N1: ten bits a byte
+constexpr std::size_t kMaxLine = 8191;
+constexpr std::string_view kEscape = "+++";
+
+}  // namespace
+
+Endpoint::Endpoint(RadioModem& modem, FaultOptions faults) : modem_(modem), faults_(faults), rng_(faults.seed) {
+    if (faults_.silenceMs > 0) silentUntilMs_ = vrx::clock().TickMs() + faults_.silenceMs;
+}
+
+double Endpoint::Uniform() { return double(rng_() >> 11) * (1.0 / 9007199254740992.0); }
+
+void Endpoint::Receive(std::string_view bytes) {
+    if (pullDue_) return;
+    for (char c : bytes) {
+        if (c == '\n') continue;
+        if (c == '\r') {
+            std::string line;
+            line.swap(input_);
+            Line(line);
+            continue;
+        }
+        input_ += c;
+        // The modem's escape has no CR: it counts as soon as it stands at the start of a line.
+        if (input_ == kEscape) {
+            input_.clear();
+            Line(kEscape);
+        } else if (input_.size() > kMaxLine) {
+            input_.clear();  // no instrument line is that long: it is noise
+        }
+    }
+}
+
+void Endpoint::Line(std::string_view line) {
+    if (pullDue_) return;
+    ++lines_;
+    std::uint64_t now = vrx::clock().TickMs();
+    if (now < silentUntilMs_) return;
+    Emit(modem_.Handle(line));
+    if (faults_.silenceEveryLines > 0 && faults_.silenceMs > 0 && lines_ % faults_.silenceEveryLines == 0)
+        silentUntilMs_ = now + faults_.silenceMs;
+    if (faults_.pullAfterLines > 0 && lines_ >= faults_.pullAfterLines) pullDue_ = true;
+}
+
+void Endpoint::Poll() {
+    if (pullDue_ || vrx::clock().TickMs() < silentUntilMs_) return;
+    Emit(modem_.Poll());
+}
+
+void Endpoint::Emit(std::string reply) {
+    if (reply.empty()) return;
+    if (faults_.dropProbability > 0 && Uniform() < faults_.dropProbability) return;
+    if (output_.empty()) {
+        paceMs_ = vrx::clock().TickMs();
+        credit_ = 0;
+    }
+    for (unsigned i = 0; i < faults_.noiseBytes; ++i) output_ += char(0x80 + rng_() % 0x80);
+    if (!faults_.lineFeed) {
+        output_ += reply;
+        return;
+    }
+    for (char c : reply) {
+        output_ += c;
+        if (c == '\r') output_ += '\n';
+    }
+}
+
+std::size_t Endpoint::ready() {
+    if (!faults_.pacing || output_.empty()) return output_.size();
+    std::uint64_t now = vrx::clock().TickMs();
+    credit_ += double(now - paceMs_) * kBytesPerMs;
+    paceMs_ = now;
+    return std::min(output_.size(), std::size_t(credit_));
+}
+
+void Endpoint::Consume(std::size_t n) {
+    n = std::min(n, output_.size());
+    output_.erase(0, n);
+    if (faults_.pacing) credit_ = std::max(0.0, credit_ - double(n));
+}
+
+std::string Endpoint::Take(std::size_t max) {
+    std::size_t n = std::min(max, ready());
+    std::string out = output_.substr(0, n);
+    Consume(n);
+    return out;
+}
+
+unsigned Endpoint::nextByteDelayMs() {
+    if (!faults_.pacing || output_.empty()) return 0;
+    double have = credit_ + double(vrx::clock().TickMs() - paceMs_) * kBytesPerMs;
+    return have >= 1.0 ? 0 : unsigned(std::ceil((1.0 - have) / kBytesPerMs));
+}
+
+void Endpoint::Pull() {
+    pullDue_ = true;
+    output_.clear();
+}
+
+}  // namespace vrx::sim

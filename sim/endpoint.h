@@ -1,0 +1,67 @@
+#pragma once
+// The simulator's end of the serial line: gathers the PC's bytes into lines for the radio modem,
+// queues the reply bytes, and plays the line's faults (noise, lost replies, silence, LF after CR,
+// a pulled cable, 9600-baud pacing), deterministically for a given seed.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "radio_modem.h"
+
+namespace vrx::sim {
+
+struct FaultOptions {
+    unsigned noiseBytes = 0;         // random bytes 0x80..0xFF in front of every reply
+    double dropProbability = 0;      // a whole reply is lost
+    bool lineFeed = false;           // LF after every CR
+    unsigned silenceMs = 0;          // deaf and dumb for this long after power-up ...
+    unsigned silenceEveryLines = 0;  // ... and again after every this many lines (0: only at power-up)
+    unsigned pullAfterLines = 0;     // the cable comes out once the reply to this line has gone (0: never)
+    bool pacing = false;             // bytes leave at 9600 baud, about 1.04 ms each
+    std::uint64_t seed = 1;
+};
+
+class Endpoint {
+public:
+    Endpoint(RadioModem& modem, FaultOptions faults);
+
+    // Bytes from the PC.
+    void Receive(std::string_view bytes);
+    // Lets the instruments speak on their own.
+    void Poll();
+
+    // Bytes toward the PC: how many may leave now (all without pacing), the queue, and taking them.
+    std::size_t ready();
+    std::string_view output() const { return output_; }
+    void Consume(std::size_t n);
+    std::string Take(std::size_t max);  // ready bytes, at most max, consumed
+    std::size_t pending() const { return output_.size(); }
+    // Milliseconds until the next queued byte may leave; 0 when one may leave now or none waits.
+    unsigned nextByteDelayMs();
+    // Bytes written while nobody listens are lost on a serial line.
+    void DiscardOutput() { output_.clear(); }
+
+    // Pulls the cable at once (what was queued is lost).
+    void Pull();
+    bool pulled() const { return pullDue_ && output_.empty(); }
+    unsigned linesReceived() const { return lines_; }
+    RadioModem& modem() { return modem_; }
+
+private:
+    void Line(std::string_view line);
+    void Emit(std::string reply);
+    double Uniform();
+
+    RadioModem& modem_;
+    FaultOptions faults_;
+    std::mt19937_64 rng_;
+    std::string input_, output_;
+    unsigned lines_ = 0;
+    std::uint64_t silentUntilMs_ = 0;
+    bool pullDue_ = false;
+    double credit_ = 0;  // bytes the line could have carried since the last Take
+    std::uint64_t paceMs_ = 0;
+};
+
+}  // namespace vrx::sim
