@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 
 #include "link/command_keywords.h"
 #include "link/reply_parsing.h"
+#include "test_support.h"
 
 namespace vrx {
 namespace {
@@ -234,9 +234,8 @@ TEST_F(ChamberLineFixture, DefaultLinesAndUnsendableNames) {
 
 // Run a second time under a German locale (ctest ..._decimal_comma): the wire keeps its points.
 TEST(CommandLinesUnderTheUsersLocale, NumbersKeepTheirDecimalPoint) {
-    if (std::getenv("VIRIDEX_TEST_DECIMAL_COMMA") != nullptr) {
-        ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr) << "the decimal-comma locale is not installed";
-        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    if (test::decimalCommaRun()) {
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the decimal-comma locale is not installed";
     }
     ChamberDef def{};
     std::strcpy(def.name, "Leaf");
@@ -257,7 +256,6 @@ TEST(CommandLinesUnderTheUsersLocale, NumbersKeepTheirDecimalPoint) {
     ChamberDef read{};
     ASSERT_TRUE(ParseChamberLine(read, 0, params, cursor, kV1010));
     EXPECT_DOUBLE_EQ(read.square, 0.002);
-    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace
