@@ -1,0 +1,168 @@
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/safe_file.h"
+#include "refdb/sensors_db.h"
+#include "test_support.h"
+
+namespace vrx {
+namespace {
+
+// A sensor whose every byte, reserved ones included, is set, so a lost or moved byte shows.
+SensorDef patternSensor(std::uint8_t seed, const char* id) {
+    SensorDef s;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&s);
+    for (std::size_t i = 0; i < sizeof s; ++i) bytes[i] = std::uint8_t(seed + i * 7 + 1);
+    setField(s.id, id);
+    return s;
+}
+
+SensorDef plainSensor(const char* id, double maximum) {
+    SensorDef s{};
+    setField(s.id, id);
+    s.maximum = maximum;
+    return s;
+}
+
+std::string head(std::uint32_t magic, std::uint32_t version, std::uint32_t count) {
+    std::string h(kSensorsHeadSize, '\0');
+    std::memcpy(h.data(), &magic, 4);
+    std::memcpy(h.data() + 4, &version, 4);
+    std::memcpy(h.data() + 8, &count, 4);
+    return h;
+}
+
+std::string sensorBytes(const SensorDef& s) { return std::string(reinterpret_cast<const char*>(&s), sizeof s); }
+
+class SensorsDb : public testing::Test {
+protected:
+    test::ScopedDataDir data;
+
+    void writeFile(const std::string& content) { ASSERT_TRUE(replaceFile(data.file("sensors.dat"), content)); }
+};
+
+TEST_F(SensorsDb, SaveAndLoadReproduceEveryByteOfEverySensor) {
+    CSensorsDb db;
+    db.Append(patternSensor(3, "TEMP PT100"));
+    db.Append(patternSensor(90, " Sample TEMP"));
+    ASSERT_TRUE(db.Save());
+
+    CSensorsDb back;
+    ASSERT_TRUE(back.Load());
+    ASSERT_EQ(back.Count(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(std::memcmp(&back.At(i), &db.At(i), sizeof(SensorDef)), 0) << "sensor " << i;
+}
+
+TEST_F(SensorsDb, FileIsTheHeadFollowedByBothPartsOfEachSensor) {
+    CSensorsDb db;
+    db.Append(patternSensor(1, "A"));
+    db.Append(patternSensor(2, "B"));
+    ASSERT_TRUE(db.Save());
+    std::string file;
+    ASSERT_TRUE(readFile(data.file("sensors.dat"), file));
+    ASSERT_EQ(file.size(), 64u + 2 * 432u);
+    EXPECT_EQ(file.substr(0, 64), head(kSensorsMagic, kSensorsVersion, 2));
+    EXPECT_EQ(file.substr(0, 8), std::string("SENS\0\0\2\0", 8));
+    EXPECT_EQ(file.substr(64, 432), sensorBytes(db.At(0)));
+    EXPECT_EQ(file.substr(64 + 432 + 272, 2), std::string("B\0", 2)) << "the second part begins with the ID";
+}
+
+TEST_F(SensorsDb, BadFilesDoNotLoad) {
+    const SensorDef s = plainSensor("X", 1);
+    struct Case {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"count 0", head(kSensorsMagic, kSensorsVersion, 0)},
+        {"short head", head(kSensorsMagic, kSensorsVersion, 1).substr(0, 63)},
+        {"empty file", ""},
+        {"foreign magic", head(0x53454E53, kSensorsVersion, 1) + sensorBytes(s)},
+        {"other version", head(kSensorsMagic, 0x00010000, 1) + sensorBytes(s)},
+        {"sensor cut in its second part", head(kSensorsMagic, kSensorsVersion, 1) + sensorBytes(s).substr(0, 300)},
+        {"count far beyond the file", head(kSensorsMagic, kSensorsVersion, 0xFFFFFFFF) + sensorBytes(s)},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.content);
+        CSensorsDb db;
+        EXPECT_FALSE(db.Load()) << c.what;
+    }
+}
+
+TEST_F(SensorsDb, MissingFileDoesNotLoad) {
+    CSensorsDb db;
+    EXPECT_FALSE(db.Load());
+    EXPECT_EQ(db.Count(), 0u);
+}
+
+TEST_F(SensorsDb, CountLargerThanTheFileFailsButKeepsTheWholeSensorsRead) {
+    std::string content = head(kSensorsMagic, kSensorsVersion, 5);
+    for (const char* id : {"S1", "S2", "S3", "S4"}) content += sensorBytes(plainSensor(id, 2));
+    writeFile(content);
+    CSensorsDb db;
+    EXPECT_FALSE(db.Load());
+    ASSERT_EQ(db.Count(), 4u);
+    EXPECT_STREQ(db.At(3).id, "S4");
+}
+
+TEST_F(SensorsDb, BytesAfterTheCountedSensorsAreIgnored) {
+    writeFile(head(kSensorsMagic, kSensorsVersion, 1) + sensorBytes(plainSensor("ONE", 1)) + "trailing");
+    CSensorsDb db;
+    ASSERT_TRUE(db.Load());
+    EXPECT_EQ(db.Count(), 1u);
+}
+
+TEST_F(SensorsDb, LoadReplacesWhatWasInMemory) {
+    CSensorsDb db;
+    db.Append(plainSensor("ON DISK", 1));
+    ASSERT_TRUE(db.Save());
+    db.Append(plainSensor("ONLY IN MEMORY", 2));
+    ASSERT_TRUE(db.Load());
+    EXPECT_EQ(db.Count(), 1u);
+}
+
+TEST(SensorsDbFind, FirstExactMatchWins) {
+    CSensorsDb db;
+    db.Append(plainSensor("RTH/R PAR", 1));
+    db.Append(plainSensor("TEMP", 2));
+    db.Append(plainSensor("RTH/R PAR", 3));
+    ASSERT_NE(db.Find("RTH/R PAR"), nullptr);
+    EXPECT_EQ(db.Find("RTH/R PAR")->maximum, 1);
+    EXPECT_EQ(db.Find("rth/r par"), nullptr);
+    EXPECT_EQ(db.Find("RTH/R"), nullptr);
+    EXPECT_EQ(db.Find("RTH/R PAR "), nullptr);
+    EXPECT_EQ(db.Find(""), nullptr);
+}
+
+TEST(SensorsDbFind, AnIdFillingItsWholeFieldIsStillFound) {
+    CSensorsDb db;
+    SensorDef s{};
+    std::memset(s.id, 'Z', sizeof s.id);  // no terminator, as a foreign file may have it
+    db.Append(s);
+    EXPECT_NE(db.Find(std::string(32, 'Z')), nullptr);
+    EXPECT_EQ(db.Find(std::string(31, 'Z')), nullptr);
+}
+
+TEST(SensorsDbEdit, RemoveClosesTheGapAndReplaceKeepsThePlace) {
+    CSensorsDb db;
+    for (const char* id : {"A", "B", "C"}) db.Append(plainSensor(id, 0));
+    db.RemoveAt(1);
+    ASSERT_EQ(db.Count(), 2u);
+    EXPECT_STREQ(db.At(1).id, "C");
+    db.ReplaceAt(0, plainSensor("Z", 0));
+    EXPECT_STREQ(db.At(0).id, "Z");
+    db.RemoveAt(7);
+    EXPECT_EQ(db.Count(), 2u);
+}
+
+TEST(SensorsDbSave, FailsWhenTheFolderIsMissing) {
+    CSensorsDb db;
+    db.Append(plainSensor("A", 0));
+    EXPECT_FALSE(db.SaveFile("/nonexistent-folder/sensors.dat"));
+}
+
+}  // namespace
+}  // namespace vrx
