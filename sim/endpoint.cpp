@@ -27,16 +27,19 @@ void Endpoint::Receive(std::string_view bytes) {
         if (c == '\r') {
             std::string line;
             line.swap(input_);
-            Line(line);
+            if (!overlong_) Line(line);
+            overlong_ = false;
             continue;
         }
+        if (overlong_) continue;
         input_ += c;
         // The modem's escape has no CR: it counts as soon as it stands at the start of a line.
         if (input_ == kEscape) {
             input_.clear();
             Line(kEscape);
         } else if (input_.size() > kMaxLine) {
-            input_.clear();  // no instrument line is that long: it is noise
+            input_.clear();  // no command is that long: noise up to the next CR
+            overlong_ = true;
         }
     }
 }

@@ -57,6 +57,7 @@ private:
     FaultOptions faults_;
     std::mt19937_64 rng_;
     std::string input_, output_;
+    bool overlong_ = false;
     unsigned lines_ = 0;
     std::uint64_t silentUntilMs_ = 0;
     bool pullDue_ = false;

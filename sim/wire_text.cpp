@@ -35,7 +35,8 @@ bool parseDateTime(std::string_view text, std::time_t& out) {
     tm.tm_sec = int(parts[5]);
     tm.tm_isdst = -1;
     std::time_t t = mktime(&tm);
-    if (t == std::time_t(-1)) return false;
+    // mktime moves 30 February to March: such a day does not exist.
+    if (t == std::time_t(-1) || tm.tm_mday != int(parts[2]) || tm.tm_mon != int(parts[1]) - 1) return false;
     out = t;
     return true;
 }
