@@ -26,6 +26,13 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
+// ASCII only, as names are matched in the settings file, whatever the process locale.
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // Names a writer could use: not empty, no line break, nothing that would change the line's meaning.
 bool writableName(const std::string& name, std::string_view forbidden) {
     return !name.empty() && name.find_first_of(forbidden) == std::string::npos && trimmed(name) == name;
@@ -87,7 +94,7 @@ std::string checkIniInvariants(std::string_view content) {
             std::string rewritten = changed.Text();
             IniText reread(rewritten);
             if (reread.Get(section, key) != value) return "[" + section + "] " + key + " does not read back";
-            if (otherKey != key && reread.Get(section, otherKey) != otherBefore)
+            if (!sameIgnoringCase(otherKey, key) && reread.Get(section, otherKey) != otherBefore)
                 return "[" + section + "] " + otherKey + " changed by a write of " + key;
             auto after = splitLines(rewritten);
             if (after.size() > before.size() + 3) return "a write added more than a section and a key";
