@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +100,10 @@ bool applyDataDirArgument(int& argc, char** argv, std::string& error) {
         return true;
     }
     if (!prepareFolder(dir, error)) return false;
-    setDataDir(dir);
+    // Absolute, so paths in messages are complete and a later change of the working folder is harmless.
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(dir, ec);
+    setDataDir(ec ? dir : absolute.lexically_normal().string());
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -79,6 +81,20 @@ TEST_F(DataDirArgument, ANewFolderInAnExistingOneIsCreated) {
     EXPECT_EQ(stat(fresh.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(dataDir(), fresh);
+}
+
+TEST_F(DataDirArgument, ARelativeFolderBecomesAbsolute) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(data.path().c_str()), 0);
+    Argv args({"vrxtool", "--data-dir=./lab/"});
+    std::string error;
+    bool applied = applyDataDirArgument(args.argc, args.argv(), error);
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_TRUE(applied) << error;
+    char real[4096];
+    ASSERT_NE(realpath(data.path().c_str(), real), nullptr);
+    EXPECT_TRUE(dataDir() == data.path() + "/lab" || dataDir() == std::string(real) + "/lab") << dataDir();
 }
 
 struct BadFolder {

@@ -1,28 +1,8 @@
 // main() of every test program: the process is set up as the shipped programs set themselves up.
 #include <QCoreApplication>
-#include <QLocale>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <string_view>
 
-#include "platform/qt_user_locale.h"
 #include "test_support.h"
-
-namespace vrx::test {
-
-bool decimalCommaRun() {
-    const char* flag = std::getenv("VIRIDEX_TEST_DECIMAL_COMMA");
-    return flag && std::string_view(flag) == "1";
-}
-
-void installRunUserLocale() {
-    if (decimalCommaRun())
-        setUserLocale(std::make_unique<QtUserLocale>(QLocale(QLocale::German, QLocale::Germany)));
-    else
-        setUserLocale(nullptr);
-}
-
-}  // namespace vrx::test
 
 int main(int argc, char** argv) {
     // Like the programs: the application object sets the process locale from the environment, so a

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/data_dir.h"
+#include "platform/qt_user_locale.h"
 
 namespace vrx::test {
 namespace {
@@ -17,6 +18,18 @@ std::string makeTempFolder() {
 }
 
 }  // namespace
+
+bool decimalCommaRun() {
+    const char* flag = std::getenv("VIRIDEX_TEST_DECIMAL_COMMA");
+    return flag && std::string_view(flag) == "1";
+}
+
+void installRunUserLocale() {
+    if (decimalCommaRun())
+        setUserLocale(std::make_unique<QtUserLocale>(QLocale(QLocale::German, QLocale::Germany)));
+    else
+        setUserLocale(nullptr);
+}
 
 ScopedDataDir::ScopedDataDir() : path_(makeTempFolder()), previous_(dataDir()) { setDataDir(path_); }
 
