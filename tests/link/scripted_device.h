@@ -27,9 +27,11 @@ public:
     };
 
     // ---- what arrives ----
-    void feed(std::string_view bytes) { input_.push_back({Event::Bytes, std::string(bytes), 0}); }
-    void feedSilence() { input_.push_back({Event::Silence, {}, 0}); }          // one read returns 0
-    void feedFault(int error) { input_.push_back({Event::Fault, {}, error}); }  // one read throws
+    void feed(std::string_view bytes) {
+        if (!bytes.empty()) input_.push_back({Event::Bytes, std::string(bytes), 0, 0});
+    }
+    void feedSilence() { input_.push_back({Event::Silence, {}, 0, 0}); }          // one read returns 0
+    void feedFault(int error) { input_.push_back({Event::Fault, {}, error, 0}); }  // one read throws
     // The device goes away: every later read and write throws (after the queued input is consumed
     // when `afterQueued`, as a cable pulled in the middle of a line).
     void unplug(int error = EIO, bool afterQueued = true) {
@@ -77,8 +79,6 @@ public:
     std::size_t Read(void* buffer, std::size_t count) override {
         ++readCalls_;
         if (!open_) throw CSerialException(EBADF);
-        while (!input_.empty() && input_.front().kind == Event::Bytes && input_.front().bytes.empty())
-            input_.pop_front();
         if (input_.empty()) {
             if (unplugError_ != 0) throw CSerialException(unplugError_);
             return timeOut(count);
@@ -93,9 +93,10 @@ public:
             input_.pop_front();
             throw CSerialException(error);
         }
-        std::size_t n = std::min(count, next.bytes.size());
-        next.bytes.copy(static_cast<char*>(buffer), n);
-        next.bytes.erase(0, n);
+        std::size_t n = std::min(count, next.bytes.size() - next.used);
+        next.bytes.copy(static_cast<char*>(buffer), n, next.used);
+        next.used += n;
+        if (next.used == next.bytes.size()) input_.pop_front();
         return n;
     }
 
@@ -121,6 +122,7 @@ private:
         enum Kind { Bytes, Silence, Fault } kind;
         std::string bytes;
         int error;
+        std::size_t used;  // bytes already read
     };
 
     std::size_t timeOut(std::size_t count) {
