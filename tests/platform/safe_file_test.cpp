@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -12,17 +11,6 @@ namespace {
 
 class SafeFile : public testing::Test {
 protected:
-    std::vector<std::string> entries(const std::string& folder) const {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(folder.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string n = e->d_name;
-                if (n != "." && n != "..") names.push_back(n);
-            }
-            closedir(d);
-        }
-        return names;
-    }
     mode_t modeOf(const std::string& path) const {
         struct stat st{};
         EXPECT_EQ(stat(path.c_str(), &st), 0);
@@ -40,7 +28,7 @@ TEST_F(SafeFile, ReplacesTheWholeContentIncludingZeroBytes) {
     std::string back;
     ASSERT_TRUE(readFile(path, back));
     EXPECT_EQ(back, second);
-    EXPECT_EQ(entries(data.path()), std::vector<std::string>{"a.bin"});
+    EXPECT_EQ(test::folderEntries(data.path()), std::vector<std::string>{"a.bin"});
 }
 
 TEST_F(SafeFile, KeepsThePermissionsOfTheFileItReplaces) {
@@ -61,7 +49,7 @@ TEST_F(SafeFile, ANewFileIsNotPrivateToTheWriter) {
 
 TEST_F(SafeFile, FailureInAMissingFolderLeavesNothing) {
     EXPECT_FALSE(replaceFile(data.file("no/such/folder/f.txt"), "x"));
-    EXPECT_TRUE(entries(data.path()).empty());
+    EXPECT_TRUE(test::folderEntries(data.path()).empty());
 }
 
 TEST_F(SafeFile, FailureWhenThePathIsAFolderKeepsItAndLeavesNoTemporary) {
@@ -70,7 +58,7 @@ TEST_F(SafeFile, FailureWhenThePathIsAFolderKeepsItAndLeavesNoTemporary) {
     std::string inside = folder + "/keep";
     ASSERT_TRUE(replaceFile(inside, "kept"));
     EXPECT_FALSE(replaceFile(folder, "x")) << "a rename over a non-empty folder fails";
-    EXPECT_EQ(entries(data.path()), std::vector<std::string>{"sub"});
+    EXPECT_EQ(test::folderEntries(data.path()), std::vector<std::string>{"sub"});
     std::string back;
     ASSERT_TRUE(readFile(inside, back));
     EXPECT_EQ(back, "kept");

@@ -1,7 +1,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -24,17 +23,7 @@ protected:
         EXPECT_TRUE(readFile(iniPath(), text));
         return text;
     }
-    // Every name in the data folder; a write must leave nothing but the settings file.
-    std::vector<std::string> folderEntries() const {
-        std::vector<std::string> names;
-        DIR* d = opendir(data.path().c_str());
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-        return names;
-    }
+    std::vector<std::string> folderEntries() const { return test::folderEntries(data.path()); }
 
     test::ScopedDataDir data;
 };

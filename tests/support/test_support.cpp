@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -29,6 +30,15 @@ void installRunUserLocale() {
         setUserLocale(std::make_unique<QtUserLocale>(QLocale(QLocale::German, QLocale::Germany)));
     else
         setUserLocale(nullptr);
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 ScopedDataDir::ScopedDataDir() : path_(makeTempFolder()), previous_(dataDir()) { setDataDir(path_); }

@@ -13,6 +13,7 @@
 //   vrx::test::ScopedPrompts answers({vrx::AnswerNo});  // scripted answers; answers.shown() lists ids
 //   vrx::test::ScopedUserLocale de(std::make_unique<vrx::QtUserLocale>(QLocale(QLocale::German)));
 //   vrx::test::decimalCommaRun()        // true in the decimal-comma run
+//   vrx::test::folderEntries(data.path())  // sorted names, e.g. to see no temporary file is left
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ namespace vrx::test {
 bool decimalCommaRun();
 // The user locale of this run: the decimal-comma one or the system one.
 void installRunUserLocale();
+
+// The names in a folder, sorted, without "." and ".."; empty when it cannot be read. For checks such
+// as "a rewrite left no temporary file behind".
+std::vector<std::string> folderEntries(const std::string& folder);
 
 // A new empty data folder for one test; the previous data folder is restored and the new one
 // removed with everything in it when the object goes.
