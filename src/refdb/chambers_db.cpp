@@ -182,6 +182,15 @@ void writeChambers(const std::vector<ChamberDef>& chambers, TiXmlDocument& doc) 
     }
 }
 
+bool chambersFileText(const std::vector<ChamberDef>& chambers, TiXmlDocument& doc, std::string& text) {
+    writeChambers(chambers, doc);
+    text = printXml(doc);
+    TiXmlDocument again;
+    std::vector<ChamberDef> back;
+    return parseXmlText(text, again, TIXML_ENCODING_UTF8) && readChambers(again, back) &&
+           back.size() >= chambers.size();
+}
+
 bool CChambersDb::Load() { return LoadFile(dataPath(kChambersFileName)); }
 
 bool CChambersDb::LoadFile(const std::string& path) {
@@ -199,8 +208,9 @@ bool CChambersDb::SaveFile(const std::string& path) const {
         doc.ClearError();
         doc.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
     }
-    writeChambers(chambers_, doc);
-    return replaceFile(path, printXml(doc));
+    // A file that would not load again stops the next start of the program; the old one is kept instead.
+    std::string text;
+    return chambersFileText(chambers_, doc, text) && replaceFile(path, text);
 }
 
 const ChamberDef* CChambersDb::Find(std::string_view name) const {

@@ -23,6 +23,10 @@ std::string_view chamberKindKeyword(std::int32_t kind);
 bool readChambers(const TiXmlDocument& doc, std::vector<ChamberDef>& out);
 // Writes `chambers` into `doc` (which may be empty) by the update rules of the file.
 void writeChambers(const std::vector<ChamberDef>& chambers, TiXmlDocument& doc);
+// Writes `chambers` into `doc` and prints it into `text`. False when the printed file would not load
+// again with every chamber: the parser keeps some malformed bytes (invalid UTF-8 in an attribute it
+// does not own) that its printer then writes in a form it cannot read back.
+bool chambersFileText(const std::vector<ChamberDef>& chambers, TiXmlDocument& doc, std::string& text);
 
 class CChambersDb {
 public:

@@ -9,6 +9,9 @@ namespace vrx {
 namespace {
 
 constexpr int kMaxXmlDepth = 200;
+// TinyXML steps over a whole UTF-8 sequence by its lead byte, so a lead byte among the last bytes of
+// the text carries it past the terminating NUL. Padding lets every such step land on a NUL again.
+constexpr std::size_t kParserPadding = 64;
 
 // CR LF and lone CR become LF, as TinyXML does when it loads a file itself.
 std::string withUnixLineEnds(const std::string& text) {
@@ -76,6 +79,7 @@ bool parseXmlText(std::string text, TiXmlDocument& doc, TiXmlEncoding encoding) 
     // TinyXML stops at a NUL byte; what follows it is not part of the document it sees.
     text.resize(std::strlen(text.c_str()));
     if (!nestingWithin(text, kMaxXmlDepth)) return false;
+    text.append(kParserPadding, '\0');
     doc.Parse(text.c_str(), nullptr, encoding);
     return !doc.Error();
 }

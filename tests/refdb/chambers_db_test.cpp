@@ -372,6 +372,18 @@ TEST_F(ChambersDb, SaveAndLoadAgreeWhateverTheUserLocale) {
     }
 }
 
+TEST_F(ChambersDb, SaveThatCouldNotBeLoadedAgainKeepsTheOldFile) {
+    // An unquoted attribute value of invalid UTF-8, which the parser takes and its printer quotes so
+    // that the closing quote is swallowed on the next read.
+    const std::string file = chambersXml(chamberXml("A", "<LT v=\xFF\xFF\xFF\xC7/>"));
+    write(file);
+    CChambersDb db;
+    ASSERT_TRUE(db.Load());
+    EXPECT_FALSE(db.Save());
+    EXPECT_EQ(saved(), file);
+    EXPECT_TRUE(db.Load()) << "the program still starts";
+}
+
 TEST_F(ChambersDb, SaveFailsWhenTheFolderIsMissing) {
     CChambersDb db;
     db.SetChambers({chamber("A", 0.1)});

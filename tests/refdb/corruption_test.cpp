@@ -1,5 +1,6 @@
 // Randomized corruption of the sample files: every loader must give its stated result for any
 // input, never crash or hang. The seed is fixed so a failure can be repeated.
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -107,12 +108,16 @@ TEST(Corruption, ChambersLoadGivesSaneDefinitionsAndSaveKeepsThem) {
             }
         }
         // Saving never drops a chamber the file held: elements are updated or added, never removed.
-        writeChambers(chambers, doc);
+        std::string text;
+        if (!chambersFileText(chambers, doc, text)) continue;  // refused: the old file would stay
         TiXmlDocument again;
         std::vector<ChamberDef> back;
-        ASSERT_TRUE(parseXmlText(printXml(doc), again, TIXML_ENCODING_UTF8)) << "round " << round;
-        ASSERT_TRUE(readChambers(again, back)) << "round " << round;
-        ASSERT_GE(back.size(), chambers.size()) << "round " << round;
+        ASSERT_TRUE(parseXmlText(text, again, TIXML_ENCODING_UTF8) && readChambers(again, back)) << "round " << round;
+        for (const ChamberDef& c : chambers) {
+            ASSERT_TRUE(std::any_of(back.begin(), back.end(), [&](const ChamberDef& b) {
+                return std::strcmp(b.name, c.name) == 0;
+            })) << "round " << round << ": chamber \"" << c.name << "\" lost by the save";
+        }
     }
     EXPECT_GT(loadedRounds, 0) << "the corruption left no file loadable; the test would show nothing";
 }
@@ -156,6 +161,21 @@ TEST(Corruption, SensorsTextThatReadsWritesBackTheSame) {
         }
     }
     EXPECT_GT(readRounds, 0);
+}
+
+// Inputs the fuzzers found: a UTF-8 lead byte at the end of the text made the XML parser step over the
+// terminating NUL and parse whatever memory followed (caught by AddressSanitizer when that memory
+// happened not to stop it at once).
+TEST(FuzzRegressions, XmlEndingInAUtf8LeadByteIsReadInBounds) {
+    std::string chambers, net;
+    ASSERT_TRUE(readFile(std::string(VIRIDEX_TEST_DATA) + "/regressions/chambers-utf8-lead-at-end.xcfg", chambers));
+    ASSERT_TRUE(readFile(std::string(VIRIDEX_TEST_DATA) + "/regressions/net-utf8-lead-at-end.xcfg", net));
+    TiXmlDocument doc;
+    EXPECT_FALSE(parseXmlText(chambers, doc, TIXML_ENCODING_UTF8));
+    EXPECT_TRUE(parseNetDevices(net).empty());
+    // The same ending on a document that is otherwise whole.
+    std::string whole = "<net><device id=\"a\" xsaddr=\"1\"/></net>\xF4";
+    EXPECT_EQ(parseNetDevices(whole).size(), 1u);
 }
 
 }  // namespace
