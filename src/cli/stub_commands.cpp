@@ -3,5 +3,4 @@
 
 namespace vrx::cli {
 void addProjectCommands(CLI::App&) {}
-void addProbeCommand(CLI::App&) {}
 }  // namespace vrx::cli

@@ -211,6 +211,10 @@ bool CDeviceCommands::ReadRecordCount(int& count, int keyLength) {
 
 bool CDeviceCommands::CheckRecords() {
     int count = 0;
+    return HeldRecordCount(count);
+}
+
+bool CDeviceCommands::HeldRecordCount(int& count) {
     for (int attempt = 0; attempt < kCheckRecordsTries; ++attempt) {
         if (link_.SendPacket("record\r") && ReadRecordCount(count, kRecordKey)) return true;
     }

@@ -53,6 +53,8 @@ public:
 
     // ---- records ----
     bool CheckRecords();
+    // As CheckRecords, keeping the number of records the instrument holds.
+    bool HeldRecordCount(int& count);
     // Reads up to 15 lines for the count that follows "record;s" cut to keyLength characters.
     bool ReadRecordCount(int& count, int keyLength);
     // Asks for the records after `from`; the instrument sends `count` record lines afterwards.

@@ -24,6 +24,12 @@ constexpr TextEntry kTexts[] = {
     {10018, "Last record"},
     {10080, "The project with this name already exists!\nPlease use different project name."},
 
+    // ---- Instrument command set: identification (also the polling loop's) --------------
+    {130, "VRX-30C"},
+    {131, "RTH"},
+    {10065, "You are trying to connect to device that is not VRX-30C!"},
+    {10068, "Version of VRX-30C is highter than VRX-30C program."},
+
     // ---- Data line decoding: status texts -----------------------------------------------
     {59206, "Warming up%s"},
 
