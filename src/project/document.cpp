@@ -98,7 +98,7 @@ int CProjectDoc::AddData(std::string_view line, bool& decoded) {
     evaluateRecord(*this, record);
     TraceLog("CProjectDoc::AddData - calculated");
     // Grow by an eighth rather than doubling: a loaded project stays close to its file size.
-    if (records.size() == records.capacity()) records.reserve(records.size() + std::max<std::size_t>(records.size() / 8, 64));
+    if (records.size() == records.capacity()) records.reserve(recordCapacityFor(records.size()));
     records.push_back(record);
     TraceLog("CProjectDoc::AddData - added");
     appendLast();  // a failed append is not reported: the record reaches the file with the next save

@@ -1,6 +1,8 @@
 #include "project/line_decoder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,38 +19,74 @@ namespace {
 using linescan::scanDouble;
 using linescan::scanLong;
 
-constexpr std::string_view kChamberValueKeywords[] = {"CO2c2", "CO2o2", "CO2o", "CO2c", "AF",   "H",
-                                                      "TRSP",  "TR",    "VCD",  "SC",   "DRSP", "RSP",
-                                                      "PRSP",  "BPHS",  "RA",   "EX"};
+// Keywords are a few characters long: comparing them in place beats a library call per entry.
+constexpr bool startsWith(std::string_view field, std::string_view entry) {
+    if (entry.size() > field.size()) return false;
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        if (field[i] != entry[i]) return false;
+    }
+    return true;
+}
+
+// A keyword table: the first entry that is a prefix of the field text wins. Per first character it
+// knows the entries that begin with it (bit i = entry i), so a field is compared only with its few
+// candidates, still in table order.
+template <std::size_t N>
+class KeywordTable {
+    static_assert(N <= 32);
+
+public:
+    constexpr explicit KeywordTable(const std::array<std::string_view, N>& entries) : entries_(entries) {
+        for (std::size_t i = 0; i < N; ++i) candidates_[static_cast<unsigned char>(entries[i][0]) & 127] |= 1u << i;
+    }
+    int match(std::string_view field) const {
+        if (field.empty() || static_cast<unsigned char>(field[0]) >= 128) return -1;
+        for (std::uint32_t bits = candidates_[static_cast<unsigned char>(field[0])]; bits != 0; bits &= bits - 1) {
+            const int i = std::countr_zero(bits);
+            if (startsWith(field, entries_[std::size_t(i)])) return i;
+        }
+        return -1;
+    }
+    static constexpr std::size_t size() { return N; }
+
+private:
+    std::array<std::string_view, N> entries_;
+    std::array<std::uint32_t, 128> candidates_{};
+};
+
+constexpr KeywordTable<16> kChamberValueKeywords({"CO2c2", "CO2o2", "CO2o", "CO2c", "AF", "H", "TRSP", "TR", "VCD",
+                                                  "SC", "DRSP", "RSP", "PRSP", "BPHS", "RA", "EX"});
 constexpr int kChamberValuePositions[] = {10, 11, 0, 1, 2, 3, 9, 4, 12, 13, 5, 5, 6, 7, 7, 8};
 constexpr int kPhotoRespirationKeyword = 12;  // "PRSP"
 constexpr int kDarkRespirationCell = 5;
 constexpr int kTotalRespirationCell = 9;
 
-constexpr std::string_view kDeviceFlagKeywords[] = {"RTH-LW", "RTH-FAN", "RTH-MFAN", "RTH-SHT", "RTH-HSHT", "RTH-SMTE",
-                                              "RTH",    "FM-AL",   "T-AL",     "FM",      "GA-AL",    "GA",
-                                              "SHT",    "HSHT",    "JR",       "PUMP",    "BL",       "BF",
-                                              "SGA-W",  "SLOW",    "FAST"};
-constexpr std::string_view kChamberStates[] = {"OFF", "OPEN", "CLOSE"};
-constexpr std::string_view kDeviceModes[] = {"INIT", "MANUAL", "START", "STOP"};
+constexpr KeywordTable<kFlagKeywords> kDeviceFlagKeywords({"RTH-LW", "RTH-FAN", "RTH-MFAN", "RTH-SHT", "RTH-HSHT",
+                                                           "RTH-SMTE", "RTH", "FM-AL", "T-AL", "FM", "GA-AL", "GA",
+                                                           "SHT", "HSHT", "JR", "PUMP", "BL", "BF", "SGA-W", "SLOW",
+                                                           "FAST"});
+constexpr KeywordTable<3> kChamberStates({"OFF", "OPEN", "CLOSE"});
+constexpr KeywordTable<4> kDeviceModes({"INIT", "MANUAL", "START", "STOP"});
 constexpr std::string_view kTimerKeyword = "CH";
 constexpr std::string_view kAnalyzerKeyword = "GA";
 constexpr int kCalibratedSlot = 13;
 
-static_assert(std::size(kChamberValueKeywords) == std::size(kChamberValuePositions));
-static_assert(std::size(kDeviceFlagKeywords) == kFlagKeywords);
+static_assert(kChamberValueKeywords.size() == std::size(kChamberValuePositions));
 
-template <std::size_t N>
-int matchKeyword(std::string_view field, const std::string_view (&table)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        const std::string_view entry = table[i];
-        // The first character decides for most entries, so test it before comparing the rest.
-        if (entry.size() <= field.size() && entry[0] == field[0] &&
-            std::memcmp(entry.data(), field.data(), entry.size()) == 0) {
-            return int(i);
-        }
-    }
-    return -1;
+// Where the keyword that starts at p ends: the next ";", or end.
+inline const char* nextSemicolon(const char* p, const char* end) {
+    while (p != end && *p != ';') ++p;
+    return p;
+}
+
+// The stored-flag slot of each keyword, looked up once instead of per field.
+const std::array<int, kFlagKeywords>& storedFlagSlots() {
+    static const std::array<int, kFlagKeywords> slots = [] {
+        std::array<int, kFlagKeywords> s{};
+        for (int i = 0; i < kFlagKeywords; ++i) s[std::size_t(i)] = storedFlagIndex(i);
+        return s;
+    }();
+    return slots;
 }
 
 // One line being read: p walks from the start to end; failures return false and leave p where the
@@ -121,32 +159,25 @@ private:
     // The keyword text up to the next ";", which must be there with something after it; p then
     // stands after that ";".
     bool keywordThenSemicolon(std::string_view& field) {
-        const void* semicolon = std::memchr(p, ';', std::size_t(end_ - p));
-        if (!semicolon) return false;
-        const char* stop = static_cast<const char*>(semicolon);
+        const char* stop = nextSemicolon(p, end_);
+        if (stop == end_) return false;
         field = std::string_view(p, std::size_t(stop - p));
         p = stop + 1;
         return p != end_;
     }
     // A trailing keyword: the text up to the next ";" (or the end); p moves to that ";".
     std::string_view keywordToSemicolon() {
-        const void* semicolon = std::memchr(p, ';', std::size_t(end_ - p));
-        const char* stop = semicolon ? static_cast<const char*>(semicolon) : end_;
+        const char* stop = nextSemicolon(p, end_);
         std::string_view field(p, std::size_t(stop - p));
         p = stop;
         return field;
     }
-    template <std::size_t N>
-    static int match(std::string_view field, const std::string_view (&table)[N]) {
-        return field.empty() ? -1 : matchKeyword(field, table);
-    }
-
     // "CH;n;STATE"
     bool chamberState() {
         ++p;  // the "H"
         long chamber;
         if (!expect(';') || !integer(chamber) || !expect(';') || p == end_) return false;
-        const int state = match(keywordToSemicolon(), kChamberStates);
+        const int state = kChamberStates.match(keywordToSemicolon());
         if (status_) {
             status_->activeChamber = static_cast<std::int32_t>(chamber - 1);
             status_->chamberState = state < 0 ? 3 : state;
@@ -162,7 +193,7 @@ private:
         double v;
         if (!keywordThenSemicolon(field) || !value(v)) return false;
         const int chamber = digit - '1';
-        const int keyword = match(field, kChamberValueKeywords);
+        const int keyword = kChamberValueKeywords.match(field);
         // A chamber beyond the four of the record has nowhere to go: the field is skipped.
         if (keyword < 0 || chamber < 0 || chamber >= kChambers) return true;
         DataValue* cells = r_.chamber[chamber].cell;
@@ -179,9 +210,10 @@ private:
         std::string_view field;
         long reported;
         if (!expect(':') || !keywordThenSemicolon(field) || !integer(reported)) return false;
-        const int flag = match(field, kDeviceFlagKeywords);
-        std::int32_t* stored = flagAddress(r_, flag);
-        if (!stored) return true;
+        const int flag = kDeviceFlagKeywords.match(field);
+        const int slot = flag < 0 ? -1 : storedFlagSlots()[std::size_t(flag)];
+        if (slot < 0) return true;
+        std::int32_t* stored = &r_.flag[slot];
         const auto v = static_cast<std::int32_t>(reported);
         if (!status_) {
             *stored = v;
@@ -209,7 +241,7 @@ private:
         if (!expect(':') || !keywordThenSemicolon(field) || !integer(reported)) return false;
         if (!status_) return true;
         const auto v = static_cast<std::int32_t>(reported);
-        switch (match(field, kDeviceFlagKeywords)) {
+        switch (kDeviceFlagKeywords.match(field)) {
             case FlagRth: status_->rthPresent = v; break;
             case FlagFm: status_->fmPresent = v; break;
             case FlagGa: status_->gaPresent = v; break;
@@ -226,7 +258,7 @@ private:
         if (end_ - p < 3 || std::memcmp(p, "ODE", 3) != 0) return true;
         p += 3;
         if (!expect(';') || p == end_) return false;
-        const int mode = match(keywordToSemicolon(), kDeviceModes);
+        const int mode = kDeviceModes.match(keywordToSemicolon());
         if (status_ && mode >= 0) status_->mode = mode;
         return true;
     }
@@ -303,7 +335,7 @@ int decodeLine(const CProjectDoc& doc, DataRecord& target, std::string_view& tex
 }
 
 int chamberValueKeyword(std::string_view field) {
-    return field.empty() ? -1 : matchKeyword(field, kChamberValueKeywords);
+    return kChamberValueKeywords.match(field);
 }
 
 int chamberValuePosition(int keywordIndex) {
@@ -312,8 +344,8 @@ int chamberValuePosition(int keywordIndex) {
                : -1;
 }
 
-int flagKeywordIndex(std::string_view field) { return field.empty() ? -1 : matchKeyword(field, kDeviceFlagKeywords); }
-int chamberStateKeyword(std::string_view field) { return field.empty() ? -1 : matchKeyword(field, kChamberStates); }
-int deviceModeKeyword(std::string_view field) { return field.empty() ? -1 : matchKeyword(field, kDeviceModes); }
+int flagKeywordIndex(std::string_view field) { return kDeviceFlagKeywords.match(field); }
+int chamberStateKeyword(std::string_view field) { return kChamberStates.match(field); }
+int deviceModeKeyword(std::string_view field) { return kDeviceModes.match(field); }
 
 }  // namespace vrx

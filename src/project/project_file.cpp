@@ -89,8 +89,8 @@ int readProjectFile(const std::string& path, ProjectParams& params, RecordArray&
     if (readFully(file.get(), &params, sizeof params) != sizeof params || !projectHead(params)) return FileBadFormat;
 
     const std::size_t count = st.st_size > kHeadSize ? std::size_t((st.st_size - kHeadSize) / kRecordSize) : 0;
-    records.clear();
-    records.shrink_to_fit();
+    records = RecordArray();
+    records.reserve(recordCapacityFor(count));
     records.resize(count);  // left unfilled: the read below fills it
     const std::size_t bytes = count * sizeof(DataRecord);
     const std::size_t got = readFully(file.get(), records.data(), bytes);

@@ -2,6 +2,8 @@
 // The growable array of a project's records. Growing it does not zero the new elements first, so a
 // project file is read straight into its storage with one read call; the allocator is the only
 // difference from a plain vector.
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -25,5 +27,10 @@ struct UninitializedAllocator : std::allocator<T> {
 };
 
 using RecordArray = std::vector<DataRecord, UninitializedAllocator<DataRecord>>;
+
+// Room for `count` records and an eighth more, so that the records downloaded during a session do
+// not copy a large project (the room beyond count is address space only until it is used), while
+// the memory stays close to the file size.
+inline std::size_t recordCapacityFor(std::size_t count) { return count + std::max<std::size_t>(count / 8, 64); }
 
 }  // namespace vrx

@@ -1,17 +1,34 @@
 #include "project/value_texts.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/c_number.h"
 #include "platform/codepage.h"
 #include "platform/user_locale.h"
 
 namespace vrx {
+namespace {
+
+// Texts joined piece by piece.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (std::string_view piece : pieces) text += piece;
+    return text;
+}
+
+std::string withUnitsAppended(std::string text, const SensorDef& sensor, bool withUnits) {
+    if (withUnits) {
+        text += ", ";
+        text += fieldText(sensor.units);
+    }
+    return text;
+}
+
+}  // namespace
 
 std::string valueText(const DataValue& cell, bool mark) {
-    std::string text = mark && cell.invalid ? "*" : "";
-    text += numberText(cell.value, cell.decimals);
-    return text;
+    return joined({mark && cell.invalid ? "*" : "", numberText(cell.value, cell.decimals)});
 }
 
 std::string numberText(double x, int decimals) {
@@ -23,8 +40,8 @@ std::string sciText(double x) { return toLocaleDecimal(cformat("%.5e", x)); }
 std::string timeText(const RecordTime& time, bool noSeconds) {
     if (time.year == 0) return {};
     UserLocale& locale = userLocale();
-    return locale.ShortDate(time.year, time.month, time.day) + "  " +
-           locale.TimeText(time.hour, time.minute, time.second, !noSeconds);
+    return joined({locale.ShortDate(time.year, time.month, time.day), "  ",
+                   locale.TimeText(time.hour, time.minute, time.second, !noSeconds)});
 }
 
 std::string intervalText(int seconds) {
@@ -36,25 +53,22 @@ std::string sensorLabel(int n, std::string_view id) {
     if (id.starts_with("RTH/")) return "RTH";
     if (id.starts_with("CV/")) return "CV";
     if (id.starts_with("VRX/")) return "VRX";
-    return "S" + std::to_string(n);
+    std::string label = "S";
+    label += std::to_string(n);
+    return label;
 }
 
-namespace {
-std::string withUnitsAppended(std::string text, const SensorDef& sensor, bool withUnits) {
-    if (withUnits) text += ", " + fieldText(sensor.units);
-    return text;
-}
-}  // namespace
 
 std::string sensorTitle(const SensorDef& sensor, int n, bool withUnits) {
     const std::string id = fieldText(sensor.id);
-    return withUnitsAppended(fieldText(sensor.description) + " (" + sensorLabel(n, id) + ":" + id + ")", sensor, withUnits);
+    return withUnitsAppended(joined({fieldText(sensor.description), " (", sensorLabel(n, id), ":", id, ")"}), sensor,
+                             withUnits);
 }
 
 std::string sensorTitleShort(const SensorDef& sensor, bool withUnits) {
-    return withUnitsAppended(fieldText(sensor.description) + "-" + fieldText(sensor.id), sensor, withUnits);
+    return withUnitsAppended(joined({fieldText(sensor.description), "-", fieldText(sensor.id)}), sensor, withUnits);
 }
 
-std::string sensorRef(int n, std::string_view id) { return sensorLabel(n, id) + " (" + std::string(id) + ")"; }
+std::string sensorRef(int n, std::string_view id) { return joined({sensorLabel(n, id), " (", id, ")"}); }
 
 }  // namespace vrx

@@ -1,0 +1,100 @@
+// Decoding a full record line (4 chambers x 14 values, 23 inputs, 17 flags) against parsing the
+// same numbers alone with std::from_chars.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "full_record_line.h"
+#include "project/document.h"
+#include "project/line_decoder.h"
+
+namespace {
+
+void DecodeFullRecordLine(benchmark::State& state) {
+    vrx::CProjectDoc doc;
+    const std::string line = vrx::test::fullRecordLine(17);
+    vrx::DataRecord record{};
+    for (auto _ : state) {
+        std::string_view text = line;
+        benchmark::DoNotOptimize(vrx::decodeLine(doc, record, text, nullptr));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(std::int64_t(state.iterations() * line.size()));
+}
+BENCHMARK(DecodeFullRecordLine);
+
+struct NumberSpan {
+    const char* begin;
+    const char* end;
+    bool integer;
+};
+
+// Every number of the line: the six of the time stamp, then each field value (integers after a flag key).
+std::vector<NumberSpan> numbersOf(const std::string& line) {
+    std::vector<NumberSpan> spans;
+    const char* const end = line.data() + line.size() - 1;  // without the CR
+    const char* p = line.data();
+    for (int i = 0; i < 6; ++i) {
+        const char* q = p;
+        while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+        spans.push_back({p, q, true});
+        p = q + 1;
+    }
+    std::string_view previous;
+    while (p < end) {
+        const char* q = std::find(p, end, ';');
+        const std::string_view token(p, std::size_t(q - p));
+        if (std::isdigit(static_cast<unsigned char>(token[0])) || token[0] == '-') {
+            spans.push_back({p, q, previous.starts_with("F:")});
+        }
+        previous = token;
+        p = q + 1;
+    }
+    return spans;
+}
+
+void FromCharsSameNumbers(benchmark::State& state) {
+    const std::string line = vrx::test::fullRecordLine(17);
+    const std::vector<NumberSpan> spans = numbersOf(line);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const NumberSpan& s : spans) {
+            if (s.integer) {
+                long v = 0;
+                std::from_chars(s.begin, s.end, v);
+                sum += double(v);
+            } else {
+                double v = 0;
+                std::from_chars(s.begin, s.end, v);
+                sum += v;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["numbers"] = double(spans.size());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FromCharsSameNumbers);
+
+void DecodeStatusLine(benchmark::State& state) {
+    vrx::CProjectDoc doc;
+    std::string line = vrx::test::fullRecordLine(17);
+    line.pop_back();  // a status line ends with its last field
+    line += ";P:GA;1;P:JR;1;T:CH;12.5;X:GA;\"M-GA 3\";CH;2;OPEN;MODE;START";
+    vrx::DataRecord record{};
+    vrx::DeviceStatus status{};
+    for (auto _ : state) {
+        std::string_view text = line;
+        benchmark::DoNotOptimize(vrx::decodeLine(doc, record, text, &status));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DecodeStatusLine);
+
+}  // namespace
