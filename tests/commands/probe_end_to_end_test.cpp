@@ -1,0 +1,162 @@
+// vrxtool probe over the real serial code against vrx-sim on a pseudo-terminal, both as child
+// processes, and against a pseudo-terminal where nobody answers.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace vrx {
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs a program to its end and collects both of its outputs.
+Outcome run(const std::vector<std::string>& args) {
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    Outcome o;
+    if (spawned != 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        return o;
+    }
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[4096];
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (i == 0 ? o.out : o.err).append(buffer, std::size_t(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+// vrx-sim serving one instrument with a history on a pseudo-terminal, for the life of the object.
+class Simulator {
+public:
+    explicit Simulator(const std::string& linkFile) : linkFile_(linkFile) {
+        std::vector<std::string> args = {VRX_SIM_PATH, "--pty", "--records", "200", "--init-seconds", "0", "--link",
+                                         linkFile_};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Simulator() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The pseudo-terminal's path once the simulator has written it; empty when it never does.
+    std::string devicePath() const {
+        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+            std::ifstream in(linkFile_);
+            std::string path;
+            if (std::getline(in, path) && !path.empty()) return path;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return {};
+    }
+
+private:
+    std::string linkFile_;
+    pid_t pid_ = -1;
+};
+
+class ProbeEndToEnd : public ::testing::Test {
+protected:
+    test::ScopedDataDir data_;
+};
+
+TEST_F(ProbeEndToEnd, ShowsWhatTheSimulatedInstrumentHolds) {
+    Simulator sim(data_.file("sim.link"));
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+
+    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--json"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    auto report = nlohmann::json::parse(o.out);
+    EXPECT_EQ(report["device"], device);
+    EXPECT_EQ(report["controller"]["name"], "VRX-30C");
+    EXPECT_EQ(report["controller"]["firmware"], "1.0.2.0");
+    EXPECT_EQ(report["rth"]["name"], "RTH");
+    EXPECT_TRUE(report["warnings"].empty());
+    EXPECT_EQ(report["mode"], "MANUAL");
+    EXPECT_LE(std::abs(report["clock"]["offsetSeconds"].get<long>()), 2);
+    EXPECT_EQ(report["records"], 200);
+    EXPECT_EQ(report["chambers"].size(), 4u);
+    EXPECT_EQ(report["sensors"].size(), 23u);
+    EXPECT_EQ(report["sensors"][0]["id"], "LT 1");
+    EXPECT_EQ(report["chambers"][0]["ltInput"], "S1");
+    EXPECT_EQ(report["status"]["mode"], "MANUAL");
+
+    Outcome person = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device});
+    ASSERT_EQ(person.exitCode, 0) << person.err;
+    EXPECT_NE(person.out.find("Records      200"), std::string::npos) << person.out;
+}
+
+TEST_F(ProbeEndToEnd, ASilentLineNamesTheDeviceAndTheWait) {
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", name});
+    close(slave);
+    close(master);
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_NE(o.err.find(std::string("no answer from the instrument on ") + name), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("waited 2."), std::string::npos) << o.err;  // one wake line, one receive time-out
+    EXPECT_TRUE(o.out.empty());
+}
+
+}  // namespace
+}  // namespace vrx
