@@ -1,3 +1,5 @@
+// GCC 12 warns about std::function inside <regex> when built with the sanitizers; a false positive.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 
 #include "sim/wire_text.h"

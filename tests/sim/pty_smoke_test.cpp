@@ -86,13 +86,22 @@ std::string ask(int fd, const std::string& line) {
     return readLine(fd);
 }
 
-TEST(PtySmoke, AnswersInfoAndSurvivesReopeningAndStopsCleanly) {
+class PtySmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = sim.path();
+        ASSERT_FALSE(path.empty()) << "vrx-sim did not write its link file";
+    }
+    int openClient() const { return open(path.c_str(), O_RDWR | O_NOCTTY); }
+
     vrx::test::ScopedDataDir dir;
-    SimProcess sim({}, dir.file("link"));
-    std::string path = sim.path();
-    ASSERT_FALSE(path.empty());
+    SimProcess sim{{}, dir.file("link")};
+    std::string path;
+};
+
+TEST_F(PtySmoke, AnswersInfoAndSurvivesReopeningAndStopsCleanly) {
     for (int round = 0; round < 2; ++round) {
-        int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+        int fd = openClient();
         ASSERT_GE(fd, 0) << path;
         EXPECT_EQ(ask(fd, "info\r").substr(0, 5), "INFO;") << "round " << round;
         close(fd);
@@ -102,28 +111,20 @@ TEST(PtySmoke, AnswersInfoAndSurvivesReopeningAndStopsCleanly) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("link")));
 }
 
-TEST(PtySmoke, RepliesForAnAbsentClientAreNotKeptForTheNextOne) {
-    vrx::test::ScopedDataDir dir;
-    SimProcess sim({}, dir.file("link"));
-    std::string path = sim.path();
-    ASSERT_FALSE(path.empty());
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+TEST_F(PtySmoke, RepliesForAnAbsentClientAreNotKeptForTheNextOne) {
+    int fd = openClient();
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "info\r", 5), 5);
     close(fd);  // gone before the reply could be read
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    fd = openClient();
     ASSERT_GE(fd, 0);
     EXPECT_EQ(ask(fd, "mode\r"), "MODE;MANUAL\r");
     close(fd);
 }
 
-TEST(PtySmoke, PulledCableTakesTheDeviceAway) {
-    vrx::test::ScopedDataDir dir;
-    SimProcess sim({}, dir.file("link"));
-    std::string path = sim.path();
-    ASSERT_FALSE(path.empty());
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+TEST_F(PtySmoke, PulledCableTakesTheDeviceAway) {
+    int fd = openClient();
     ASSERT_GE(fd, 0);
     EXPECT_EQ(ask(fd, "mode\r"), "MODE;MANUAL\r");
     sim.signal(SIGUSR1);
@@ -133,7 +134,7 @@ TEST(PtySmoke, PulledCableTakesTheDeviceAway) {
     char c = 0;
     EXPECT_LE(read(fd, &c, 1), 0);
     close(fd);
-    EXPECT_LT(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK), 0);
+    EXPECT_LT(openClient(), 0);
     sim.signal(SIGINT);
     EXPECT_EQ(sim.waitExit(), 0);
 }
