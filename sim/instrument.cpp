@@ -272,13 +272,18 @@ std::string Instrument::Record(const std::vector<std::string_view>& f, std::stri
     if (f.size() == 4 && equalsNoCase(f[1], "s") && equalsNoCase(f[2], "from")) {
         std::time_t from = 0;
         if (!parseDateTime(f[3], from)) return error();
-        auto first = std::find_if(records_.begin(), records_.end(), [&](const Measurement& m) { return m.time >= from; });
-        auto count = std::size_t(records_.end() - first);
+        // A clock set back leaves the memory out of time order, so every record is looked at.
+        LineForm form = lineForm();
+        std::size_t count = 0;
+        std::string lines;
+        for (const Measurement& m : records_) {
+            if (m.time < from) continue;
+            ++count;
+            lines += recordLine(m, form);
+        }
         std::string out = confirm(line);
         out += count == 0 ? reply("RECORD;S;Empty") : reply(cformat("RECORD;S;%zu", count));
-        LineForm form = lineForm();
-        for (auto it = first; it != records_.end(); ++it) out += recordLine(*it, form);
-        return out;
+        return out + lines;
     }
     return error();
 }

@@ -116,6 +116,19 @@ TEST_F(Recording, RequestFromATimeSendsCountThenRecordLines) {
     EXPECT_EQ(replyLines(instrument.Handle("record;s;from;" + formatDateTime(last + 1)))[1], "RECORD;S;Empty");
 }
 
+TEST_F(Recording, RequestCountsRecordsTakenAfterTheClockWasSetBack) {
+    InstrumentOptions o = options(600, true);
+    o.history = 2;
+    Instrument instrument(o);
+    std::time_t last = instrument.records().back().time;
+    instrument.Handle("time;" + formatDateTime(last - 3600));
+    instrument.Handle("mode;START");
+    advanceSeconds(600);  // one record, an hour before the two from the history
+    ASSERT_EQ(instrument.records().size(), 3u);
+    EXPECT_EQ(replyLines(instrument.Handle("record;s;from;" + formatDateTime(last - 600 + 1)))[1], "RECORD;S;1");
+    EXPECT_EQ(replyLines(instrument.Handle("record;s;from;" + formatDateTime(last - 3600)))[1], "RECORD;S;3");
+}
+
 TEST_F(Recording, RecordsShowThePumpThatRanForTheMeasurement) {
     InstrumentOptions o = options(600, true);
     o.history = 1;
