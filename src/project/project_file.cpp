@@ -101,6 +101,24 @@ int readProjectFile(const std::string& path, ProjectParams& params, RecordArray&
     return FileOk;
 }
 
+int readProjectSpan(const std::string& path, RecordTime& first, RecordTime& last) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return FileCannotOpen;
+    struct stat st{};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileCannotOpen;
+    ProjectParams head;
+    if (readFully(file.get(), &head, sizeof head) != sizeof head || !projectHead(head)) return FileBadFormat;
+    first = RecordTime{};
+    last = RecordTime{};
+    const off_t count = (st.st_size - kHeadSize) / kRecordSize;
+    if (count == 0) return FileOk;
+    if (::pread(file.get(), &first, sizeof first, kHeadSize) != ssize_t(sizeof first) ||
+        ::pread(file.get(), &last, sizeof last, kHeadSize + (count - 1) * kRecordSize) != ssize_t(sizeof last)) {
+        return FileBadFormat;
+    }
+    return FileOk;
+}
+
 int writeProjectFile(const std::string& path, const ProjectParams& params, const RecordArray& records) {
     std::string temp = path + ".tmp-XXXXXX";
     FileDescriptor file(::mkstemp(temp.data()));

@@ -13,6 +13,10 @@ namespace vrx {
 // short read of the records (records then hold what was read, the rest zero).
 int readProjectFile(const std::string& path, ProjectParams& params, RecordArray& records);
 
+// The times of the first and the last whole record without reading the others (year 0 when the
+// file has no records). 1: cannot open; 2: not a project file.
+int readProjectSpan(const std::string& path, RecordTime& first, RecordTime& last);
+
 // Writes the head and the records to a temporary file in the same folder and renames it over the
 // project, so the previous file stays whole when anything fails. 1: the temporary file cannot be
 // created; 3: a write (or the rename) failed.
