@@ -4,14 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/commands.h"
+#include "link/link_arguments.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
 #include "platform/c_number.h"
@@ -19,24 +18,9 @@
 namespace vrx::cli {
 namespace {
 
-struct TermOptions {
-    std::string port;
-    std::string name;
-    std::string address;
-};
-
 int usageError(const std::string& what) {
     std::fprintf(stderr, "vrxtool term: %s\n", what.c_str());
     return 2;
-}
-
-// Radio addresses are written in hexadecimal, as the modem takes them ("1A" or "0x1A").
-bool parseAddress(std::string text, std::uint16_t& address) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    address = std::uint16_t(std::stoul(text, nullptr, 16));
-    return true;
 }
 
 // Replies may carry noise; control bytes other than CR are shown as \xNN so the terminal stays sane.
@@ -56,16 +40,10 @@ std::string errorText(int code) {
     return CSerialException(code).GetErrorMessage(text, sizeof text) ? std::string(text) : cformat("error %d", code);
 }
 
-int runTerm(const TermOptions& options) {
-    const std::string path = devicePathFromArgument(options.port);
-    if (path.empty()) return usageError("--port wants a device path or a port number from 1");
+int runTerm(const LinkArguments& options) {
+    std::string path, error;
     InstrumentSelection selection;
-    if (options.name.size() >= sizeof selection.deviceName)
-        return usageError("--name takes at most 31 characters");
-    std::memcpy(selection.deviceName, options.name.data(), options.name.size());
-    selection.deviceAddress = kDirectAddress;
-    if (!options.address.empty() && !parseAddress(options.address, selection.deviceAddress))
-        return usageError("--address wants a hexadecimal radio address (0 to FFFF)");
+    if (!resolveLinkArguments(options, path, selection, error)) return usageError(error);
 
     CSerialPort port(path);
     CPacketLink link(port, selection);
@@ -109,7 +87,7 @@ int runTerm(const TermOptions& options) {
 }  // namespace
 
 void addLinkCommands(CLI::App& app) {
-    auto options = std::make_shared<TermOptions>();
+    auto options = std::make_shared<LinkArguments>();
     CLI::App* term = app.add_subcommand("term", "line terminal to an instrument: sends stdin lines, prints replies");
     term->add_option("--port", options->port, "serial device path, or port number n for /dev/ttyS(n-1)")->required();
     term->add_option("--name", options->name, "instrument name for the address prefix (radio network)");

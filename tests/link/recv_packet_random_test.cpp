@@ -34,7 +34,7 @@ std::string randomStream(std::mt19937& random) {
 
 TEST(RecvPacketRandomTest, EveryLineObeysTheRules) {
     std::mt19937 random(20260101);
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 1000; ++i) {  // the fuzz target runs the long searches
         const std::string bytes = randomStream(random);
         for (const char* name : kNames) {
             const std::string problem = test::recvPacketViolation(bytes, name);

@@ -53,6 +53,11 @@ public:
         ::waitpid(pid_, &status, 0);
     }
 
+    // The cable comes out at once (the simulator's SIGUSR1).
+    void Pull() {
+        if (pid_ > 0) ::kill(pid_, SIGUSR1);
+    }
+
     // The pseudo-terminal's path once the simulator has written it; empty when it never came.
     std::string WaitForPath() {
         const auto start = SteadyClock::now();
@@ -165,8 +170,10 @@ TEST_F(SimLinkTest, SilenceEndsAfterAboutTwoSeconds) {
 }
 
 TEST_F(SimLinkTest, PulledCableGivesFailedPacketsAndNoCrash) {
-    Connect({"--pull-after", "1"});
+    Connect({});
     ASSERT_TRUE(link_->Transact("info\r", reply_, 1, nullptr));
+    sim_->Pull();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto start = SteadyClock::now();
     EXPECT_FALSE(link_->Transact("info\r", reply_, 3, nullptr));
     EXPECT_FALSE(link_->Transact("mode\r", reply_, 3, nullptr));
