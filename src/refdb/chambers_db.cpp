@@ -94,19 +94,10 @@ TiXmlElement* childElement(TiXmlElement* parent, const char* name) {
     return e;
 }
 
-void writeText(TiXmlElement* chamber, const char* element, const char (&field)[32]) {
+// The element's first child becomes a text node holding `utf8`.
+void writeText(TiXmlElement* chamber, const char* element, const std::string& utf8) {
     TiXmlElement* e = childElement(chamber, element);
-    TiXmlText text(cp1252ToUtf8(fieldText(field)));
-    if (TiXmlNode* first = e->FirstChild()) {
-        e->ReplaceChild(first, text);
-    } else {
-        e->InsertEndChild(text);
-    }
-}
-
-void writeKeyword(TiXmlElement* chamber, std::int32_t kind) {
-    TiXmlElement* e = childElement(chamber, "Type");
-    TiXmlText text(std::string(chamberKindKeyword(kind)));
+    TiXmlText text(utf8);
     if (TiXmlNode* first = e->FirstChild()) {
         e->ReplaceChild(first, text);
     } else {
@@ -119,9 +110,9 @@ void writeValue(TiXmlElement* chamber, const char* element, const std::string& v
 }
 
 void writeChamber(const ChamberDef& c, TiXmlElement* e) {
-    writeText(e, "Name", c.name);
-    writeText(e, "Descr", c.description);
-    writeKeyword(e, c.kind);
+    writeText(e, "Name", cp1252ToUtf8(fieldText(c.name)));
+    writeText(e, "Descr", cp1252ToUtf8(fieldText(c.description)));
+    writeText(e, "Type", std::string(chamberKindKeyword(c.kind)));
     writeValue(e, "Square", cformat("%.4f", c.square));
     writeValue(e, "Topen", cformat("%d", c.tOpen));
     writeValue(e, "Tclose", cformat("%d", c.tClose));
