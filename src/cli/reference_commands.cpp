@@ -1,5 +1,6 @@
 // vrxtool sensors list|export|import, chambers list, devices list: the reference databases of the
-// data folder, for people (aligned columns) or, with --json, one JSON object per entry.
+// data folder, for people (aligned columns) or, with --json, one JSON object per entry with the
+// fields in record order.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -75,7 +76,7 @@ std::string kindName(std::int32_t kind) {
     return cformat("%d", kind);
 }
 
-void printJsonLine(const nlohmann::json& entry) { std::printf("%s\n", entry.dump().c_str()); }
+void printJsonLine(const nlohmann::ordered_json& entry) { std::printf("%s\n", entry.dump().c_str()); }
 
 bool loadSensors(CSensorsDb& db) {
     if (db.Load()) return true;
