@@ -148,6 +148,29 @@ private:
     bool rejected_ = false;
 };
 
+using DateTimeNumbers = std::array<int, 6>;
+enum BlankRule { BlankMatchesAnyRun, EverySeparatorExact };
+
+// year-month-day hour:minute:second as six numbers, each from 0 to its highest value. As in a
+// scanf format, the blank may match any run of blanks (also none); every other separator is exact.
+bool scanDateTime(const char* text, BlankRule blank, const DateTimeNumbers& highest, DateTimeNumbers& v) {
+    if (text == nullptr) return false;
+    static constexpr char kSeparators[5] = {'-', '-', ' ', ':', ':'};
+    const char* p = text;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i > 0) {
+            const char separator = kSeparators[i - 1];
+            if (separator == ' ' && blank == BlankMatchesAnyRun) {
+                while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+            } else if (!matchLiteral(p, separator)) {
+                return false;
+            }
+        }
+        if (!readInt(p, v[i]) || v[i] < 0 || v[i] > highest[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int MatchOperatingMode(const char* field) { return matchKeyword(field, kOperatingModeKeywords); }
@@ -182,23 +205,9 @@ bool ExtractQuoted(char* out, const char* field, std::size_t limit) {
 }
 
 bool ParseDateTime(const char* text, CalendarTime& out) {
-    if (text == nullptr) return false;
-    int v[6];
-    const char* p = text;
-    static constexpr char kSeparators[5] = {'-', '-', ' ', ':', ':'};
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0) {
-            // A blank in a scanf format matches any run of blanks, also none; the others exactly.
-            if (kSeparators[i - 1] == ' ') {
-                while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
-            } else if (!matchLiteral(p, kSeparators[i - 1])) {
-                return false;
-            }
-        }
-        if (!readInt(p, v[i])) return false;
-        // A 16-bit field would wrap a wild number into a plausible one; such a line is not a time.
-        if (v[i] < 0 || v[i] > 0xFFFF) return false;
-    }
+    DateTimeNumbers v;
+    // A 16-bit field would wrap a wild number into a plausible one; such a line is not a time.
+    if (!scanDateTime(text, BlankMatchesAnyRun, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, v)) return false;
     out.year = std::uint16_t(v[0]);
     out.month = std::uint16_t(v[1]);
     out.day = std::uint16_t(v[2]);
@@ -209,23 +218,10 @@ bool ParseDateTime(const char* text, CalendarTime& out) {
 }
 
 bool ParseConfigTime(const char* text, RecordTime& out) {
-    if (text == nullptr) return false;
-    static constexpr char kSeparators[5] = {'-', '-', ' ', ':', ':'};
-    int v[6];
-    const char* p = text;
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0 && !matchLiteral(p, kSeparators[i - 1])) return false;
-        if (!readInt(p, v[i])) return false;
-        int highest = i == 0 ? 0xFFFF : 0xFF;
-        if (v[i] < 0 || v[i] > highest) return false;
-    }
-    out.year = std::uint16_t(v[0]);
-    out.month = std::uint8_t(v[1]);
-    out.day = std::uint8_t(v[2]);
-    out.hour = std::uint8_t(v[3]);
-    out.minute = std::uint8_t(v[4]);
-    out.second = std::uint8_t(v[5]);
-    out.reserved = 0;
+    DateTimeNumbers v;
+    if (!scanDateTime(text, EverySeparatorExact, {0xFFFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, v)) return false;
+    out = RecordTime{std::uint16_t(v[0]), std::uint8_t(v[1]), std::uint8_t(v[2]), std::uint8_t(v[3]),
+                     std::uint8_t(v[4]), std::uint8_t(v[5]), 0};
     return true;
 }
 

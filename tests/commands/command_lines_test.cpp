@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "link/command_keywords.h"
+#include "definition_expectations.h"
 #include "link/reply_parsing.h"
 #include "test_support.h"
 
@@ -145,15 +146,7 @@ TEST(SensorLines, TheDefinitionLineReadsBackAsTheSameSensor) {
     ASSERT_TRUE(FindReplyData(cursor, "sensor;7\r"));
     SensorDef read{};
     ASSERT_TRUE(ParseSensorLine(read, cursor));
-    EXPECT_STREQ(read.id, written.id);
-    EXPECT_STREQ(read.description, written.description);
-    EXPECT_STREQ(read.units, written.units);
-    EXPECT_EQ(read.decimals, written.decimals);
-    EXPECT_EQ(read.mode, written.mode);
-    EXPECT_DOUBLE_EQ(read.minimum, written.minimum);
-    EXPECT_DOUBLE_EQ(read.maximum, written.maximum);
-    EXPECT_DOUBLE_EQ(read.maxVolts, written.maxVolts);
-    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(read.coef[i], written.coef[i]) << i;
+    test::expectSameSensor(read, written);
 }
 
 struct ChamberLineFixture : ::testing::Test {
@@ -204,14 +197,7 @@ TEST_F(ChamberLineFixture, DefinitionLinesReadBackAsTheSameChamber) {
         ChamberDef read{};
         ProjectParams readParams{};
         ASSERT_TRUE(ParseChamberLine(read, 1, readParams, cursor, version)) << line;
-        EXPECT_STREQ(read.name, def.name);
-        EXPECT_EQ(read.kind, def.kind);
-        EXPECT_DOUBLE_EQ(read.square, def.square);
-        EXPECT_EQ(read.tOpen, def.tOpen);
-        EXPECT_EQ(read.tClose, def.tClose);
-        EXPECT_DOUBLE_EQ(read.flowMin, def.flowMin);
-        EXPECT_DOUBLE_EQ(read.flowMax, def.flowMax);
-        EXPECT_DOUBLE_EQ(read.tau, def.tau);
+        test::expectSameShortChamber(read, def);
         if (UsesLongChamberLine(version)) {
             EXPECT_DOUBLE_EQ(read.dfuRes, def.dfuRes);
             EXPECT_FLOAT_EQ(readParams.cover[1], params.cover[1]);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "definition_expectations.h"
 #include "link/command_keywords.h"
 #include "link/device_commands.h"
 #include "link/reply_parsing.h"
@@ -146,18 +147,6 @@ TEST_P(SimulatorRound, ProjectSettings) {
     EXPECT_STREQ(s.id, "");
 }
 
-void expectSameSensor(const SensorDef& read, const SensorDef& written) {
-    EXPECT_STREQ(read.id, written.id);
-    EXPECT_STREQ(read.description, written.description);
-    EXPECT_STREQ(read.units, written.units);
-    EXPECT_EQ(read.decimals, written.decimals);
-    EXPECT_DOUBLE_EQ(read.minimum, written.minimum);
-    EXPECT_DOUBLE_EQ(read.maximum, written.maximum);
-    EXPECT_EQ(read.mode, written.mode);
-    EXPECT_DOUBLE_EQ(read.maxVolts, written.maxVolts);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(read.coef[i], written.coef[i], std::abs(written.coef[i]) * 1e-5) << i;
-}
-
 TEST_P(SimulatorRound, SensorsAreKeptFieldForField) {
     for (int slot = 0; slot < kSlots; ++slot) {
         SensorDef s{};
@@ -178,7 +167,7 @@ TEST_P(SimulatorRound, SensorsAreKeptFieldForField) {
     ASSERT_TRUE(commands_.WriteSensor(&written, 3));
     SensorDef read{};
     ASSERT_TRUE(commands_.ReadSensor(read, 3));
-    expectSameSensor(read, written);
+    test::expectSameSensor(read, written);
 
     // "=" and "Plug and Play" are the instrument's own: nothing is sent, the slot keeps its sensor.
     SensorDef own{};
@@ -231,14 +220,7 @@ TEST_P(SimulatorRound, ChambersAreKeptInTheFirmwaresLineForm) {
     ProjectParams readParams{};
     readParams.ltInput[3] = 9;
     ASSERT_TRUE(commands_.ReadChamber(read, 3, readParams));
-    EXPECT_STREQ(read.name, written.name);
-    EXPECT_EQ(read.kind, written.kind);
-    EXPECT_DOUBLE_EQ(read.square, written.square);
-    EXPECT_EQ(read.tOpen, written.tOpen);
-    EXPECT_EQ(read.tClose, written.tClose);
-    EXPECT_DOUBLE_EQ(read.flowMin, written.flowMin);
-    EXPECT_DOUBLE_EQ(read.flowMax, written.flowMax);
-    EXPECT_DOUBLE_EQ(read.tau, written.tau);
+    test::expectSameShortChamber(read, written);
     if (longLine) {
         EXPECT_FLOAT_EQ(readParams.cover[3], 0.7f);
         EXPECT_DOUBLE_EQ(read.dfuRes, written.dfuRes);
