@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vrx {
 namespace {
@@ -518,6 +519,45 @@ TEST(Keywords, TheFirstKeywordThatBeginsTheFieldWins) {
     EXPECT_EQ(MatchSensorMode("ST"), -1);
     EXPECT_EQ(MatchSensorMode(nullptr), -1);
 }
+
+}  // namespace
+}  // namespace vrx
+
+namespace vrx {
+namespace {
+
+// Lines of the longest length the transport delivers, made of what the readers look for; each is
+// its own allocation of exactly that size, so a read past the end shows under AddressSanitizer.
+class LongestLineTest : public ::testing::TestWithParam<char> {};
+
+TEST_P(LongestLineTest, EveryReaderStaysInsideTheLine) {
+    std::vector<char> line(8190, GetParam());
+    line.push_back('\0');
+    const char* text = line.data();
+
+    const char* cursor = text;
+    FindReplyData(cursor, "sensor;1\r");
+    char out[32];
+    EXPECT_EQ(ExtractQuoted(out, text), GetParam() == '"');  // the first two quotes hold ""
+    CalendarTime t;
+    EXPECT_FALSE(ParseDateTime(text, t));
+    RecordTime r;
+    EXPECT_FALSE(ParseConfigTime(text, r));
+    cursor = text;
+    char name[32], id[32];
+    std::uint32_t version = 0;
+    EXPECT_FALSE(ParseModuleInfo(cursor, name, id, version));
+    SensorDef s{};
+    EXPECT_FALSE(ParseSensorLine(s, text));
+    ChamberDef c{};
+    ProjectParams p{};
+    EXPECT_FALSE(ParseChamberLine(c, 0, p, text, PackVersion(1, 0, 2, 0)));
+    int count = 0, first = 0, interval = 0;
+    EXPECT_FALSE(ParseRecordCount(text, count));  // 8190 nines are no count either
+    EXPECT_FALSE(ParsePeriod(text, first, interval));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fillers, LongestLineTest, ::testing::Values(';', '"', '9', 'A', ' ', '-'));
 
 }  // namespace
 }  // namespace vrx
