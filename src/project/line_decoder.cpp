@@ -179,7 +179,8 @@ private:
         if (!expect(';') || !integer(chamber) || !expect(';') || p == end_) return false;
         const int state = kChamberStates.match(keywordToSemicolon());
         if (status_) {
-            status_->activeChamber = static_cast<std::int32_t>(chamber - 1);
+            // Any number the line carries wraps into the field instead of overflowing.
+            status_->activeChamber = static_cast<std::int32_t>(static_cast<std::uint32_t>(chamber) - 1u);
             status_->chamberState = state < 0 ? 3 : state;
         }
         return true;

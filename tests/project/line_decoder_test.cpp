@@ -297,6 +297,15 @@ TEST_F(LineDecoderTest, ChamberTimerIsHeldWithinSixteenBits) {
     EXPECT_EQ(status.chamberTimer, -32768) << "only the CH timer is kept";
 }
 
+TEST_F(LineDecoderTest, HugeNumbersStayWithinTheirFields) {
+    // Integers saturate at the limits of long like strtol and are then cut to the 32-bit fields.
+    ASSERT_EQ(asStatus("2026-03-01 12:30:15;CH;-99999999999999999999999;OPEN"), 1);
+    EXPECT_EQ(status.activeChamber, -1);
+    EXPECT_EQ(status.chamberState, ChamberOpen);
+    ASSERT_EQ(asRecord(recordLine(";F:BL;99999999999999999999")), 1);
+    EXPECT_EQ(flag(FlagBl), -1);
+}
+
 TEST_F(LineDecoderTest, MWithoutOdeLeavesTheCursorForTheLoop) {
     ASSERT_EQ(asRecord(recordLine(";M;S1;2")), 1);
     EXPECT_DOUBLE_EQ(r.slot[0].value, 2.0);

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Builds the project fuzz targets with libFuzzer and the sanitizers into $1 (default build-fuzz).
+# Run: build-fuzz/project_line_fuzz -max_total_time=600 corpus-dir
+set -e
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=${1:-$root/build-fuzz}
+mkdir -p "$out"
+flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src $(pkg-config --cflags Qt6Core)"
+core="$root/src/project/line_decoder.cpp $root/src/project/validity.cpp $root/src/project/availability.cpp
+  $root/src/project/project_names.cpp $root/src/project/project_file.cpp $root/src/project/document.cpp
+  $root/src/project/record_cells.cpp $root/src/project/sensor_ids.cpp $root/src/link/logs.cpp
+  $(ls $root/src/platform/*.cpp)"
+for target in project_line_fuzz project_load_fuzz; do
+  clang++ $flags "$root/tests/fuzz/$target.cpp" $core $(pkg-config --libs Qt6Core) -o "$out/$target"
+done

@@ -1,0 +1,62 @@
+// libFuzzer target: data lines in both modes. The first byte picks record or status mode; the rest
+// is the line. Besides crashes and sanitizer reports it checks that the cursor stays inside the
+// line, that an accepted record stops at its CR, and that the value scanner agrees with the C
+// library's strtod (in the C locale) wherever both read the same characters.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
+#include <string_view>
+
+#include "project/document.h"
+#include "project/line_decoder.h"
+#include "project/line_scan.h"
+
+namespace {
+
+class SoilSensor final : public vrx::ReferenceLookup {
+public:
+    SoilSensor() {
+        sensor_.coef[0] = 1;
+        sensor_.coef[1] = 2;
+        sensor_.coef[5] = 1e-3;
+    }
+    const vrx::SensorDef* findSensor(std::string_view) const override { return &sensor_; }
+    const vrx::ChamberDef* findChamber(std::string_view) const override { return nullptr; }
+
+private:
+    vrx::SensorDef sensor_{};
+};
+
+void checkValueScanner(const std::string& text) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    double ours = 0;
+    const char* end = vrx::linescan::scanDouble(text.data(), text.data() + text.size(), ours);
+    char* libraryEnd = nullptr;
+    const double library = strtod_l(text.c_str(), &libraryEnd, c);
+    if (!end || libraryEnd != end) return;  // forms outside the grammar (hex, inf, nan) or no number
+    if (std::memcmp(&ours, &library, sizeof ours) != 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static SoilSensor refs;
+    static vrx::CProjectDoc doc(&refs);
+    if (size == 0) return 0;
+    const bool status = data[0] & 1;
+    const std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    vrx::DataRecord record{};
+    vrx::DeviceStatus block{};
+    std::string_view text = line;
+    const int accepted = vrx::decodeLine(doc, record, text, status ? &block : nullptr);
+    if (text.data() < line.data() || text.data() + text.size() != line.data() + line.size()) std::abort();
+    if (accepted && !status && (text.empty() || text.front() != '\r')) std::abort();
+    if (accepted && status && !text.empty() && text.front() != '\0') std::abort();
+
+    checkValueScanner(line);
+    return 0;
+}
