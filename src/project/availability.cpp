@@ -9,24 +9,15 @@
 #include "project/document.h"
 #include "project/record_cells.h"
 #include "project/sensor_ids.h"
+#include "project/slot_roles.h"
 
 namespace vrx {
 namespace {
 
-constexpr int kSoilSlot = 11;
-constexpr int kSoilChannelSlot = 12;
-constexpr int kCalibratedSlot = 13;
-constexpr int kAnalyzerSlot = 15;
-constexpr int kFlowMeterSlot = 18;
-constexpr int kAnalyzerFlowSlot = 19;
-constexpr int kShtSlot = 17;
 constexpr int kAirFlowColumn = 8;
 constexpr double kNoData = 0.001;
 
-bool set(const DataRecord* r, int flag) {
-    const std::int32_t* stored = flagAddress(*r, flag);
-    return stored && *stored != 0;
-}
+bool set(const DataRecord* r, int flag) { return flagSet(*r, flag); }
 
 // A slot is assigned when its ID is neither empty nor the "Plug and Play" placeholder.
 bool assigned(const CProjectDoc& doc, int slot) {

@@ -11,6 +11,7 @@
 #include "project/document.h"
 #include "project/line_scan.h"
 #include "project/record_cells.h"
+#include "project/slot_roles.h"
 #include "project/validity.h"
 
 namespace vrx {
@@ -69,7 +70,6 @@ constexpr KeywordTable<3> kChamberStates({"OFF", "OPEN", "CLOSE"});
 constexpr KeywordTable<4> kDeviceModes({"INIT", "MANUAL", "START", "STOP"});
 constexpr std::string_view kTimerKeyword = "CH";
 constexpr std::string_view kAnalyzerKeyword = "GA";
-constexpr int kCalibratedSlot = 13;
 
 static_assert(kChamberValueKeywords.size() == std::size(kChamberValuePositions));
 

@@ -8,6 +8,7 @@
 #include "platform/strings.h"
 #include "project/document.h"
 #include "project/record_cells.h"
+#include "project/slot_roles.h"
 
 namespace vrx {
 namespace {
@@ -20,19 +21,10 @@ enum AlarmCategory : int {
 constexpr std::array<int, kFlagKeywords> kThreshold = {5, 0, 10, 16, 0, 7, 10, 10, 7, 10, 20,
                                                        12, 16, 0, 10, 0, 7, 7, 0, 0, 0};
 constexpr int kWarmingUpText = 59206;
-constexpr int kRadiationSlot = 8;
-constexpr int kAirTemperatureSlot = 9;
-constexpr int kHumiditySlot = 10;
 constexpr double kRangeEndTolerance = 0.00001;
 constexpr int kAirFlowCell = 2;
 
-// The record's stored value of a flag; 0 for the flags a record does not keep.
-int flagValue(const DataRecord& r, int flag) {
-    const std::int32_t* stored = flagAddress(r, flag);
-    return stored ? *stored : 0;
-}
-
-bool set(const DataRecord& r, int flag) { return flagValue(r, flag) != 0; }
+bool set(const DataRecord& r, int flag) { return flagSet(r, flag); }
 
 // Without a status block a part counts as present; with one, its presence report decides.
 bool present(const DeviceStatus* status, std::int32_t DeviceStatus::*report) { return !status || status->*report; }
