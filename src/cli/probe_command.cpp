@@ -2,7 +2,6 @@
 // shows what it holds - identification with the program's warnings, mode, clock, project settings,
 // chambers, sensors, record count and one decoded status line. For a person, or --json for scripts.
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,6 +14,7 @@
 #include "link/command_identification.h"
 #include "link/command_keywords.h"
 #include "link/device_commands.h"
+#include "link/link_arguments.h"
 #include "link/reply_parsing.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
@@ -36,25 +36,13 @@ constexpr int kForeignInstrumentText = 10065;
 constexpr int kNewerFirmwareText = 10068;
 
 struct ProbeOptions {
-    std::string port;
-    std::string name;
-    std::string address;
+    LinkArguments instrument;
     bool json = false;
 };
 
 int usageError(const std::string& what) {
     std::fprintf(stderr, "vrxtool probe: %s\n", what.c_str());
     return 2;
-}
-
-// "1A" or "0x1A", as the radio modem writes destinations.
-bool parseRadioAddress(std::string_view text, std::uint16_t& address) {
-    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 0xFFFF) return false;
-    address = std::uint16_t(value);
-    return true;
 }
 
 std::string versionText(std::uint32_t v) {
@@ -320,15 +308,11 @@ void printReport(const Json& r, const std::string& device) {
 double secondsSince(std::uint64_t startMs) { return double(clock().TickMs() - startMs) / 1000.0; }
 
 int runProbe(const ProbeOptions& options) {
-    const std::string path = devicePathFromArgument(options.port);
-    if (path.empty()) return usageError("--port wants a device path or a port number from 1");
     CProjectDoc doc;
     InstrumentSelection& selection = doc.selection;
-    if (options.name.size() >= sizeof selection.deviceName) return usageError("--name takes at most 31 characters");
-    std::memcpy(selection.deviceName, options.name.data(), options.name.size());
-    selection.deviceAddress = kDirectAddress;
-    if (!options.address.empty() && !parseRadioAddress(options.address, selection.deviceAddress))
-        return usageError("--address wants a hexadecimal radio address (0 to FFFF)");
+    std::string path, error;
+    if (!resolveLinkArguments(options.instrument, path, selection, error)) return usageError(error);
+    const bool addressed = !options.instrument.address.empty();
 
     CSerialPort port(path);
     CPacketLink link(port, selection);
@@ -338,7 +322,7 @@ int runProbe(const ProbeOptions& options) {
     }
     CDeviceCommands commands(link, doc);
     const std::uint64_t startMs = clock().TickMs();
-    if (!options.address.empty()) {
+    if (addressed) {
         // A modem that ends its answers with CR never reports a complete connect; the wake decides.
         link.RadioConnect();
     }
@@ -349,7 +333,7 @@ int runProbe(const ProbeOptions& options) {
         link.CloseLink();
         return 1;
     }
-    if (!options.address.empty()) {
+    if (addressed) {
         while (link.RecvPacket(reply) && std::strncmp(reply, "OK", 2) == 0) {
             // the modem's further answers
         }
@@ -380,9 +364,11 @@ int runProbe(const ProbeOptions& options) {
 void addProbeCommand(CLI::App& app) {
     auto options = std::make_shared<ProbeOptions>();
     CLI::App* probe = app.add_subcommand("probe", "connect to an instrument and show what it holds");
-    probe->add_option("--port", options->port, "serial device path, or port number n for /dev/ttyS(n-1)")->required();
-    probe->add_option("--name", options->name, "instrument name for the address prefix (radio network)");
-    probe->add_option("--address", options->address, "radio address in hexadecimal; connects the radio modem first");
+    probe->add_option("--port", options->instrument.port, "serial device path, or port number n for /dev/ttyS(n-1)")
+        ->required();
+    probe->add_option("--name", options->instrument.name, "instrument name for the address prefix (radio network)");
+    probe->add_option("--address", options->instrument.address,
+                      "radio address in hexadecimal; connects the radio modem first");
     probe->add_flag("--json", options->json, "one JSON document for scripts");
     setAction(probe, [options] { return runProbe(*options); });
 }

@@ -79,9 +79,10 @@ Outcome run(const std::vector<std::string>& args) {
 // vrx-sim serving one instrument with a history on a pseudo-terminal, for the life of the object.
 class Simulator {
 public:
-    explicit Simulator(const std::string& linkFile) : linkFile_(linkFile) {
+    explicit Simulator(const std::string& linkFile, const std::vector<std::string>& extra = {}) : linkFile_(linkFile) {
         std::vector<std::string> args = {VRX_SIM_PATH, "--pty", "--records", "200", "--init-seconds", "0", "--link",
                                          linkFile_};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -143,6 +144,26 @@ TEST_F(ProbeEndToEnd, ShowsWhatTheSimulatedInstrumentHolds) {
     Outcome person = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device});
     ASSERT_EQ(person.exitCode, 0) << person.err;
     EXPECT_NE(person.out.find("Records      200"), std::string::npos) << person.out;
+}
+
+TEST_F(ProbeEndToEnd, ReachesANamedInstrumentThroughTheRadioModemAndWarnsOfNewerFirmware) {
+    Simulator sim(data_.file("sim.link"),
+                  {"--name", "n7", "--address", "1A", "--name", "n8", "--address", "2B", "--firmware", "1.0.3.0"});
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+
+    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--name", "n7", "--address",
+                     "1A", "--json"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    auto report = nlohmann::json::parse(o.out);
+    EXPECT_EQ(report["controller"]["firmware"], "1.0.3.0");
+    EXPECT_EQ(report["warnings"], nlohmann::json::array({"Version of VRX-30C is highter than VRX-30C program."}));
+    EXPECT_EQ(report["records"], 200);
+
+    Outcome absent = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--name", "n9",
+                          "--address", "3C"});
+    EXPECT_NE(absent.exitCode, 0);
+    EXPECT_NE(absent.err.find("no answer from the instrument on " + device), std::string::npos) << absent.err;
 }
 
 TEST_F(ProbeEndToEnd, ASilentLineNamesTheDeviceAndTheWait) {
