@@ -39,7 +39,7 @@ public:
     // ---- the project ----
     std::string nameCache;  // scratch for the project name
     ProjectParams params{};
-    RecordArray records;
+    RecordArray records;  // resize(n) leaves new records unset; resize(n, DataRecord{}) zeroes them
     RecordTime firstTime{};  // year 0 when there are no records
     RecordTime lastTime{};
 
