@@ -49,6 +49,9 @@ void Endpoint::Line(std::string_view line) {
     ++lines_;
     std::uint64_t now = vrx::clock().TickMs();
     if (now < silentUntilMs_) return;
+    // An echoing line sends what reaches the instruments back as received, address prefix and all;
+    // the modem's own command lines are not echoed.
+    if (faults_.echo && line != kEscape && !line.starts_with("AT")) Emit(std::string(line) + '\r');
     Emit(modem_.Handle(line));
     if (faults_.silenceEveryLines > 0 && faults_.silenceMs > 0 && lines_ % faults_.silenceEveryLines == 0)
         silentUntilMs_ = now + faults_.silenceMs;

@@ -1,6 +1,6 @@
 #pragma once
 // The simulator's end of the serial line: gathers the PC's bytes into lines for the radio modem,
-// queues the reply bytes, and plays the line's faults (noise, lost replies, silence, LF after CR,
+// queues the reply bytes, and plays the line's faults (echo, noise, lost replies, silence, LF after CR,
 // a pulled cable, 9600-baud pacing), deterministically for a given seed.
 #include <cstdint>
 #include <random>
@@ -12,6 +12,7 @@
 namespace vrx::sim {
 
 struct FaultOptions {
+    bool echo = false;               // every line comes back as received before its reply
     unsigned noiseBytes = 0;         // random bytes 0x80..0xFF in front of every reply
     double dropProbability = 0;      // a whole reply is lost
     bool lineFeed = false;           // LF after every CR

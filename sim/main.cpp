@@ -66,7 +66,7 @@ int serveStdio(vrx::sim::Endpoint& endpoint) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Simulated VRX-30C instruments and radio modem"};
-    bool pty = false, noRth = false, lineFeed = false, pacing = false, noExact = false, answerAny = false;
+    bool pty = false, noRth = false, echo = false, lineFeed = false, pacing = false, noExact = false, answerAny = false;
     std::string linkFile, firmware = "1.0.2.0", netFile;
     std::size_t records = 0, capacity = 10000;
     std::uint64_t seed = 1;
@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     app.add_flag("--no-exact", noExact, "records one interval after START rather than on whole multiples");
     app.add_option("--clock-offset", clockOffset, "the instrument's clock minus the PC's, in seconds");
     app.add_flag("--answer-any", answerAny, "the instruments answer lines addressed to any name, with their own");
+    app.add_flag("--echo", echo, "every line comes back as received before its reply");
     app.add_option("--noise", noise, "random bytes 0x80..0xFF in front of every reply");
     app.add_option("--drop", drop, "probability that a reply is lost")->check(CLI::Range(0.0, 1.0));
     app.add_flag("--lf", lineFeed, "LF after every CR");
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     if (instruments.empty()) addInstrument("", 0);
 
     vrx::sim::FaultOptions faults;
+    faults.echo = echo;
     faults.noiseBytes = noise;
     faults.dropProbability = drop;
     faults.lineFeed = lineFeed;

@@ -141,6 +141,17 @@ TEST_F(SimLinkTest, ReplyForAnotherInstrumentRejected) {
     EXPECT_EQ(replyText().rfind(":n8;INFO;", 0), 0u) << replyText();
 }
 
+TEST_F(SimLinkTest, EchoOfTheCommandSkipped) {
+    Connect({"--echo", "--name", "n7", "--address", "1A", "--init-seconds", "0"}, "n7", 0x1A);
+    link_->RadioConnect();
+    for (const char* command : {"info\r", "mode\r"}) {
+        ASSERT_TRUE(link_->Transact(command, reply_, 1, nullptr)) << command;
+        EXPECT_NE(replyText(), command) << "the echo was taken for the reply";
+        EXPECT_NE(replyText().find(';'), std::string::npos) << replyText();
+    }
+    EXPECT_EQ(replyText().rfind("MODE;", 0), 0u) << replyText();
+}
+
 TEST_F(SimLinkTest, NoiseBeforeThePrefixTrimmed) {
     Connect({"--name", "n7", "--address", "1A", "--noise", "6", "--seed", "7"}, "n7", 0x1A);
     link_->RadioConnect();
