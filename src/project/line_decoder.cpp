@@ -13,6 +13,7 @@
 #include "project/record_cells.h"
 #include "project/slot_roles.h"
 #include "project/validity.h"
+#include "project/word_scan.h"
 
 namespace vrx {
 namespace {
@@ -20,39 +21,83 @@ namespace {
 using linescan::scanDouble;
 using linescan::scanLong;
 
-// Keywords are a few characters long: comparing them in place beats a library call per entry.
-constexpr bool startsWith(std::string_view field, std::string_view entry) {
-    if (entry.size() > field.size()) return false;
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-        if (field[i] != entry[i]) return false;
-    }
-    return true;
-}
+// The first eight bytes of a keyword field (NUL past the end of the line) and its length up to the
+// next ";" or the end.
+struct FieldText {
+    std::uint64_t bytes;
+    std::size_t length;
+};
 
-// A keyword table: the first entry that is a prefix of the field text wins. Per first character it
-// knows the entries that begin with it (bit i = entry i), so a field is compared only with its few
-// candidates, still in table order.
+// A keyword table: the first entry that is a prefix of the field text wins. Keywords are at most
+// eight characters, so an entry is compared with the field's first eight bytes at once under the
+// entry's mask; an entry longer than the field meets the field's ";" or the end (read as NUL),
+// neither of which is in a keyword. A field that is exactly one of the entries, as the instrument
+// sends them, is found by a perfect hash of its bytes; others are compared with the entries that
+// begin with their first character (bit i = entry i), in table order.
 template <std::size_t N>
 class KeywordTable {
     static_assert(N <= 32);
+    static constexpr int kHashBits = 6;
+    static constexpr std::uint64_t kNoKeyword = ~std::uint64_t(0);  // eight 0xFF: never a field under 8
 
 public:
-    constexpr explicit KeywordTable(const std::array<std::string_view, N>& entries) : entries_(entries) {
-        for (std::size_t i = 0; i < N; ++i) candidates_[static_cast<unsigned char>(entries[i][0]) & 127] |= 1u << i;
+    consteval explicit KeywordTable(const std::array<std::string_view, N>& entries) {
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::string_view e = entries[i];
+            if (e.empty() || e.size() > 8) throw "a keyword has one to eight characters";
+            for (std::size_t k = 0; k < e.size(); ++k) {
+                if (e[k] == ';' || e[k] == '\0' || static_cast<unsigned char>(e[k]) >= 128) throw "not a keyword";
+                bytes_[i] |= std::uint64_t(static_cast<unsigned char>(e[k])) << (8 * k);
+                masks_[i] |= std::uint64_t(0xFF) << (8 * k);
+            }
+            candidates_[static_cast<unsigned char>(e[0])] |= 1u << i;
+        }
+        // Multipliers from a fixed sequence until every entry has its own slot.
+        for (std::uint64_t m = 0x9E3779B97F4A7C15ull;; m = m * 6364136223846793005ull + 1442695040888963407ull) {
+            multiplier_ = m | 1;
+            slotKey_.fill(kNoKeyword);
+            bool distinct = true;
+            for (std::size_t i = 0; i < N && distinct; ++i) {
+                if (masks_[i] == kNoKeyword) continue;  // eight characters: always compared
+                const std::size_t slot = hash(bytes_[i]);
+                distinct = slotKey_[slot] == kNoKeyword;
+                slotKey_[slot] = bytes_[i];
+                slotResult_[slot] = static_cast<std::int8_t>(prefixMatch(bytes_[i]));
+            }
+            if (distinct) break;
+        }
+    }
+    int match(FieldText field) const {
+        if (field.length < 8) {
+            const std::uint64_t key = field.bytes & ((std::uint64_t(1) << (8 * field.length)) - 1);
+            const std::size_t slot = hash(key);
+            if (slotKey_[slot] == key) return slotResult_[slot];
+        }
+        return prefixMatch(field.bytes);
     }
     int match(std::string_view field) const {
-        if (field.empty() || static_cast<unsigned char>(field[0]) >= 128) return -1;
-        for (std::uint32_t bits = candidates_[static_cast<unsigned char>(field[0])]; bits != 0; bits &= bits - 1) {
-            const int i = std::countr_zero(bits);
-            if (startsWith(field, entries_[std::size_t(i)])) return i;
-        }
-        return -1;
+        return prefixMatch(wordscan::load(field.data(), field.data() + field.size()));
     }
     static constexpr std::size_t size() { return N; }
 
 private:
-    std::array<std::string_view, N> entries_;
+    constexpr std::size_t hash(std::uint64_t key) const { return std::size_t((key * multiplier_) >> (64 - kHashBits)); }
+    constexpr int prefixMatch(std::uint64_t field) const {
+        const auto first = static_cast<unsigned char>(field);
+        if (first >= 128) return -1;
+        for (std::uint32_t bits = candidates_[first]; bits != 0; bits &= bits - 1) {
+            const int i = std::countr_zero(bits);
+            if ((field & masks_[std::size_t(i)]) == bytes_[std::size_t(i)]) return i;
+        }
+        return -1;
+    }
+
+    std::array<std::uint64_t, N> bytes_{};
+    std::array<std::uint64_t, N> masks_{};
     std::array<std::uint32_t, 128> candidates_{};
+    std::uint64_t multiplier_ = 0;
+    std::array<std::uint64_t, std::size_t(1) << kHashBits> slotKey_{};
+    std::array<std::int8_t, std::size_t(1) << kHashBits> slotResult_{};
 };
 
 constexpr KeywordTable<16> kChamberValueKeywords({"CO2c2", "CO2o2", "CO2o", "CO2c", "AF", "H", "TRSP", "TR", "VCD",
@@ -68,15 +113,18 @@ constexpr KeywordTable<kFlagKeywords> kDeviceFlagKeywords({"RTH-LW", "RTH-FAN", 
                                                            "FAST"});
 constexpr KeywordTable<3> kChamberStates({"OFF", "OPEN", "CLOSE"});
 constexpr KeywordTable<4> kDeviceModes({"INIT", "MANUAL", "START", "STOP"});
-constexpr std::string_view kTimerKeyword = "CH";
-constexpr std::string_view kAnalyzerKeyword = "GA";
+constexpr std::uint64_t kTimerKeyword = 'C' | 'H' << 8;  // the first two bytes of the field
+constexpr std::uint64_t kAnalyzerKeyword = 'G' | 'A' << 8;
 
 static_assert(kChamberValueKeywords.size() == std::size(kChamberValuePositions));
 
-// Where the keyword that starts at p ends: the next ";", or end.
-inline const char* nextSemicolon(const char* p, const char* end) {
-    while (p != end && *p != ';') ++p;
-    return p;
+// Where the keyword that starts at p ends: the next ";", or end. first: the eight bytes from p.
+inline const char* nextSemicolon(const char* p, const char* end, std::uint64_t first) {
+    for (int at = wordscan::find(first, ';');; at = wordscan::find(wordscan::load(p, end), ';')) {
+        if (at < 8) return p + at;  // NUL padding is no ";", so this is inside the text
+        if (end - p <= 8) return end;
+        p += 8;
+    }
 }
 
 // The stored-flag slot of each keyword, looked up once instead of per field.
@@ -158,17 +206,19 @@ private:
     }
     // The keyword text up to the next ";", which must be there with something after it; p then
     // stands after that ";".
-    bool keywordThenSemicolon(std::string_view& field) {
-        const char* stop = nextSemicolon(p, end_);
+    bool keywordThenSemicolon(FieldText& field) {
+        field.bytes = wordscan::load(p, end_);
+        const char* stop = nextSemicolon(p, end_, field.bytes);
         if (stop == end_) return false;
-        field = std::string_view(p, std::size_t(stop - p));
+        field.length = std::size_t(stop - p);
         p = stop + 1;
         return p != end_;
     }
     // A trailing keyword: the text up to the next ";" (or the end); p moves to that ";".
-    std::string_view keywordToSemicolon() {
-        const char* stop = nextSemicolon(p, end_);
-        std::string_view field(p, std::size_t(stop - p));
+    FieldText keywordToSemicolon() {
+        FieldText field{wordscan::load(p, end_), 0};
+        const char* stop = nextSemicolon(p, end_, field.bytes);
+        field.length = std::size_t(stop - p);
         p = stop;
         return field;
     }
@@ -190,7 +240,7 @@ private:
     bool chamberValue() {
         const char digit = *p++;
         if (!linescan::isDigit(digit) || !expect(':')) return false;  // one digit only
-        std::string_view field;
+        FieldText field;
         double v;
         if (!keywordThenSemicolon(field) || !value(v)) return false;
         const int chamber = digit - '1';
@@ -208,7 +258,7 @@ private:
 
     // "F:KEY;v"
     bool deviceFlag() {
-        std::string_view field;
+        FieldText field;
         long reported;
         if (!expect(':') || !keywordThenSemicolon(field) || !integer(reported)) return false;
         const int flag = kDeviceFlagKeywords.match(field);
@@ -237,7 +287,7 @@ private:
 
     // "P:KEY;v"
     bool presence() {
-        std::string_view field;
+        FieldText field;
         long reported;
         if (!expect(':') || !keywordThenSemicolon(field) || !integer(reported)) return false;
         if (!status_) return true;
@@ -287,10 +337,10 @@ private:
 
     // "T:KEY;x"
     bool timer() {
-        std::string_view field;
+        FieldText field;
         double x;
         if (!expect(':') || !keywordThenSemicolon(field) || !value(x)) return false;
-        if (status_ && field.starts_with(kTimerKeyword)) {
+        if (status_ && (field.bytes & 0xFFFF) == kTimerKeyword) {
             // Out-of-range readings are held at the field's limits instead of overflowing it.
             const double whole = std::isnan(x) ? 0.0 : std::trunc(std::clamp(x, -32768.0, 32767.0));
             status_->chamberTimer = static_cast<std::int16_t>(whole);
@@ -300,7 +350,7 @@ private:
 
     // "X:KEY;"text"" - the cursor then moves to the first ";" after the keyword's ";".
     bool analyzerText() {
-        std::string_view field;
+        FieldText field;
         if (!expect(':') || !keywordThenSemicolon(field)) return false;
         const char* afterKeyword = p;
         const auto* open = static_cast<const char*>(std::memchr(p, '"', std::size_t(end_ - p)));
@@ -309,7 +359,7 @@ private:
         if (!close) return false;
         const std::size_t length = std::size_t(close - open - 1);
         if (length >= sizeof(DeviceStatus::gaInfo)) return false;
-        if (status_ && field.starts_with(kAnalyzerKeyword)) {
+        if (status_ && (field.bytes & 0xFFFF) == kAnalyzerKeyword) {
             setField(status_->gaInfo, std::string_view(open + 1, length));
         }
         const auto* semicolon = static_cast<const char*>(std::memchr(afterKeyword, ';', std::size_t(end_ - afterKeyword)));

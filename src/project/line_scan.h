@@ -3,10 +3,13 @@
 // Integers: blanks, optional sign, decimal digits. Values: blanks, optional sign, digits, optional
 // "." and fraction, optional exponent. Nothing else ("inf", "nan", hexadecimal) is a number.
 // Inline because a full record line holds about a hundred numbers and must decode in well under
-// a microsecond.
+// a microsecond. The numbers the instrument sends (a sign, a few digits, a short fraction) are read
+// eight bytes at a time; every other form goes the general, byte by byte way.
 #include <charconv>
 #include <cstdint>
 #include <limits>
+
+#include "project/word_scan.h"
 
 namespace vrx::linescan {
 
@@ -21,8 +24,8 @@ inline const char* skipBlanks(const char* p, const char* end) {
 }
 
 // Returns the position after the number, or nullptr when no number starts at p. Out of range
-// saturates like strtol.
-inline const char* scanLong(const char* p, const char* end, long& out) {
+// saturates like strtol. The general ways stay out of line so that the common one inlines small.
+[[gnu::noinline]] inline const char* scanLongGeneral(const char* p, const char* end, long& out) {
     p = skipBlanks(p, end);
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -40,10 +43,11 @@ inline const char* scanLong(const char* p, const char* end, long& out) {
     return p;
 }
 
+inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Returns the position after the value, or nullptr when no value starts at p.
-inline const char* scanDouble(const char* p, const char* end, double& out) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+[[gnu::noinline]] inline const char* scanDoubleGeneral(const char* p, const char* end, double& out) {
     p = skipBlanks(p, end);
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -101,6 +105,59 @@ inline const char* scanDouble(const char* p, const char* end, double& out) {
     }
     out = negative ? -value : value;
     return p;
+}
+
+// A sign and one to seven digits; longer numbers and leading blanks go the general way.
+[[gnu::always_inline]] inline const char* scanLong(const char* p, const char* end, long& out) {
+    const char* q = p;
+    const bool negative = q != end && *q == '-';
+    if (q != end && (*q == '-' || *q == '+')) ++q;
+    const std::uint64_t w = wordscan::load(q, end);
+    const int digits = wordscan::digitRun(w);
+    if (digits == 0 || digits == 8) return scanLongGeneral(p, end, out);
+    const long magnitude = long(wordscan::digitsValue(w, digits));
+    out = negative ? -magnitude : magnitude;
+    return q + digits;
+}
+
+// A sign, one to seven digits and optionally "." with up to seven more: fourteen digits at most,
+// so the mantissa is exact and one division by a power of ten rounds correctly, as in the general
+// way. Exponents, blanks and longer digit runs go the general way.
+[[gnu::always_inline]] inline const char* scanDouble(const char* p, const char* end, double& out) {
+    static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const char* q = p;
+    const bool negative = q != end && *q == '-';
+    if (q != end && (*q == '-' || *q == '+')) ++q;
+    const std::uint64_t w = wordscan::load(q, end);
+    const int digits = wordscan::digitRun(w);
+    if (digits == 0 || digits == 8) return scanDoubleGeneral(p, end, out);
+    char next = wordscan::byteAt(w, digits);
+    std::uint64_t mantissa;
+    int fraction = 0;
+    if (next != '.') {
+        mantissa = wordscan::digitsValue(w, digits);
+        q += digits;
+    } else if (const std::uint64_t f = w >> (8 * digits) >> 8; digits + 1 + wordscan::digitRun(f) < 8) {
+        // The whole number is in this word: the fraction digits are moved down over the point
+        // and both parts are converted at once.
+        fraction = wordscan::digitRun(f);
+        const std::uint64_t whole = w & ((std::uint64_t(1) << (8 * digits)) - 1);
+        mantissa = wordscan::digitsValue(whole | f << (8 * digits), digits + fraction);
+        q += digits + 1 + fraction;
+        next = wordscan::byteAt(f, fraction);
+    } else {
+        q += digits + 1;
+        const std::uint64_t g = wordscan::load(q, end);
+        fraction = wordscan::digitRun(g);
+        if (fraction == 8) return scanDoubleGeneral(p, end, out);
+        mantissa = wordscan::digitsValue(w, digits) * kScale[fraction] + wordscan::digitsValue(g, fraction);
+        q += fraction;
+        next = wordscan::byteAt(g, fraction);
+    }
+    if (next == 'e' || next == 'E') return scanDoubleGeneral(p, end, out);
+    const double value = double(mantissa) / kPow10[fraction];
+    out = negative ? -value : value;
+    return q;
 }
 
 }  // namespace vrx::linescan

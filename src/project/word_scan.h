@@ -1,0 +1,58 @@
+#pragma once
+// Eight bytes of a data line at a time: loads that never reach past the end of the text, and the
+// byte tests and digit conversion the line scanner builds on. The first byte of the text is the
+// lowest byte of a word.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vrx::wordscan {
+
+static_assert(std::endian::native == std::endian::little);
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+inline constexpr std::uint64_t kZeroDigits = kOnes * '0';
+
+// The eight bytes from p; those at or past end read as NUL, which ends a line anyway.
+inline std::uint64_t load(const char* p, const char* end) {
+    std::uint64_t w = 0;
+    if (end - p >= 8) {
+        std::memcpy(&w, p, 8);
+    } else {
+        std::memcpy(&w, p, std::size_t(end - p));
+    }
+    return w;
+}
+
+inline char byteAt(std::uint64_t w, int i) { return static_cast<char>(w >> (8 * i)); }
+
+// How many decimal digits the word starts with (0 to 8). Carries out of a non-digit byte only
+// disturb the bytes after it, so the lowest flagged byte is exact.
+inline int digitRun(std::uint64_t w) {
+    const std::uint64_t x = w ^ kZeroDigits;
+    const std::uint64_t nonDigit = ((x + kOnes * 0x76) | x) & kHighBits;
+    return std::countr_zero(nonDigit) >> 3;
+}
+
+// Position of the first byte equal to c (0 to 7), or 8 when there is none. As above, only bytes
+// after the first match can be flagged wrongly.
+inline int find(std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    return std::countr_zero((x - kOnes) & ~x & kHighBits) >> 3;
+}
+
+// The value of the first n digits of w (n from 0 to 8, at most digitRun(w)). The digits are moved
+// to the top of the word so that the bytes below act as leading zeros; then pairs, quads and the
+// two halves are combined with three multiplications.
+inline std::uint32_t digitsValue(std::uint64_t w, int n) {
+    const int shift = 32 - 4 * n;  // applied twice: n = 0 shifts everything out
+    std::uint64_t x = ((w ^ kZeroDigits) << shift) << shift;
+    x = x * 10 + (x >> 8);
+    constexpr std::uint64_t kPairs = 0x000000FF000000FFull;
+    x = ((x & kPairs) * (100 + (1000000ull << 32)) + ((x >> 16) & kPairs) * (1 + (10000ull << 32))) >> 32;
+    return static_cast<std::uint32_t>(x);
+}
+
+}  // namespace vrx::wordscan
