@@ -376,6 +376,7 @@ private:
 }  // namespace
 
 int decodeLine(const CProjectDoc& doc, DataRecord& target, std::string_view& text, DeviceStatus* status) {
+    if (text.empty()) return 0;  // no time stamp; and an empty view may have no address to read from
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (const void* nul = std::memchr(begin, '\0', text.size())) end = static_cast<const char*>(nul);

@@ -10,6 +10,7 @@ core="$root/src/project/line_decoder.cpp $root/src/project/validity.cpp $root/sr
   $root/src/project/project_names.cpp $root/src/project/project_file.cpp $root/src/project/document.cpp
   $root/src/project/record_cells.cpp $root/src/project/sensor_ids.cpp $root/src/link/logs.cpp
   $(ls $root/src/platform/*.cpp)"
-for target in project_line_fuzz project_load_fuzz; do
-  clang++ $flags "$root/tests/fuzz/$target.cpp" $core $(pkg-config --libs Qt6Core) -o "$out/$target"
-done
+# The line target also checks the decoder against its reference copy.
+reference=$root/tests/project/reference_line_decoder.cpp
+clang++ $flags "$root/tests/fuzz/project_line_fuzz.cpp" "$reference" $core $(pkg-config --libs Qt6Core) -o "$out/project_line_fuzz"
+clang++ $flags "$root/tests/fuzz/project_load_fuzz.cpp" $core $(pkg-config --libs Qt6Core) -o "$out/project_load_fuzz"

@@ -1,7 +1,8 @@
 // libFuzzer target: data lines in both modes. The first byte picks record or status mode; the rest
 // is the line. Besides crashes and sanitizer reports it checks that the cursor stays inside the
-// line, that an accepted record stops at its CR, and that the value scanner agrees with the C
-// library's strtod (in the C locale) wherever both read the same characters.
+// line, that an accepted record stops at its CR, that the decoder agrees in every stored byte,
+// the cursor and the result with the reference copy of its previous version, and that the value
+// scanner agrees with the C library's strtod (in the C locale) wherever both read the same characters.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "project/document.h"
 #include "project/line_decoder.h"
 #include "project/line_scan.h"
+#include "../project/reference_line_decoder.h"
 
 namespace {
 
@@ -51,8 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     vrx::DataRecord record{};
     vrx::DeviceStatus block{};
+    block.gaPresent = 1;  // so that the analyzer alarm's confirmation count takes part
+    vrx::DataRecord referenceRecord = record;
+    vrx::DeviceStatus referenceBlock = block;
     std::string_view text = line;
+    std::string_view referenceText = line;
     const int accepted = vrx::decodeLine(doc, record, text, status ? &block : nullptr);
+    const int referenceAccepted =
+        vrx::reference::decodeLine(doc, referenceRecord, referenceText, status ? &referenceBlock : nullptr);
+    if (accepted != referenceAccepted || text.data() != referenceText.data() ||
+        std::memcmp(&record, &referenceRecord, sizeof record) != 0 ||
+        std::memcmp(&block, &referenceBlock, sizeof block) != 0) {
+        std::abort();
+    }
     if (text.data() < line.data() || text.data() + text.size() != line.data() + line.size()) std::abort();
     if (accepted && !status && (text.empty() || text.front() != '\r')) std::abort();
     if (accepted && status && !text.empty() && text.front() != '\0') std::abort();

@@ -3,6 +3,7 @@
 // at the same place and store the same bytes into the record and the status block.
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,11 +90,12 @@ private:
         std::memcpy(&o.record, &record, sizeof record);
         std::memcpy(&o.status, &status, sizeof status);
         // An exact-size heap copy, so that a read beyond the text is an error the sanitizers see.
-        std::vector<char> copy(line.begin(), line.end());
-        std::string_view text(copy.data(), copy.size());
+        const std::unique_ptr<char[]> copy(new char[line.size()]);
+        std::memcpy(copy.get(), line.data(), line.size());
+        std::string_view text(copy.get(), line.size());
         o.accepted = decode(doc, o.record, text, withStatus ? &o.status : nullptr);
-        o.consumed = std::size_t(text.data() - copy.data());
-        if (text.data() + text.size() != copy.data() + copy.size()) o.consumed = ~std::size_t(0);
+        o.consumed = std::size_t(text.data() - copy.get());
+        if (text.data() + text.size() != copy.get() + line.size()) o.consumed = ~std::size_t(0);
         return o;
     }
 };
