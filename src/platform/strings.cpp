@@ -123,7 +123,7 @@ std::string FormatText(std::string_view text, std::initializer_list<std::string_
         std::size_t index = std::size_t(next - '1');
         if (index < args.size()) out += args.begin()[index];
         i += 1;
-        // "%1!d!": the arguments come as text already, so the conversion spec is dropped.
+        // "%1!d!": the arguments come as text already, so the printf-style conversion is dropped.
         if (i + 1 < text.size() && text[i + 1] == '!') {
             auto close = text.find('!', i + 2);
             if (close != std::string_view::npos) i = close;
