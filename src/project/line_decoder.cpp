@@ -161,24 +161,13 @@ public:
     }
 
     bool readFields() {
-        while (p != end_ && *p == ';') {
-            ++p;
-            if (end_ - p < 2) return false;  // the field letter and the character after it
-            const char letter = *p++;
-            bool ok;
-            switch (letter) {
-                case 'C': ok = *p == 'H' ? chamberState() : chamberValue(); break;
-                case 'F': ok = deviceFlag(); break;
-                case 'P': ok = presence(); break;
-                case 'M': ok = deviceMode(); break;
-                case 'S': ok = inputSlot(); break;
-                case 'T': ok = timer(); break;
-                case 'X': ok = analyzerText(); break;
-                default: ok = false; break;
+        for (;;) {
+            while (end_ - p >= kFastRoom) {
+                if (!commonField()) break;
             }
-            if (!ok) return false;
+            if (p == end_ || *p != ';') return true;
+            if (!field()) return false;
         }
-        return true;
     }
 
     // Records stop at the carriage return after the last number; status lines are used up.
@@ -187,6 +176,73 @@ public:
     const char* p;
 
 private:
+    // The common fields (";Cd:KEY;value", ";Sn;value", ";F:KEY;v") are read without bounds checks
+    // while this much text is left. A field whose text up to its last number (or, for an input,
+    // up to the ";" before its value) reaches beyond kFieldReach goes the general way.
+    static constexpr std::ptrdiff_t kFieldReach = 32;
+    static constexpr std::ptrdiff_t kFastRoom = kFieldReach + 1 + linescan::kNumberReach;
+
+    // Reads the field at p when it has one of the common shapes and returns true. Anything else
+    // returns false before storing anything, and field() reads it the general way from the start.
+    bool commonField() {
+        constexpr std::uint64_t kChamberValue = ';' | 'C' << 8 | ':' << 24;
+        constexpr std::uint64_t kInput = ';' | 'S' << 8;
+        constexpr std::uint64_t kFlag = ';' | 'F' << 8 | ':' << 16;
+        const std::uint64_t w = wordscan::loadFull(p);
+        FieldText field;
+        const char* q;
+        if ((w & 0xFF00FFFF) == kChamberValue) {
+            const char digit = wordscan::byteAt(w, 2);
+            double v;
+            q = p + 4;
+            if (!linescan::isDigit(digit) || !commonKeyword(q, field)) return false;
+            if (!(q = linescan::scanDouble<true>(q, end_, v))) return false;
+            storeChamberValue(digit, field, v);
+        } else if ((w & 0xFFFF) == kInput) {
+            long input;
+            double x;
+            q = linescan::scanLong<true>(p + 2, end_, input);
+            if (!q || q - p > kFieldReach || *q != ';') return false;
+            if (!(q = linescan::scanDouble<true>(q + 1, end_, x))) return false;
+            storeInput(input, x);
+        } else if ((w & 0xFFFFFF) == kFlag) {
+            long reported;
+            q = p + 3;
+            if (!commonKeyword(q, field)) return false;
+            if (!(q = linescan::scanLong<true>(q, end_, reported))) return false;
+            storeFlag(field, reported);
+        } else {
+            return false;
+        }
+        p = q;
+        return true;
+    }
+    // A keyword of up to seven characters and its ";" at q; q then stands after the ";".
+    static bool commonKeyword(const char*& q, FieldText& field) {
+        field.bytes = wordscan::loadFull(q);
+        const int at = wordscan::find(field.bytes, ';');
+        if (at == 8) return false;
+        field.length = std::size_t(at);
+        q += at + 1;
+        return true;
+    }
+
+    // One field at p, which stands on its ";".
+    bool field() {
+        ++p;
+        if (end_ - p < 2) return false;  // the field letter and the character after it
+        switch (*p++) {
+            case 'C': return *p == 'H' ? chamberState() : chamberValue();
+            case 'F': return deviceFlag();
+            case 'P': return presence();
+            case 'M': return deviceMode();
+            case 'S': return inputSlot();
+            case 'T': return timer();
+            case 'X': return analyzerText();
+            default: return false;
+        }
+    }
+
     bool expect(char c) {
         if (p == end_ || *p != c) return false;
         ++p;
@@ -243,17 +299,20 @@ private:
         FieldText field;
         double v;
         if (!keywordThenSemicolon(field) || !value(v)) return false;
+        storeChamberValue(digit, field, v);
+        return true;
+    }
+    void storeChamberValue(char digit, FieldText field, double v) {
         const int chamber = digit - '1';
         const int keyword = kChamberValueKeywords.match(field);
         // A chamber beyond the four of the record has nowhere to go: the field is skipped.
-        if (keyword < 0 || chamber < 0 || chamber >= kChambers) return true;
+        if (keyword < 0 || chamber < 0 || chamber >= kChambers) return;
         DataValue* cells = r_.chamber[chamber].cell;
         // A missing photo respiration means the dark respiration read so far is the total one.
         if (keyword == kPhotoRespirationKeyword && !(v >= 0.01)) {
             cells[kTotalRespirationCell].value = cells[kDarkRespirationCell].value;
         }
         cells[kChamberValuePositions[keyword]].value = v;
-        return true;
     }
 
     // "F:KEY;v"
@@ -261,14 +320,18 @@ private:
         FieldText field;
         long reported;
         if (!expect(':') || !keywordThenSemicolon(field) || !integer(reported)) return false;
+        storeFlag(field, reported);
+        return true;
+    }
+    void storeFlag(FieldText field, long reported) {
         const int flag = kDeviceFlagKeywords.match(field);
         const int slot = flag < 0 ? -1 : storedFlagSlots()[std::size_t(flag)];
-        if (slot < 0) return true;
+        if (slot < 0) return;
         std::int32_t* stored = &r_.flag[slot];
         const auto v = static_cast<std::int32_t>(reported);
         if (!status_) {
             *stored = v;
-            return true;
+            return;
         }
         std::int32_t& run = status_->flagRun[flag];
         if (faultRule(r_, flag, v, status_)) {
@@ -282,7 +345,6 @@ private:
             run = 0;
             *stored = v;
         }
-        return true;
     }
 
     // "P:KEY;v"
@@ -319,10 +381,13 @@ private:
         long input;
         double x;
         if (!integer(input) || !expect(';') || !value(x)) return false;
-        if (input < 1 || input > kSlots) return true;
+        storeInput(input, x);
+        return true;
+    }
+    void storeInput(long input, double x) {
+        if (input < 1 || input > kSlots) return;
         const int slot = int(input - 1);
         r_.slot[slot].value = slot == kCalibratedSlot ? calibrated(x) : x;
-        return true;
     }
 
     // The soil channel of slot 13 is calibrated on the PC with its sensor's polynomial.

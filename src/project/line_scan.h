@@ -6,6 +6,7 @@
 // a microsecond. The numbers the instrument sends (a sign, a few digits, a short fraction) are read
 // eight bytes at a time; every other form goes the general, byte by byte way.
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -107,12 +108,39 @@ inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
     return p;
 }
 
+// Where the common ways read: the sign byte and two words after it. A caller that knows this much
+// of the text lies ahead (kInRoom) has them read without bounds checks; the result is the same.
+inline constexpr std::ptrdiff_t kNumberReach = 17;
+
+// The sign at q, if any: whether it is "-", and q moved past it.
+template <bool kInRoom>
+[[gnu::always_inline]] inline bool takeSign(const char*& q, const char* end) {
+    if constexpr (kInRoom) {
+        const char c = *q;
+        q += (c == '-') | (c == '+');
+        return c == '-';
+    } else {
+        const bool negative = q != end && *q == '-';
+        if (q != end && (*q == '-' || *q == '+')) ++q;
+        return negative;
+    }
+}
+
+template <bool kInRoom>
+[[gnu::always_inline]] inline std::uint64_t loadWord(const char* p, const char* end) {
+    if constexpr (kInRoom) {
+        return wordscan::loadFull(p);
+    } else {
+        return wordscan::load(p, end);
+    }
+}
+
 // A sign and one to seven digits; longer numbers and leading blanks go the general way.
+template <bool kInRoom = false>
 [[gnu::always_inline]] inline const char* scanLong(const char* p, const char* end, long& out) {
     const char* q = p;
-    const bool negative = q != end && *q == '-';
-    if (q != end && (*q == '-' || *q == '+')) ++q;
-    const std::uint64_t w = wordscan::load(q, end);
+    const bool negative = takeSign<kInRoom>(q, end);
+    const std::uint64_t w = loadWord<kInRoom>(q, end);
     const int digits = wordscan::digitRun(w);
     if (digits == 0 || digits == 8) return scanLongGeneral(p, end, out);
     const long magnitude = long(wordscan::digitsValue(w, digits));
@@ -123,12 +151,12 @@ inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 // A sign, one to seven digits and optionally "." with up to seven more: fourteen digits at most,
 // so the mantissa is exact and one division by a power of ten rounds correctly, as in the general
 // way. Exponents, blanks and longer digit runs go the general way.
+template <bool kInRoom = false>
 [[gnu::always_inline]] inline const char* scanDouble(const char* p, const char* end, double& out) {
     static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const char* q = p;
-    const bool negative = q != end && *q == '-';
-    if (q != end && (*q == '-' || *q == '+')) ++q;
-    const std::uint64_t w = wordscan::load(q, end);
+    const bool negative = takeSign<kInRoom>(q, end);
+    const std::uint64_t w = loadWord<kInRoom>(q, end);
     const int digits = wordscan::digitRun(w);
     if (digits == 0 || digits == 8) return scanDoubleGeneral(p, end, out);
     char next = wordscan::byteAt(w, digits);
@@ -147,7 +175,7 @@ inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
         next = wordscan::byteAt(f, fraction);
     } else {
         q += digits + 1;
-        const std::uint64_t g = wordscan::load(q, end);
+        const std::uint64_t g = loadWord<kInRoom>(q, end);
         fraction = wordscan::digitRun(g);
         if (fraction == 8) return scanDoubleGeneral(p, end, out);
         mantissa = wordscan::digitsValue(w, digits) * kScale[fraction] + wordscan::digitsValue(g, fraction);

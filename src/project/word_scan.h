@@ -26,6 +26,13 @@ inline std::uint64_t load(const char* p, const char* end) {
     return w;
 }
 
+// The eight bytes from p, which the caller knows to be inside the text.
+inline std::uint64_t loadFull(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
 inline char byteAt(std::uint64_t w, int i) { return static_cast<char>(w >> (8 * i)); }
 
 // How many decimal digits the word starts with (0 to 8). Carries out of a non-digit byte only

@@ -304,6 +304,59 @@ TEST_F(LineDecoderDifferentialTest, GeneratedNumbersInEveryField) {
     }
 }
 
+// Chamber values, inputs and flags of every shape (keywords of every length, numbers of every form,
+// odd chamber and slot numbers) deep inside a line and at every distance from its end, where the
+// decoder changes from its unchecked to its checked reading; and every cut of those lines.
+TEST_F(LineDecoderDifferentialTest, FieldsOfEveryShapeAtEveryDistanceFromTheEnd) {
+    LineMutator mutator(0x0ddf1e1du);
+    static const char* const kKeywords[] = {"",        "A",        "AF",        "H",          "TR",  "PRSP",
+                                            "CO2o",    "CO2c2",    "RTH-LW",    "RTH-FAN",    "FM",  "RTH-MFAN",
+                                            "RTH-SMTE9", "GA-ALxyzw1", "SGA-W", "x\"y"};
+    static const char* const kFillers[] = {";S2;1", ";C1:AF;2.5", ";F:BL;1", ";S23;-0.25", ";C4:CO2c2;123.456"};
+    constexpr int kKeywordCount = int(std::size(kKeywords));
+    for (int i = 0; i < 4000; ++i) {
+        const std::string key = kKeywords[mutator.below(kKeywordCount)];
+        const std::string n = mutator.number();
+        std::string field;
+        switch (mutator.below(3)) {
+            case 0: field = ";C" + std::string(1, "0123459:H-"[mutator.below(10)]) + ":" + key + ";" + n; break;
+            case 1:
+                field = ";S" + (mutator.chance(70) ? std::to_string(mutator.below(26)) : mutator.number()) + ";" + n;
+                break;
+            default: field = ";F:" + key + ";" + n; break;
+        }
+        std::string line = "2026-03-01 12:30:15";
+        for (int k = mutator.below(3); k > 0; --k) line += kFillers[mutator.below(5)];
+        line += field;
+        for (int k = mutator.below(12); k > 0; --k) line += kFillers[mutator.below(5)];
+        if (mutator.chance(80)) line += '\r';
+        for (std::size_t cut = 0; cut <= line.size(); ++cut) {
+            ASSERT_TRUE(decoders.sameBothModes(line.substr(0, cut), DataRecord{}, DeviceStatus{}));
+        }
+    }
+}
+
+// Lines far longer than a full record (and than any line the instrument sends), whole, cut and
+// mutated.
+TEST_F(LineDecoderDifferentialTest, LongLines) {
+    LineMutator mutator(0x10a9u);
+    std::string base = test::fullRecordLine(5);
+    base.pop_back();
+    const std::string fields = base.substr(base.find(';'));
+    while (base.size() < 20000) base += fields;
+    for (const std::size_t size : {std::size_t(8189), std::size_t(8190), std::size_t(8191), std::size_t(8192),
+                                   std::size_t(16400), base.size()}) {
+        std::string line = base.substr(0, size);
+        ASSERT_TRUE(decoders.sameBothModes(line + "\r", DataRecord{}, DeviceStatus{}));
+        ASSERT_TRUE(decoders.sameBothModes(line + kStatusTail, DataRecord{}, DeviceStatus{}));
+        for (int i = 0; i < 20; ++i) {
+            std::string mutated = line + "\r";
+            for (int k = 1 + mutator.below(3); k > 0; --k) mutator.mutate(mutated);
+            ASSERT_TRUE(decoders.sameBothModes(mutated, mutator.record(), mutator.status()));
+        }
+    }
+}
+
 // Status lines one after the other keep their counts in the status block: both decoders must
 // carry the same state from line to line.
 TEST_F(LineDecoderDifferentialTest, StatusLineSequencesKeepTheSameState) {
