@@ -157,7 +157,8 @@ template <bool kInRoom = false>
     const char* q = p;
     const bool negative = takeSign<kInRoom>(q, end);
     const std::uint64_t w = loadWord<kInRoom>(q, end);
-    const int digits = wordscan::digitRun(w);
+    const std::uint64_t flags = wordscan::nonDigits(w);
+    const int digits = wordscan::firstFlagged(flags);
     if (digits == 0 || digits == 8) return scanDoubleGeneral(p, end, out);
     char next = wordscan::byteAt(w, digits);
     std::uint64_t mantissa;
@@ -165,14 +166,14 @@ template <bool kInRoom = false>
     if (next != '.') {
         mantissa = wordscan::digitsValue(w, digits);
         q += digits;
-    } else if (const std::uint64_t f = w >> (8 * digits) >> 8; digits + 1 + wordscan::digitRun(f) < 8) {
+    } else if (const int stop = wordscan::firstFlagged(flags & (flags - 1)); stop < 8) {
         // The whole number is in this word: the fraction digits are moved down over the point
         // and both parts are converted at once.
-        fraction = wordscan::digitRun(f);
-        const std::uint64_t whole = w & ((std::uint64_t(1) << (8 * digits)) - 1);
-        mantissa = wordscan::digitsValue(whole | f << (8 * digits), digits + fraction);
-        q += digits + 1 + fraction;
-        next = wordscan::byteAt(f, fraction);
+        fraction = stop - digits - 1;
+        const std::uint64_t whole = (std::uint64_t(1) << (8 * digits)) - 1;
+        mantissa = wordscan::digitsValue((w & whole) | ((w >> 8) & ~whole), stop - 1);
+        q += stop;
+        next = wordscan::byteAt(w, stop);
     } else {
         q += digits + 1;
         const std::uint64_t g = loadWord<kInRoom>(q, end);

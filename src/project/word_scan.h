@@ -35,13 +35,19 @@ inline std::uint64_t loadFull(const char* p) {
 
 inline char byteAt(std::uint64_t w, int i) { return static_cast<char>(w >> (8 * i)); }
 
-// How many decimal digits the word starts with (0 to 8). Carries out of a non-digit byte only
-// disturb the bytes after it, so the lowest flagged byte is exact.
-inline int digitRun(std::uint64_t w) {
+// The high bit of every byte that is not a decimal digit. Carries out of a non-digit byte only
+// disturb the bytes after it, so the lowest flagged byte is exact; a "." makes no carry either, so
+// after one the next flagged byte is exact too.
+inline std::uint64_t nonDigits(std::uint64_t w) {
     const std::uint64_t x = w ^ kZeroDigits;
-    const std::uint64_t nonDigit = ((x + kOnes * 0x76) | x) & kHighBits;
-    return std::countr_zero(nonDigit) >> 3;
+    return ((x + kOnes * 0x76) | x) & kHighBits;
 }
+
+// The position of the lowest flagged byte of a nonDigits mask, 8 when there is none.
+inline int firstFlagged(std::uint64_t flags) { return std::countr_zero(flags) >> 3; }
+
+// How many decimal digits the word starts with (0 to 8).
+inline int digitRun(std::uint64_t w) { return firstFlagged(nonDigits(w)); }
 
 // Position of the first byte equal to c (0 to 7), or 8 when there is none. As above, only bytes
 // after the first match can be flagged wrongly.
