@@ -179,7 +179,8 @@ template <bool kInRoom = false>
         const std::uint64_t g = loadWord<kInRoom>(q, end);
         fraction = wordscan::digitRun(g);
         if (fraction == 8) return scanDoubleGeneral(p, end, out);
-        mantissa = wordscan::digitsValue(w, digits) * kScale[fraction] + wordscan::digitsValue(g, fraction);
+        mantissa = wordscan::digitsValue(w, digits) * kScale[fraction];
+        if (fraction != 0) mantissa += wordscan::digitsValue(g, fraction);
         q += fraction;
         next = wordscan::byteAt(g, fraction);
     }

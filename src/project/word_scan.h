@@ -56,12 +56,11 @@ inline int find(std::uint64_t w, char c) {
     return std::countr_zero((x - kOnes) & ~x & kHighBits) >> 3;
 }
 
-// The value of the first n digits of w (n from 0 to 8, at most digitRun(w)). The digits are moved
+// The value of the first n digits of w (n from 1 to 8, at most digitRun(w)). The digits are moved
 // to the top of the word so that the bytes below act as leading zeros; then pairs, quads and the
 // two halves are combined with three multiplications.
 inline std::uint32_t digitsValue(std::uint64_t w, int n) {
-    const int shift = 32 - 4 * n;  // applied twice: n = 0 shifts everything out
-    std::uint64_t x = ((w ^ kZeroDigits) << shift) << shift;
+    std::uint64_t x = (w ^ kZeroDigits) << (64 - 8 * n);
     x = x * 10 + (x >> 8);
     constexpr std::uint64_t kPairs = 0x000000FF000000FFull;
     x = ((x & kPairs) * (100 + (1000000ull << 32)) + ((x >> 16) & kPairs) * (1 + (10000ull << 32))) >> 32;
