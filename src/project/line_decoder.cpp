@@ -146,7 +146,9 @@ public:
 
     bool readTime() {
         long year, month, day, hour, minute, second;
-        if (!integer(year) || !expect('-') || !integer(month) || !expect('-') || !integer(day) || !expect(' ') ||
+        if (commonTime(year, month, day, hour, minute, second)) {
+            p += kTimeLength;
+        } else if (!integer(year) || !expect('-') || !integer(month) || !expect('-') || !integer(day) || !expect(' ') ||
             !integer(hour) || !expect(':') || !integer(minute) || !expect(':') || !integer(second)) {
             return false;
         }
@@ -168,6 +170,31 @@ public:
             if (p == end_ || *p != ';') return true;
             if (!field()) return false;
         }
+    }
+
+    // The time stamp as the instrument writes it, "YYYY-MM-DD hh:mm:ss" followed by a byte that is
+    // no digit, read in three words; anything else is read number by number.
+    static constexpr std::ptrdiff_t kTimeLength = 19;
+    bool commonTime(long& year, long& month, long& day, long& hour, long& minute, long& second) const {
+        if (end_ - p <= kTimeLength) return false;
+        using wordscan::byteAt;
+        using wordscan::nonDigits;
+        constexpr std::uint64_t kByte = 0x80;
+        const std::uint64_t date = wordscan::loadFull(p);       // "YYYY-MM-"
+        const std::uint64_t middle = wordscan::loadFull(p + 8);  // "DD hh:mm"
+        const std::uint64_t last = wordscan::loadFull(p + 12);   // "h:mm:ss" and the byte after
+        if (nonDigits(date) != (kByte << 32 | kByte << 56) || byteAt(date, 4) != '-' || byteAt(date, 7) != '-' ||
+            nonDigits(middle) != (kByte << 16 | kByte << 40) || byteAt(middle, 2) != ' ' || byteAt(middle, 5) != ':' ||
+            nonDigits(last) != (kByte << 8 | kByte << 32 | kByte << 56) || byteAt(last, 4) != ':') {
+            return false;
+        }
+        year = wordscan::digitsValue(date, 4);
+        month = wordscan::digitsValue(date >> 40, 2);
+        day = wordscan::digitsValue(middle, 2);
+        hour = wordscan::digitsValue(middle >> 24, 2);
+        minute = wordscan::digitsValue(middle >> 48, 2);
+        second = wordscan::digitsValue(last >> 40, 2);
+        return true;
     }
 
     // Records stop at the carriage return after the last number; status lines are used up.

@@ -336,6 +336,25 @@ TEST_F(LineDecoderDifferentialTest, FieldsOfEveryShapeAtEveryDistanceFromTheEnd)
     }
 }
 
+// Every byte of the time stamp and the byte after it replaced by digits, separators, signs and
+// blanks, and the stamp cut short, with fields after it.
+TEST_F(LineDecoderDifferentialTest, TimeStampsOfEveryShape) {
+    const std::string line = test::fullRecordLine(17);
+    static const char kReplacements[] = "0159-: ;+\t.x\r";
+    for (std::size_t at = 0; at <= 20; ++at) {
+        for (const char c : std::string_view(kReplacements, sizeof kReplacements - 1)) {
+            std::string changed = line;
+            changed[at] = c;
+            ASSERT_TRUE(decoders.sameBothModes(changed, DataRecord{}, DeviceStatus{}));
+            changed.insert(at, 1, c);
+            ASSERT_TRUE(decoders.sameBothModes(changed, DataRecord{}, DeviceStatus{}));
+        }
+        std::string shorter = line;
+        shorter.erase(at, 1);
+        ASSERT_TRUE(decoders.sameBothModes(shorter, DataRecord{}, DeviceStatus{}));
+    }
+}
+
 // Lines far longer than a full record (and than any line the instrument sends), whole, cut and
 // mutated.
 TEST_F(LineDecoderDifferentialTest, LongLines) {
