@@ -204,8 +204,9 @@ public:
 
 private:
     // The common fields (";Cd:KEY;value", ";Sn;value", ";F:KEY;v") are read without bounds checks
-    // while this much text is left. A field whose text up to its last number (or, for an input,
-    // up to the ";" before its value) reaches beyond kFieldReach goes the general way.
+    // while this much text is left: their last number starts within kFieldReach bytes (a chamber
+    // value's or a flag's after at most twelve; an input whose slot number reaches further goes the
+    // general way), and the number scanners read no more than kNumberReach from there.
     static constexpr std::ptrdiff_t kFieldReach = 32;
     static constexpr std::ptrdiff_t kFastRoom = kFieldReach + 1 + linescan::kNumberReach;
 

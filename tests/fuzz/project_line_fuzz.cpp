@@ -2,8 +2,10 @@
 // is the line. Besides crashes and sanitizer reports it checks that the cursor stays inside the
 // line, that an accepted record stops at its CR, that the decoder agrees in every stored byte,
 // the cursor and the result with the reference copy of its previous version, and that the value
-// scanner agrees with the C library's strtod (in the C locale) wherever both read the same characters.
+// scanner agrees with the C library's strtod (in the C locale) wherever both read the same characters
+// and with its own unchecked reading.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,23 @@ void checkValueScanner(const std::string& text) {
     if (std::memcmp(&ours, &library, sizeof ours) != 0) std::abort();
 }
 
+// The unchecked reading of numbers, where the text leaves room for it, gives what the checked one gives.
+void checkUncheckedScanners(const std::string& text) {
+    if (std::ptrdiff_t(text.size()) < vrx::linescan::kNumberReach) return;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    double checked = 0, unchecked = 0;
+    if (vrx::linescan::scanDouble(begin, end, checked) != vrx::linescan::scanDouble<true>(begin, end, unchecked) ||
+        std::memcmp(&checked, &unchecked, sizeof checked) != 0) {
+        std::abort();
+    }
+    long checkedLong = 0, uncheckedLong = 0;
+    if (vrx::linescan::scanLong(begin, end, checkedLong) != vrx::linescan::scanLong<true>(begin, end, uncheckedLong) ||
+        checkedLong != uncheckedLong) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,5 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (accepted && status && !text.empty() && text.front() != '\0') std::abort();
 
     checkValueScanner(line);
+    checkUncheckedScanners(line);
     return 0;
 }
