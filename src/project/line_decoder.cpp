@@ -100,8 +100,9 @@ private:
     std::array<std::int8_t, std::size_t(1) << kHashBits> slotResult_{};
 };
 
-constexpr KeywordTable<16> kChamberValueKeywords({"CO2c2", "CO2o2", "CO2o", "CO2c", "AF", "H", "TRSP", "TR", "VCD",
-                                                  "SC", "DRSP", "RSP", "PRSP", "BPHS", "RA", "EX"});
+constexpr std::array<std::string_view, 16> kChamberValueNames{
+    "CO2c2", "CO2o2", "CO2o", "CO2c", "AF", "H", "TRSP", "TR", "VCD", "SC", "DRSP", "RSP", "PRSP", "BPHS", "RA", "EX"};
+constexpr KeywordTable<16> kChamberValueKeywords(kChamberValueNames);
 constexpr int kChamberValuePositions[] = {10, 11, 0, 1, 2, 3, 9, 4, 12, 13, 5, 5, 6, 7, 7, 8};
 constexpr int kPhotoRespirationKeyword = 12;  // "PRSP"
 constexpr int kDarkRespirationCell = 5;
@@ -117,6 +118,68 @@ constexpr std::uint64_t kTimerKeyword = 'C' | 'H' << 8;  // the first two bytes 
 constexpr std::uint64_t kAnalyzerKeyword = 'G' | 'A' << 8;
 
 static_assert(kChamberValueKeywords.size() == std::size(kChamberValuePositions));
+
+// The chamber values as the instrument sends them, "d:KEY;" with d from 1 to the record's
+// chambers and KEY exactly a keyword, looked up as one word: a perfect hash of the eight bytes
+// after ";C" up to and including the ";" gives the chamber and cell, verified by one compare.
+class ChamberValueCells {
+    static constexpr int kHashBits = 9;
+
+public:
+    static constexpr std::uint8_t kPhotoRespiration = 0x10;  // with the chamber (x 0x20) and the cell
+    static constexpr std::uint8_t kPositionBits = 0x0F;
+
+    template <std::size_t N>
+    consteval explicit ChamberValueCells(const std::array<std::string_view, N>& keywords) {
+        std::array<std::uint64_t, N * kChambers> keys{};
+        std::array<std::uint8_t, N * kChambers> results{};
+        for (std::size_t k = 0; k < N; ++k) {
+            const std::string_view e = keywords[k];
+            if (e.size() > 5) throw "a keyword, its chamber and the colons fit in a word";
+            std::size_t winner = 0;  // the first keyword that is a prefix, as the tables match
+            while (!e.starts_with(keywords[winner])) ++winner;
+            const int position = kChamberValuePositions[winner];
+            if (position > kPositionBits) throw "a cell position fits in four bits";
+            for (int c = 0; c < kChambers; ++c) {
+                std::uint64_t key = std::uint64_t('1' + c) | std::uint64_t(':') << 8;
+                for (std::size_t i = 0; i < e.size(); ++i) {
+                    key |= std::uint64_t(static_cast<unsigned char>(e[i])) << (8 * (i + 2));
+                }
+                key |= std::uint64_t(';') << (8 * (e.size() + 2));
+                keys[k * kChambers + std::size_t(c)] = key;
+                results[k * kChambers + std::size_t(c)] = static_cast<std::uint8_t>(
+                    c * 0x20 + (int(winner) == kPhotoRespirationKeyword ? kPhotoRespiration : 0) + position);
+            }
+        }
+        for (std::uint64_t m = 0x9E3779B97F4A7C15ull;; m = m * 6364136223846793005ull + 1442695040888963407ull) {
+            multiplier_ = m | 1;
+            slotKey_.fill(0);  // no key is 0: each holds its ";"
+            bool distinct = true;
+            for (std::size_t i = 0; i < keys.size() && distinct; ++i) {
+                const std::size_t slot = hash(keys[i]);
+                distinct = slotKey_[slot] == 0;
+                slotKey_[slot] = keys[i];
+                slotResult_[slot] = results[i];
+            }
+            if (distinct) break;
+        }
+    }
+    // The chamber and cell of key, the word after ";C" through its first ";"; -1 when it is not
+    // one of the common fields.
+    int find(std::uint64_t key) const {
+        const std::size_t slot = hash(key);
+        return slotKey_[slot] == key ? slotResult_[slot] : -1;
+    }
+
+private:
+    constexpr std::size_t hash(std::uint64_t key) const { return std::size_t((key * multiplier_) >> (64 - kHashBits)); }
+
+    std::uint64_t multiplier_ = 0;
+    std::array<std::uint64_t, std::size_t(1) << kHashBits> slotKey_{};
+    std::array<std::uint8_t, std::size_t(1) << kHashBits> slotResult_{};
+};
+
+constexpr ChamberValueCells kChamberValueCells(kChamberValueNames);
 
 // Where the keyword that starts at p ends: the next ";", or end. first: the eight bytes from p.
 inline const char* nextSemicolon(const char* p, const char* end, std::uint64_t first) {
@@ -219,6 +282,17 @@ private:
         const std::uint64_t w = wordscan::loadFull(p);
         FieldText field;
         const char* q;
+        if ((w & 0xFFFF) == (kChamberValue & 0xFFFF)) {
+            const std::uint64_t key = wordscan::throughFirst(wordscan::loadFull(p + 2), ';');
+            if (const int cell = kChamberValueCells.find(key); cell >= 0) {
+                double v;
+                q = linescan::scanDouble<true>(p + 3 + ((63 - std::countl_zero(key)) >> 3), end_, v);
+                if (!q) return false;
+                storeChamberCell(cell, v);
+                p = q;
+                return true;
+            }
+        }
         if ((w & 0xFF00FFFF) == kChamberValue) {
             const char digit = wordscan::byteAt(w, 2);
             double v;
@@ -341,6 +415,15 @@ private:
             cells[kTotalRespirationCell].value = cells[kDarkRespirationCell].value;
         }
         cells[kChamberValuePositions[keyword]].value = v;
+    }
+
+    // cell: as ChamberValueCells finds it.
+    void storeChamberCell(int cell, double v) {
+        DataValue* cells = r_.chamber[cell >> 5].cell;
+        if ((cell & ChamberValueCells::kPhotoRespiration) && !(v >= 0.01)) {
+            cells[kTotalRespirationCell].value = cells[kDarkRespirationCell].value;
+        }
+        cells[cell & ChamberValueCells::kPositionBits].value = v;
     }
 
     // "F:KEY;v"

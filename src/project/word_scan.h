@@ -56,6 +56,14 @@ inline int find(std::uint64_t w, char c) {
     return std::countr_zero((x - kOnes) & ~x & kHighBits) >> 3;
 }
 
+// The bytes of w up to and including the first one equal to c, the others cleared; all of w when
+// there is none.
+inline std::uint64_t throughFirst(std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    const std::uint64_t flags = (x - kOnes) & ~x & kHighBits;
+    return w & (flags ^ (flags - 1));
+}
+
 // The value of the first n digits of w (n from 1 to 8, at most digitRun(w)). The digits are moved
 // to the top of the word so that the bytes below act as leading zeros; then pairs, quads and the
 // two halves are combined with three multiplications.
