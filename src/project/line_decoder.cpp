@@ -303,15 +303,30 @@ private:
         } else if ((w & 0xFFFF) == kInput) {
             long input;
             double x;
-            q = linescan::scanLong<true>(p + 2, end_, input);
-            if (!q || q - p > kFieldReach || *q != ';') return false;
+            // The slot numbers the instrument sends, one or two digits and the ";", are read here.
+            const std::uint64_t number = wordscan::loadFull(p + 2);
+            const int digits = wordscan::digitRun(number);
+            if ((digits == 1 || digits == 2) && wordscan::byteAt(number, digits) == ';') {
+                const long first = long(number & 0x0F);
+                input = digits == 1 ? first : first * 10 + long(number >> 8 & 0x0F);
+                q = p + 2 + digits;
+            } else {
+                q = linescan::scanLong<true>(p + 2, end_, input);
+                if (!q || q - p > kFieldReach || *q != ';') return false;
+            }
             if (!(q = linescan::scanDouble<true>(q + 1, end_, x))) return false;
             storeInput(input, x);
         } else if ((w & 0xFFFFFF) == kFlag) {
             long reported;
             q = p + 3;
             if (!commonKeyword(q, field)) return false;
-            if (!(q = linescan::scanLong<true>(q, end_, reported))) return false;
+            // A flag is reported as one digit, taken here; any other number is scanned.
+            if (linescan::isDigit(q[0]) && !linescan::isDigit(q[1])) {
+                reported = q[0] - '0';
+                ++q;
+            } else if (!(q = linescan::scanLong<true>(q, end_, reported))) {
+                return false;
+            }
             storeFlag(field, reported);
         } else {
             return false;

@@ -185,7 +185,8 @@ template <bool kInRoom = false>
         next = wordscan::byteAt(g, fraction);
     }
     if (next == 'e' || next == 'E') return scanDoubleGeneral(p, end, out);
-    const double value = double(mantissa) / kPow10[fraction];
+    // Fourteen digits at most: the signed conversion, one instruction without an unsigned one, is exact.
+    const double value = double(static_cast<std::int64_t>(mantissa)) / kPow10[fraction];
     out = negative ? -value : value;
     return q;
 }

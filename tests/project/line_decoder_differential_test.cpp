@@ -336,6 +336,37 @@ TEST_F(LineDecoderDifferentialTest, FieldsOfEveryShapeAtEveryDistanceFromTheEnd)
     }
 }
 
+// Every chamber-value keyword, its near misses and every slot number in every chamber digit, each
+// field deep inside a line so that it is read the unchecked way, with photo respiration values on
+// both sides of its threshold and flags reported as one digit or more.
+TEST_F(LineDecoderDifferentialTest, EveryKeywordInEveryChamberDeepInALine) {
+    static const char* const kKeys[] = {"CO2c2", "CO2o2", "CO2o", "CO2c", "AF",   "H",     "TRSP",  "TR",
+                                        "VCD",   "SC",    "DRSP", "RSP",  "PRSP", "BPHS",  "RA",    "EX",
+                                        "CO2",   "TRS",   "PRS",  "PRSPx", "CO2c3", "HH",  "EXTRA1", "C"};
+    static const char* const kValues[] = {"0.005", "0.01", "12.345", "-1", "1e-3"};
+    static const char* const kFlagValues[] = {"0", "1", "9", "10", "-1", "+1", "01", " 1"};
+    const std::string filler = ";S2;1;C1:AF;2.5;F:BL;1;S23;-0.25;C4:CO2c2;123.456;S5;7.5";
+    for (const char* key : kKeys) {
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            for (const char* value : kValues) {
+                const std::string line = std::string("2026-03-01 12:30:15;C1:DRSP;3.5;C") + digit + ":" + key + ";" +
+                                         value + filler + "\r";
+                ASSERT_TRUE(decoders.sameBothModes(line, DataRecord{}, DeviceStatus{}));
+            }
+        }
+    }
+    for (const std::string input : {"0", "1", "9", "10", "14", "23", "24", "99", "01", "001", "+1", "-1", "1x"}) {
+        const std::string line = "2026-03-01 12:30:15;S" + input + ";4.25" + filler + "\r";
+        ASSERT_TRUE(decoders.sameBothModes(line, DataRecord{}, DeviceStatus{}));
+    }
+    for (const char* key : {"GA-AL", "RTH", "FM", "SGA-W", "PUMP", "FAST"}) {
+        for (const char* value : kFlagValues) {
+            const std::string line = std::string("2026-03-01 12:30:15;F:") + key + ";" + value + filler + "\r";
+            ASSERT_TRUE(decoders.sameBothModes(line, DataRecord{}, DeviceStatus{}));
+        }
+    }
+}
+
 // Every byte of the time stamp and the byte after it replaced by digits, separators, signs and
 // blanks, and the stamp cut short, with fields after it.
 TEST_F(LineDecoderDifferentialTest, TimeStampsOfEveryShape) {
