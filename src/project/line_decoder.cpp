@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "project/document.h"
 #include "project/line_scan.h"
+#include "project/separator_index.h"
 #include "project/record_cells.h"
 #include "project/slot_roles.h"
 #include "project/validity.h"
@@ -226,14 +227,68 @@ public:
     }
 
     bool readFields() {
+        const SeparatorIndex index(p, end_);
+        const char* const lastIndexed = std::min(index.last(), end_ - kIndexedRoom);
         for (;;) {
-            while (end_ - p >= kFastRoom) {
-                if (!commonField()) break;
+            // The common fields, each found from where the one before ends by the index.
+            while (p <= lastIndexed) {
+                // A separator far beyond any common field stands in for one the index has not found.
+                constexpr std::uint64_t kFar = std::uint64_t(1) << 63;
+                const std::uint64_t after = index.after(p) | kFar;
+                const char* keyEnd = p + 1 + unsigned(__builtin_ctzll(after));
+                const char* valueEnd = p + 1 + unsigned(__builtin_ctzll((after & (after - 1)) | kFar));
+                if (!indexedField(p, keyEnd, valueEnd)) break;
+                p = valueEnd;
             }
             if (p == end_ || *p != ';') return true;
             if (!field()) return false;
         }
     }
+
+    // The field at p with its key ending at the ";" at keyEnd and its value at valueEnd (either may
+    // lie beyond the field when the index found no separator), when it is one of the common fields
+    // in the form the instrument sends it. Anything else returns false before storing anything, and
+    // field() reads it the general way.
+    static constexpr std::ptrdiff_t kIndexedRoom = 11;  // the longest word read from p on
+    [[gnu::always_inline]] bool indexedField(const char* p, const char* keyEnd, const char* valueEnd) {
+        const std::uint64_t w = wordscan::loadFull(p);
+        const std::size_t keyLength = std::size_t(keyEnd - p);  // with the field's ";" and letter
+        double v;
+        if ((w & 0xFFFF) == (';' | 'C' << 8)) {
+            // "d:KEY;" as one word, looked up with its ";"
+            if (keyLength > 9) return false;
+            const int cell = kChamberValueCells.find(wordscan::loadFull(p + 2) & kLowBytes[keyLength - 2]);
+            if (cell < 0 || !linescan::valueFilling(keyEnd + 1, valueEnd, v)) return false;
+            storeChamberCell(cell, v);
+            return true;
+        }
+        if ((w & 0xFFFF) == (';' | 'S' << 8)) {
+            // The slot numbers the instrument sends: one or two digits.
+            const long first = long(wordscan::byteAt(w, 2) - '0');
+            const long second = long(wordscan::byteAt(w, 3) - '0');
+            long input;
+            if (keyLength == 3 && first >= 0 && first <= 9) {
+                input = first;
+            } else if (keyLength == 4 && first >= 0 && first <= 9 && second >= 0 && second <= 9) {
+                input = first * 10 + second;
+            } else {
+                return false;
+            }
+            if (!linescan::valueFilling(keyEnd + 1, valueEnd, v)) return false;
+            storeInput(input, v);
+            return true;
+        }
+        if ((w & 0xFFFFFF) == (';' | 'F' << 8 | ':' << 16)) {
+            // A keyword of up to eight characters and a one-digit flag.
+            if (keyLength > 11 || valueEnd - keyEnd != 2 || !linescan::isDigit(keyEnd[1])) return false;
+            storeFlag({wordscan::loadFull(p + 3), keyLength - 3}, keyEnd[1] - '0');
+            return true;
+        }
+        return false;
+    }
+    // The low n bytes of a word at index n - 1.
+    static constexpr std::uint64_t kLowBytes[8] = {0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF,
+                                                   0xFFFFFFFFFFFFFF, ~std::uint64_t(0)};
 
     // The time stamp as the instrument writes it, "YYYY-MM-DD hh:mm:ss" followed by a byte that is
     // no digit, read in three words; anything else is read number by number.
@@ -266,84 +321,6 @@ public:
     const char* p;
 
 private:
-    // The common fields (";Cd:KEY;value", ";Sn;value", ";F:KEY;v") are read without bounds checks
-    // while this much text is left: their last number starts within kFieldReach bytes (a chamber
-    // value's or a flag's after at most twelve; an input whose slot number reaches further goes the
-    // general way), and the number scanners read no more than kNumberReach from there.
-    static constexpr std::ptrdiff_t kFieldReach = 32;
-    static constexpr std::ptrdiff_t kFastRoom = kFieldReach + 1 + linescan::kNumberReach;
-
-    // Reads the field at p when it has one of the common shapes and returns true. Anything else
-    // returns false before storing anything, and field() reads it the general way from the start.
-    bool commonField() {
-        constexpr std::uint64_t kChamberValue = ';' | 'C' << 8 | ':' << 24;
-        constexpr std::uint64_t kInput = ';' | 'S' << 8;
-        constexpr std::uint64_t kFlag = ';' | 'F' << 8 | ':' << 16;
-        const std::uint64_t w = wordscan::loadFull(p);
-        FieldText field;
-        const char* q;
-        if ((w & 0xFFFF) == (kChamberValue & 0xFFFF)) {
-            const std::uint64_t key = wordscan::throughFirst(wordscan::loadFull(p + 2), ';');
-            if (const int cell = kChamberValueCells.find(key); cell >= 0) {
-                double v;
-                q = linescan::scanDouble<true>(p + 3 + ((63 - std::countl_zero(key)) >> 3), end_, v);
-                if (!q) return false;
-                storeChamberCell(cell, v);
-                p = q;
-                return true;
-            }
-        }
-        if ((w & 0xFF00FFFF) == kChamberValue) {
-            const char digit = wordscan::byteAt(w, 2);
-            double v;
-            q = p + 4;
-            if (!linescan::isDigit(digit) || !commonKeyword(q, field)) return false;
-            if (!(q = linescan::scanDouble<true>(q, end_, v))) return false;
-            storeChamberValue(digit, field, v);
-        } else if ((w & 0xFFFF) == kInput) {
-            long input;
-            double x;
-            // The slot numbers the instrument sends, one or two digits and the ";", are read here.
-            const std::uint64_t number = wordscan::loadFull(p + 2);
-            const int digits = wordscan::digitRun(number);
-            if ((digits == 1 || digits == 2) && wordscan::byteAt(number, digits) == ';') {
-                const long first = long(number & 0x0F);
-                input = digits == 1 ? first : first * 10 + long(number >> 8 & 0x0F);
-                q = p + 2 + digits;
-            } else {
-                q = linescan::scanLong<true>(p + 2, end_, input);
-                if (!q || q - p > kFieldReach || *q != ';') return false;
-            }
-            if (!(q = linescan::scanDouble<true>(q + 1, end_, x))) return false;
-            storeInput(input, x);
-        } else if ((w & 0xFFFFFF) == kFlag) {
-            long reported;
-            q = p + 3;
-            if (!commonKeyword(q, field)) return false;
-            // A flag is reported as one digit, taken here; any other number is scanned.
-            if (linescan::isDigit(q[0]) && !linescan::isDigit(q[1])) {
-                reported = q[0] - '0';
-                ++q;
-            } else if (!(q = linescan::scanLong<true>(q, end_, reported))) {
-                return false;
-            }
-            storeFlag(field, reported);
-        } else {
-            return false;
-        }
-        p = q;
-        return true;
-    }
-    // A keyword of up to seven characters and its ";" at q; q then stands after the ";".
-    static bool commonKeyword(const char*& q, FieldText& field) {
-        field.bytes = wordscan::loadFull(q);
-        const int at = wordscan::find(field.bytes, ';');
-        if (at == 8) return false;
-        field.length = std::size_t(at);
-        q += at + 1;
-        return true;
-    }
-
     // One field at p, which stands on its ";".
     bool field() {
         ++p;
@@ -449,7 +426,7 @@ private:
         storeFlag(field, reported);
         return true;
     }
-    void storeFlag(FieldText field, long reported) {
+    [[gnu::always_inline]] void storeFlag(FieldText field, long reported) {
         const int flag = kDeviceFlagKeywords.match(field);
         const int slot = flag < 0 ? -1 : storedFlagSlots()[std::size_t(flag)];
         if (slot < 0) return;

@@ -108,39 +108,18 @@ inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
     return p;
 }
 
-// Where the common ways read: the sign byte and two words after it. A caller that knows this much
-// of the text lies ahead (kInRoom) has them read without bounds checks; the result is the same.
-inline constexpr std::ptrdiff_t kNumberReach = 17;
-
 // The sign at q, if any: whether it is "-", and q moved past it.
-template <bool kInRoom>
 [[gnu::always_inline]] inline bool takeSign(const char*& q, const char* end) {
-    if constexpr (kInRoom) {
-        const char c = *q;
-        q += (c == '-') | (c == '+');
-        return c == '-';
-    } else {
-        const bool negative = q != end && *q == '-';
-        if (q != end && (*q == '-' || *q == '+')) ++q;
-        return negative;
-    }
-}
-
-template <bool kInRoom>
-[[gnu::always_inline]] inline std::uint64_t loadWord(const char* p, const char* end) {
-    if constexpr (kInRoom) {
-        return wordscan::loadFull(p);
-    } else {
-        return wordscan::load(p, end);
-    }
+    const bool negative = q != end && *q == '-';
+    if (q != end && (*q == '-' || *q == '+')) ++q;
+    return negative;
 }
 
 // A sign and one to seven digits; longer numbers and leading blanks go the general way.
-template <bool kInRoom = false>
 [[gnu::always_inline]] inline const char* scanLong(const char* p, const char* end, long& out) {
     const char* q = p;
-    const bool negative = takeSign<kInRoom>(q, end);
-    const std::uint64_t w = loadWord<kInRoom>(q, end);
+    const bool negative = takeSign(q, end);
+    const std::uint64_t w = wordscan::load(q, end);
     const int digits = wordscan::digitRun(w);
     if (digits == 0 || digits == 8) return scanLongGeneral(p, end, out);
     const long magnitude = long(wordscan::digitsValue(w, digits));
@@ -151,12 +130,11 @@ template <bool kInRoom = false>
 // A sign, one to seven digits and optionally "." with up to seven more: fourteen digits at most,
 // so the mantissa is exact and one division by a power of ten rounds correctly, as in the general
 // way. Exponents, blanks and longer digit runs go the general way.
-template <bool kInRoom = false>
 [[gnu::always_inline]] inline const char* scanDouble(const char* p, const char* end, double& out) {
     static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const char* q = p;
-    const bool negative = takeSign<kInRoom>(q, end);
-    const std::uint64_t w = loadWord<kInRoom>(q, end);
+    const bool negative = takeSign(q, end);
+    const std::uint64_t w = wordscan::load(q, end);
     const std::uint64_t flags = wordscan::nonDigits(w);
     const int digits = wordscan::firstFlagged(flags);
     if (digits == 0 || digits == 8) return scanDoubleGeneral(p, end, out);
@@ -176,7 +154,7 @@ template <bool kInRoom = false>
         next = wordscan::byteAt(w, stop);
     } else {
         q += digits + 1;
-        const std::uint64_t g = loadWord<kInRoom>(q, end);
+        const std::uint64_t g = wordscan::load(q, end);
         fraction = wordscan::digitRun(g);
         if (fraction == 8) return scanDoubleGeneral(p, end, out);
         mantissa = wordscan::digitsValue(w, digits) * kScale[fraction];
@@ -189,6 +167,44 @@ template <bool kInRoom = false>
     const double value = double(static_cast<std::int64_t>(mantissa)) / kPow10[fraction];
     out = negative ? -value : value;
     return q;
+}
+
+// The value that fills [from, to) exactly, in the form the instrument sends: an optional "-", then
+// up to eight digits with at most one "." among them, ending in a digit. Returns false for anything
+// else (the caller then scans the general way). What it accepts, scanDouble reads to the same end
+// and value. The eight bytes before to are read, so they must lie inside the text.
+[[gnu::always_inline]] inline bool valueFilling(const char* from, const char* to, double& out) {
+    // keep[n]: the top n bytes of a word, where the n characters before to stand.
+    static constexpr std::uint64_t kKeep[9] = {0,
+                                               0xFF00000000000000ull,
+                                               0xFFFF000000000000ull,
+                                               0xFFFFFF0000000000ull,
+                                               0xFFFFFFFF00000000ull,
+                                               0xFFFFFFFFFF000000ull,
+                                               0xFFFFFFFFFFFF0000ull,
+                                               0xFFFFFFFFFFFFFF00ull,
+                                               ~std::uint64_t(0)};
+    const bool negative = *from == '-';
+    const std::size_t length = std::size_t(to - from) - negative;  // digits and point
+    if (length - 1 > 7) return false;  // none, more than eight, or to before from
+    // The digits as the values 0 to 9 in the top bytes, the bytes before them 0 (leading zeros).
+    const std::uint64_t x = (wordscan::loadFull(to - 8) ^ wordscan::kZeroDigits) & kKeep[length];
+    const std::uint64_t nonDigit = ((x + wordscan::kOnes * 0x76) | x) & wordscan::kHighBits;
+    std::uint64_t digits = x;
+    int fraction = 0;
+    if (nonDigit != 0) {
+        // One non-digit, a ".", not the last character. As nonDigits() says, the lowest flagged
+        // byte is exact.
+        const int at = std::countr_zero(nonDigit) - 7;  // bit position of the flagged byte
+        if ((nonDigit & (nonDigit - 1)) != 0 || at == 56 || ((x >> at) & 0xFF) != ('.' ^ '0')) return false;
+        // The bytes below the point move up over it.
+        const std::uint64_t fromPoint = ~std::uint64_t(0) << at;
+        digits = (x & fromPoint << 8) | (x & ~fromPoint) << 8;
+        fraction = 7 - (at >> 3);
+    }
+    const double value = double(static_cast<std::int64_t>(wordscan::digitsOfWord(digits))) / kPow10[fraction];
+    out = negative ? -value : value;
+    return true;
 }
 
 }  // namespace vrx::linescan

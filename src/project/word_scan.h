@@ -64,15 +64,17 @@ inline std::uint64_t throughFirst(std::uint64_t w, char c) {
     return w & (flags ^ (flags - 1));
 }
 
-// The value of the first n digits of w (n from 1 to 8, at most digitRun(w)). The digits are moved
-// to the top of the word so that the bytes below act as leading zeros; then pairs, quads and the
-// two halves are combined with three multiplications.
-inline std::uint32_t digitsValue(std::uint64_t w, int n) {
-    std::uint64_t x = (w ^ kZeroDigits) << (64 - 8 * n);
+// The value of eight digits, each byte 0 to 9, the first (lowest) byte the most significant: pairs,
+// quads and the two halves are combined with three multiplications.
+inline std::uint32_t digitsOfWord(std::uint64_t x) {
     x = x * 10 + (x >> 8);
     constexpr std::uint64_t kPairs = 0x000000FF000000FFull;
     x = ((x & kPairs) * (100 + (1000000ull << 32)) + ((x >> 16) & kPairs) * (1 + (10000ull << 32))) >> 32;
     return static_cast<std::uint32_t>(x);
 }
+
+// The value of the first n digits of w (n from 1 to 8, at most digitRun(w)). The digits are moved
+// to the top of the word so that the bytes below act as leading zeros.
+inline std::uint32_t digitsValue(std::uint64_t w, int n) { return digitsOfWord((w ^ kZeroDigits) << (64 - 8 * n)); }
 
 }  // namespace vrx::wordscan

@@ -3,7 +3,7 @@
 // line, that an accepted record stops at its CR, that the decoder agrees in every stored byte,
 // the cursor and the result with the reference copy of its previous version, and that the value
 // scanner agrees with the C library's strtod (in the C locale) wherever both read the same characters
-// and with its own unchecked reading.
+// and with its reading of values of known extent.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,20 +44,20 @@ void checkValueScanner(const std::string& text) {
     if (std::memcmp(&ours, &library, sizeof ours) != 0) std::abort();
 }
 
-// The unchecked reading of numbers, where the text leaves room for it, gives what the checked one gives.
-void checkUncheckedScanners(const std::string& text) {
-    if (std::ptrdiff_t(text.size()) < vrx::linescan::kNumberReach) return;
+// Whatever the reading of a value of known extent accepts, the value scanner reads to the same end
+// and value.
+void checkValueFilling(const std::string& text) {
     const char* begin = text.data();
-    const char* end = begin + text.size();
-    double checked = 0, unchecked = 0;
-    if (vrx::linescan::scanDouble(begin, end, checked) != vrx::linescan::scanDouble<true>(begin, end, unchecked) ||
-        std::memcmp(&checked, &unchecked, sizeof checked) != 0) {
-        std::abort();
-    }
-    long checkedLong = 0, uncheckedLong = 0;
-    if (vrx::linescan::scanLong(begin, end, checkedLong) != vrx::linescan::scanLong<true>(begin, end, uncheckedLong) ||
-        checkedLong != uncheckedLong) {
-        std::abort();
+    for (std::size_t to = 8; to <= text.size(); ++to) {
+        for (std::size_t length = 0; length <= 10 && length <= to; ++length) {
+            const char* from = begin + to - length;
+            double filled = 0, scanned = 0;
+            if (length == 0 || !vrx::linescan::valueFilling(from, begin + to, filled)) continue;
+            if (vrx::linescan::scanDouble(from, begin + to, scanned) != begin + to ||
+                std::memcmp(&filled, &scanned, sizeof filled) != 0) {
+                std::abort();
+            }
+        }
     }
 }
 
@@ -90,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (accepted && status && !text.empty() && text.front() != '\0') std::abort();
 
     checkValueScanner(line);
-    checkUncheckedScanners(line);
+    checkValueFilling(line);
     return 0;
 }

@@ -306,7 +306,7 @@ TEST_F(LineDecoderDifferentialTest, GeneratedNumbersInEveryField) {
 
 // Chamber values, inputs and flags of every shape (keywords of every length, numbers of every form,
 // odd chamber and slot numbers) deep inside a line and at every distance from its end, where the
-// decoder changes from its unchecked to its checked reading; and every cut of those lines.
+// decoder changes from its indexed to its general reading; and every cut of those lines.
 TEST_F(LineDecoderDifferentialTest, FieldsOfEveryShapeAtEveryDistanceFromTheEnd) {
     LineMutator mutator(0x0ddf1e1du);
     static const char* const kKeywords[] = {"",        "A",        "AF",        "H",          "TR",  "PRSP",
@@ -337,7 +337,7 @@ TEST_F(LineDecoderDifferentialTest, FieldsOfEveryShapeAtEveryDistanceFromTheEnd)
 }
 
 // Every chamber-value keyword, its near misses and every slot number in every chamber digit, each
-// field deep inside a line so that it is read the unchecked way, with photo respiration values on
+// field deep inside a line so that it is read the indexed way, with photo respiration values on
 // both sides of its threshold and flags reported as one digit or more.
 TEST_F(LineDecoderDifferentialTest, EveryKeywordInEveryChamberDeepInALine) {
     static const char* const kKeys[] = {"CO2c2", "CO2o2", "CO2o", "CO2c", "AF",   "H",     "TRSP",  "TR",
@@ -387,15 +387,16 @@ TEST_F(LineDecoderDifferentialTest, TimeStampsOfEveryShape) {
 }
 
 // Lines far longer than a full record (and than any line the instrument sends), whole, cut and
-// mutated.
+// mutated; some end around the part of a line the separator index covers.
 TEST_F(LineDecoderDifferentialTest, LongLines) {
     LineMutator mutator(0x10a9u);
     std::string base = test::fullRecordLine(5);
     base.pop_back();
     const std::string fields = base.substr(base.find(';'));
     while (base.size() < 20000) base += fields;
-    for (const std::size_t size : {std::size_t(8189), std::size_t(8190), std::size_t(8191), std::size_t(8192),
-                                   std::size_t(16400), base.size()}) {
+    for (const std::size_t size : {std::size_t(4040), std::size_t(4058), std::size_t(4059), std::size_t(4060),
+                                   std::size_t(4114), std::size_t(4115), std::size_t(4116), std::size_t(8190),
+                                   std::size_t(8192), std::size_t(16400), base.size()}) {
         std::string line = base.substr(0, size);
         ASSERT_TRUE(decoders.sameBothModes(line + "\r", DataRecord{}, DeviceStatus{}));
         ASSERT_TRUE(decoders.sameBothModes(line + kStatusTail, DataRecord{}, DeviceStatus{}));
