@@ -1,5 +1,5 @@
 #pragma once
-// Where the ";" of a data line stand, as one bit per byte, found sixteen bytes at a time before any
+// Where the ";" of a data line stand, as one bit per byte, found 64 bytes at a time before any
 // field is read. The next field's start then comes from two bit searches instead of from reading
 // the field before to its end, so the processor reads several fields at once.
 #include <bit>
@@ -27,11 +27,17 @@ public:
     SeparatorIndex(const char* begin, const char* end) : begin_(begin) {
         const std::ptrdiff_t length = end - begin < kSpan ? end - begin : kSpan;
         std::ptrdiff_t i = 0;
+        for (; length - i >= 64; i += 64) {
+            const std::uint64_t bits = semicolonsOf16(begin + i) | semicolonsOf16(begin + i + 16) << 16 |
+                                       semicolonsOf16(begin + i + 32) << 32 | semicolonsOf16(begin + i + 48) << 48;
+            std::memcpy(bits_ + i / 8, &bits, 8);
+        }
+        // The rest of the last part, the end's bit and the word after() may read past them.
+        std::memset(bits_ + i / 8, 0, kTail);
         for (; length - i >= 16; i += 16) {
-            const std::uint16_t bits = semicolonsOf16(begin + i);
+            const auto bits = std::uint16_t(semicolonsOf16(begin + i));
             std::memcpy(bits_ + i / 8, &bits, 2);
         }
-        std::memset(bits_ + i / 8, 0, sizeof bits_ - std::size_t(i / 8));
         for (; i != length; ++i) {
             if (begin[i] == ';') mark(i);
         }
@@ -52,13 +58,13 @@ public:
 
 private:
     // Bit i set when p[i] is ";".
-    static std::uint16_t semicolonsOf16(const char* p) {
+    static std::uint64_t semicolonsOf16(const char* p) {
 #if defined(__SSE2__)
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return std::uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+        return std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
 #else
-        std::uint16_t bits = 0;
-        for (int i = 0; i < 16; ++i) bits = std::uint16_t(bits | (p[i] == ';') << i);
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 16; ++i) bits |= std::uint64_t(p[i] == ';') << i;
         return bits;
 #endif
     }
@@ -66,8 +72,10 @@ private:
 
     const char* const begin_;
     const char* last_;
-    // One bit per byte, the end's bit, and a word of zeros for after() to read past it.
-    std::uint8_t bits_[kSpan / 8 + 1 + 8];
+    // One bit per byte, then room for the last part of under 64 bytes, the end's bit and a word of
+    // zeros for after() to read past them.
+    static constexpr std::size_t kTail = 8 + 1 + 8;
+    std::uint8_t bits_[kSpan / 8 + kTail];
 };
 
 }  // namespace vrx
