@@ -2,9 +2,9 @@
 // Number scanning for the instrument's data lines, in the C locale whatever the process locale is.
 // Integers: blanks, optional sign, decimal digits. Values: blanks, optional sign, digits, optional
 // "." and fraction, optional exponent. Nothing else ("inf", "nan", hexadecimal) is a number.
-// Inline because a full record line holds about a hundred numbers and must decode in well under
-// a microsecond. The numbers the instrument sends (a sign, a few digits, a short fraction) are read
-// eight bytes at a time; every other form goes the general, byte by byte way.
+// Inline because a full record line holds about a hundred numbers. The numbers the instrument sends
+// (a sign, a few digits, a short fraction) are read eight bytes at a time; every other form goes the
+// general, byte by byte way.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>

@@ -56,14 +56,6 @@ inline int find(std::uint64_t w, char c) {
     return std::countr_zero((x - kOnes) & ~x & kHighBits) >> 3;
 }
 
-// The bytes of w up to and including the first one equal to c, the others cleared; all of w when
-// there is none.
-inline std::uint64_t throughFirst(std::uint64_t w, char c) {
-    const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
-    const std::uint64_t flags = (x - kOnes) & ~x & kHighBits;
-    return w & (flags ^ (flags - 1));
-}
-
 // The value of eight digits, each byte 0 to 9, the first (lowest) byte the most significant: pairs,
 // quads and the two halves are combined with three multiplications.
 inline std::uint32_t digitsOfWord(std::uint64_t x) {
