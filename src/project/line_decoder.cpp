@@ -242,19 +242,19 @@ public:
         }
     }
 
-    // The field at p with its key ending at the ";" at keyEnd and its value at valueEnd (either may
+    // The field at "at" with its key ending at the ";" at keyEnd and its value at valueEnd (either may
     // lie beyond the field when the index found no separator), when it is one of the common fields
     // in the form the instrument sends it. Anything else returns false before storing anything, and
     // field() reads it the general way.
-    static constexpr std::ptrdiff_t kIndexedRoom = 11;  // the longest word read from p on
-    [[gnu::always_inline]] bool indexedField(const char* p, const char* keyEnd, const char* valueEnd) {
-        const std::uint64_t w = wordscan::loadFull(p);
-        const std::size_t keyLength = std::size_t(keyEnd - p);  // with the field's ";" and letter
+    static constexpr std::ptrdiff_t kIndexedRoom = 11;  // the longest word read from "at" on
+    [[gnu::always_inline]] bool indexedField(const char* at, const char* keyEnd, const char* valueEnd) {
+        const std::uint64_t w = wordscan::loadFull(at);
+        const std::size_t keyLength = std::size_t(keyEnd - at);  // with the field's ";" and letter
         double v;
         if ((w & 0xFFFF) == (';' | 'C' << 8)) {
             // "d:KEY;" as one word, looked up with its ";"
             if (keyLength > 9) return false;
-            const int cell = kChamberValueCells.find(wordscan::loadFull(p + 2) & kLowBytes[keyLength - 2]);
+            const int cell = kChamberValueCells.find(wordscan::loadFull(at + 2) & kLowBytes[keyLength - 2]);
             if (cell < 0 || !linescan::valueFilling(keyEnd + 1, valueEnd, v)) return false;
             storeChamberCell(cell, v);
             return true;
@@ -278,7 +278,7 @@ public:
         if ((w & 0xFFFFFF) == (';' | 'F' << 8 | ':' << 16)) {
             // A keyword of up to eight characters and a one-digit flag.
             if (keyLength > 11 || valueEnd - keyEnd != 2 || !linescan::isDigit(keyEnd[1])) return false;
-            storeFlag({wordscan::loadFull(p + 3), keyLength - 3}, keyEnd[1] - '0');
+            storeFlag({wordscan::loadFull(at + 3), keyLength - 3}, keyEnd[1] - '0');
             return true;
         }
         return false;
