@@ -228,15 +228,17 @@ public:
         const char* const lastIndexed = std::min(index.last(), end_ - kIndexedRoom);
         for (;;) {
             // The common fields, each found from where the one before ends by the index.
-            while (p <= lastIndexed) {
+            const char* at = p;
+            while (at <= lastIndexed) {
                 // A separator far beyond any common field stands in for one the index has not found.
                 constexpr std::uint64_t kFar = std::uint64_t(1) << 63;
-                const std::uint64_t after = index.after(p) | kFar;
-                const char* keyEnd = p + 1 + unsigned(__builtin_ctzll(after));
-                const char* valueEnd = p + 1 + unsigned(__builtin_ctzll((after & (after - 1)) | kFar));
-                if (!indexedField(p, keyEnd, valueEnd)) break;
-                p = valueEnd;
+                const std::uint64_t after = index.after(at) | kFar;
+                const char* keyEnd = at + (std::size_t(__builtin_ctzll(after)) + 1);
+                const char* valueEnd = at + (std::size_t(__builtin_ctzll((after & (after - 1)) | kFar)) + 1);
+                if (!indexedField(at, keyEnd, valueEnd)) break;
+                at = valueEnd;
             }
+            p = at;
             if (p == end_ || *p != ';') return true;
             if (!field()) return false;
         }
