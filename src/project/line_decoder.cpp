@@ -191,13 +191,6 @@ inline const char* nextSemicolon(const char* p, const char* end, std::uint64_t f
     }
 }
 
-// The stored-flag slot of each keyword, looked up once at start instead of per field.
-const std::array<int, kFlagKeywords> kStoredFlagSlots = [] {
-    std::array<int, kFlagKeywords> s{};
-    for (int i = 0; i < kFlagKeywords; ++i) s[std::size_t(i)] = storedFlagIndex(i);
-    return s;
-}();
-
 // One line being read: p walks from the start to end; failures return false and leave p where the
 // fault was found.
 class LineReader {
@@ -427,7 +420,7 @@ private:
     }
     [[gnu::always_inline]] void storeFlag(FieldText field, long reported) {
         const int flag = kDeviceFlagKeywords.match(field);
-        const int slot = flag < 0 ? -1 : kStoredFlagSlots[std::size_t(flag)];
+        const int slot = storedFlagIndex(flag);
         if (slot < 0) return;
         std::int32_t* stored = &r_.flag[slot];
         const auto v = static_cast<std::int32_t>(reported);

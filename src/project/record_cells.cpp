@@ -14,10 +14,6 @@ constexpr std::array<const char*, kFlagKeywords> kFlagKeyword = {
     "RTH-LW", "RTH-FAN", "RTH-MFAN", "RTH-SHT", "RTH-HSHT", "RTH-SMTE", "RTH", "FM-AL", "T-AL", "FM", "GA-AL",
     "GA", "SHT", "HSHT", "JR", "PUMP", "BL", "BF", "SGA-W", "SLOW", "FAST"};
 
-// Keyword index -> index in DataRecord::flag; -1 for the keywords a record does not keep.
-constexpr std::array<int, kFlagKeywords> kStoredFlag = {0, 1, 2, 3, -1, 4, 5, 6, 7, 8, 9,
-                                                        10, 11, -1, 12, 13, 14, 15, 16, -1, -1};
-
 constexpr int kColumnTitleText = 33000;
 constexpr int kColumnUnitsText = 33050;
 constexpr int kAlarmCategoryText = 10804;
@@ -42,10 +38,6 @@ const DataValue* cellAddress(const DataRecord& r, int chamber, int column) {
 
 const char* flagKeyword(int index) {
     return index >= 0 && index < kFlagKeywords ? kFlagKeyword[index] : nullptr;
-}
-
-int storedFlagIndex(int keywordIndex) {
-    return keywordIndex >= 0 && keywordIndex < kFlagKeywords ? kStoredFlag[keywordIndex] : -1;
 }
 
 std::int32_t* flagAddress(DataRecord& r, int keywordIndex) {

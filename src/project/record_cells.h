@@ -17,7 +17,11 @@ const DataValue* cellAddress(const DataRecord& r, int chamber, int column);
 // Device-flag keywords, index 0..20 (FlagKeyword); nullptr outside.
 const char* flagKeyword(int index);
 // Index of the stored flag (0..16, DataRecord::flag) for keyword index; -1 for RTH-HSHT, HSHT, SLOW, FAST and others.
-int storedFlagIndex(int keywordIndex);
+// Inline and constant, as the decoder looks it up for every flag of every line.
+constexpr int storedFlagIndex(int keywordIndex) {
+    constexpr int kStoredFlag[kFlagKeywords] = {0, 1, 2, 3, -1, 4, 5, 6, 7, 8, 9, 10, 11, -1, 12, 13, 14, 15, 16, -1, -1};
+    return keywordIndex >= 0 && keywordIndex < kFlagKeywords ? kStoredFlag[keywordIndex] : -1;
+}
 // The record's int32 for keyword index; nullptr for the flags that are not stored and any other index.
 std::int32_t* flagAddress(DataRecord& r, int keywordIndex);
 const std::int32_t* flagAddress(const DataRecord& r, int keywordIndex);
