@@ -2,7 +2,6 @@
 // Where the ";" of a data line stand, as one bit per byte, found 64 bytes at a time before any
 // field is read. The next field's start then comes from two bit searches instead of from reading
 // the field before to its end, so the processor reads several fields at once.
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +15,7 @@ namespace vrx {
 class SeparatorIndex {
 public:
     // A full record line is about 1200 bytes; a longer line has its first kSpan bytes indexed and
-    // is read the sequential way beyond them.
+    // is read the general way beyond them.
     static constexpr std::ptrdiff_t kSpan = 4096;
     // How far after a position after() sees.
     static constexpr std::ptrdiff_t kReach = 57;
