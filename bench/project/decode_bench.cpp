@@ -1,14 +1,19 @@
 // Decoding a full record line (4 chambers x 14 values, 23 inputs, 17 flags) against parsing the
-// same numbers alone with std::from_chars.
+// same numbers alone with std::from_chars; and a day of the simulator's records, whose values change
+// in length and sign from line to line as a real download's do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "sim/data_lines.h"
 #include "full_record_line.h"
+#include "sim/measurement.h"
 #include "project/document.h"
 #include "project/line_decoder.h"
 
@@ -27,6 +32,49 @@ void DecodeFullRecordLine(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * line.size()));
 }
 BENCHMARK(DecodeFullRecordLine);
+
+// One record a minute for a day, as the simulator's factory-set instrument stores them, without
+// the "RECORD;" that the download strips.
+std::vector<std::string> simulatedDay() {
+    std::array<vrx::sim::ChamberSetup, vrx::sim::kChamberCount> chambers;
+    std::array<vrx::sim::SensorSlot, vrx::sim::kSlotCount> sensors;
+    for (int c = 0; c < vrx::sim::kChamberCount; ++c) chambers[std::size_t(c)] = vrx::sim::factoryChamber(c);
+    for (int s = 0; s < vrx::sim::kSlotCount; ++s) sensors[std::size_t(s)] = vrx::sim::factorySensor(s, true);
+    vrx::sim::Hardware hardware;
+    hardware.pump = true;
+    std::vector<std::string> lines;
+    const std::time_t start = 1782864000;  // 2026-07-01 00:00:00 UTC
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        const vrx::sim::Measurement m = vrx::sim::measure(start + 60 * minute, 7, chambers, sensors, hardware);
+        lines.push_back(vrx::sim::recordLine(m, {}).substr(7));
+    }
+    return lines;
+}
+
+void DecodeSimulatedDay(benchmark::State& state) {
+    vrx::CProjectDoc doc;
+    const std::vector<std::string> lines = simulatedDay();
+    vrx::DataRecord record{};
+    std::size_t bytes = 0;
+    for (const std::string& line : lines) {
+        std::string_view text = line;
+        if (vrx::decodeLine(doc, record, text, nullptr) == 0) {
+            state.SkipWithError("a simulated record was rejected");
+            return;
+        }
+        bytes += line.size();
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        std::string_view text = lines[next];
+        next = next + 1 == lines.size() ? 0 : next + 1;
+        benchmark::DoNotOptimize(vrx::decodeLine(doc, record, text, nullptr));
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes_per_line"] = double(bytes) / double(lines.size());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DecodeSimulatedDay);
 
 struct NumberSpan {
     const char* begin;
