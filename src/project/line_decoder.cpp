@@ -29,6 +29,23 @@ struct FieldText {
     std::size_t length;
 };
 
+// The first multiplier of a fixed sequence under which the top Bits bits of key * multiplier differ
+// for the first `count` keys: a perfect hash for a table built at compile time.
+template <int Bits, std::size_t N>
+consteval std::uint64_t distinctMultiplier(const std::array<std::uint64_t, N>& keys, std::size_t count) {
+    for (std::uint64_t m = 0x9E3779B97F4A7C15ull;; m = m * 6364136223846793005ull + 1442695040888963407ull) {
+        const std::uint64_t multiplier = m | 1;
+        std::array<bool, std::size_t(1) << Bits> taken{};
+        bool distinct = true;
+        for (std::size_t i = 0; i < count && distinct; ++i) {
+            bool& slot = taken[std::size_t((keys[i] * multiplier) >> (64 - Bits))];
+            distinct = !slot;
+            slot = true;
+        }
+        if (distinct) return multiplier;
+    }
+}
+
 // A keyword table: the first entry that is a prefix of the field text wins. Keywords are at most
 // eight characters, so an entry is compared with the field's first eight bytes at once under the
 // entry's mask; an entry longer than the field meets the field's ";" or the end (read as NUL),
@@ -53,19 +70,17 @@ public:
             }
             candidates_[static_cast<unsigned char>(e[0])] |= 1u << i;
         }
-        // Multipliers from a fixed sequence until every entry has its own slot.
-        for (std::uint64_t m = 0x9E3779B97F4A7C15ull;; m = m * 6364136223846793005ull + 1442695040888963407ull) {
-            multiplier_ = m | 1;
-            slotKey_.fill(kNoKeyword);
-            bool distinct = true;
-            for (std::size_t i = 0; i < N && distinct; ++i) {
-                if (masks_[i] == kNoKeyword) continue;  // eight characters: always compared
-                const std::size_t slot = hash(bytes_[i]);
-                distinct = slotKey_[slot] == kNoKeyword;
-                slotKey_[slot] = bytes_[i];
-                slotResult_[slot] = static_cast<std::int8_t>(prefixMatch(bytes_[i]));
-            }
-            if (distinct) break;
+        // Entries of eight characters are always compared; the others have their own hash slots.
+        std::array<std::uint64_t, N> hashed{};
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (masks_[i] != kNoKeyword) hashed[count++] = bytes_[i];
+        }
+        multiplier_ = distinctMultiplier<kHashBits>(hashed, count);
+        slotKey_.fill(kNoKeyword);
+        for (std::size_t i = 0; i < count; ++i) {
+            slotKey_[hash(hashed[i])] = hashed[i];
+            slotResult_[hash(hashed[i])] = static_cast<std::int8_t>(prefixMatch(hashed[i]));
         }
     }
     int match(FieldText field) const {
@@ -129,6 +144,13 @@ class ChamberValueCells {
 public:
     static constexpr std::uint8_t kPhotoRespiration = 0x10;  // with the chamber (x 0x20) and the cell
     static constexpr std::uint8_t kPositionBits = 0x0F;
+    static_assert(std::ranges::max(kChamberValuePositions) <= kPositionBits);
+
+    // The chamber and cell of a chamber-value keyword, as find() gives them.
+    static constexpr int cellCode(int chamber, int keyword) {
+        return chamber * 0x20 + (keyword == kPhotoRespirationKeyword ? kPhotoRespiration : 0) +
+               kChamberValuePositions[keyword];
+    }
 
     template <std::size_t N>
     consteval explicit ChamberValueCells(const std::array<std::string_view, N>& keywords) {
@@ -139,8 +161,6 @@ public:
             if (e.size() > 5) throw "a keyword, its chamber and the colons fit in a word";
             std::size_t winner = 0;  // the first keyword that is a prefix, as the tables match
             while (!e.starts_with(keywords[winner])) ++winner;
-            const int position = kChamberValuePositions[winner];
-            if (position > kPositionBits) throw "a cell position fits in four bits";
             for (int c = 0; c < kChambers; ++c) {
                 std::uint64_t key = std::uint64_t('1' + c) | std::uint64_t(':') << 8;
                 for (std::size_t i = 0; i < e.size(); ++i) {
@@ -148,21 +168,13 @@ public:
                 }
                 key |= std::uint64_t(';') << (8 * (e.size() + 2));
                 keys[k * kChambers + std::size_t(c)] = key;
-                results[k * kChambers + std::size_t(c)] = static_cast<std::uint8_t>(
-                    c * 0x20 + (int(winner) == kPhotoRespirationKeyword ? kPhotoRespiration : 0) + position);
+                results[k * kChambers + std::size_t(c)] = static_cast<std::uint8_t>(cellCode(c, int(winner)));
             }
         }
-        for (std::uint64_t m = 0x9E3779B97F4A7C15ull;; m = m * 6364136223846793005ull + 1442695040888963407ull) {
-            multiplier_ = m | 1;
-            slotKey_.fill(0);  // no key is 0: each holds its ";"
-            bool distinct = true;
-            for (std::size_t i = 0; i < keys.size() && distinct; ++i) {
-                const std::size_t slot = hash(keys[i]);
-                distinct = slotKey_[slot] == 0;
-                slotKey_[slot] = keys[i];
-                slotResult_[slot] = results[i];
-            }
-            if (distinct) break;
+        multiplier_ = distinctMultiplier<kHashBits>(keys, keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            slotKey_[hash(keys[i])] = keys[i];
+            slotResult_[hash(keys[i])] = results[i];
         }
     }
     // The chamber and cell of key, the word after ";C" through its first ";"; -1 when it is not
@@ -393,17 +405,13 @@ private:
         const int keyword = kChamberValueKeywords.match(field);
         // A chamber beyond the four of the record has nowhere to go: the field is skipped.
         if (keyword < 0 || chamber < 0 || chamber >= kChambers) return;
-        DataValue* cells = r_.chamber[chamber].cell;
-        // A missing photo respiration means the dark respiration read so far is the total one.
-        if (keyword == kPhotoRespirationKeyword && !(v >= 0.01)) {
-            cells[kTotalRespirationCell].value = cells[kDarkRespirationCell].value;
-        }
-        cells[kChamberValuePositions[keyword]].value = v;
+        storeChamberCell(ChamberValueCells::cellCode(chamber, keyword), v);
     }
 
     // cell: as ChamberValueCells finds it.
     void storeChamberCell(int cell, double v) {
         DataValue* cells = r_.chamber[cell >> 5].cell;
+        // A missing photo respiration means the dark respiration read so far is the total one.
         if ((cell & ChamberValueCells::kPhotoRespiration) && !(v >= 0.01)) {
             cells[kTotalRespirationCell].value = cells[kDarkRespirationCell].value;
         }
