@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "link/link_arguments.h"
+#include "cli/link_arguments.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
 #include "platform/c_number.h"

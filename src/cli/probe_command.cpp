@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "link/command_identification.h"
-#include "link/command_keywords.h"
-#include "link/device_commands.h"
-#include "link/link_arguments.h"
-#include "link/reply_parsing.h"
+#include "commands/command_identification.h"
+#include "commands/command_keywords.h"
+#include "commands/device_commands.h"
+#include "cli/link_arguments.h"
+#include "commands/reply_parsing.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
 #include "platform/c_number.h"
@@ -23,7 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/strings.h"
 #include "project/document.h"
-#include "project/record_cells.h"
+#include "records/record_cells.h"
 #include "project/validity.h"
 #include "project/value_texts.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "link/logs.h"
+#include "platform/logs.h"
 #include "platform/c_number.h"
 #include "platform/clock.h"
 

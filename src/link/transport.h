@@ -7,20 +7,12 @@
 #include <functional>
 
 #include "link/serial_device.h"
+#include "records/records.h"
 
 namespace vrx {
 
 inline constexpr std::size_t kReplyBufferSize = 8192;
 inline constexpr std::size_t kMaxLineChars = 8190;
-inline constexpr std::uint16_t kDirectAddress = 0xFFFF;
-
-// The instrument selection; the project document holds it, the transport reads and writes it.
-struct InstrumentSelection {
-    char deviceName[32] = {};           // empty = no addressing
-    std::uint16_t deviceAddress = 0;    // 0 = not chosen, 0xFFFF = direct
-    std::time_t lastReceived = 0;       // when the last complete line arrived
-};
-
 class CPacketLink {
 public:
     CPacketLink(SerialDevice& port, InstrumentSelection& selection) : port_(port), sel_(selection) {}

@@ -7,9 +7,9 @@
 
 #include "platform/codepage.h"
 #include "project/document.h"
-#include "project/record_cells.h"
-#include "project/sensor_ids.h"
-#include "project/slot_roles.h"
+#include "records/record_cells.h"
+#include "records/sensor_ids.h"
+#include "records/slot_roles.h"
 
 namespace vrx {
 namespace {

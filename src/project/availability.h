@@ -1,7 +1,7 @@
 #pragma once
 // Which input slots and chamber columns a project shows and has, and which cells hold data;
 // asked by the control panel, the data table and the exports.
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The loaded sensors and chambers databases as the decoder and the evaluation look them up.
-#include "project/reference_lookup.h"
+#include "records/reference_lookup.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "link/logs.h"
+#include "platform/logs.h"
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
 #include "platform/frame_services.h"
@@ -12,7 +12,7 @@
 #include "project/line_decoder.h"
 #include "project/project_file.h"
 #include "project/project_names.h"
-#include "project/sensor_ids.h"
+#include "records/sensor_ids.h"
 #include "project/validity.h"
 
 namespace vrx {

@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "link/transport.h"
-#include "project/records.h"
-#include "project/reference_lookup.h"
+#include "records/records.h"
+#include "records/reference_lookup.h"
 #include "project/record_array.h"
 
 namespace vrx {
@@ -22,11 +21,6 @@ enum ProjectFileResult : int { FileOk = 0, FileCannotOpen = 1, FileBadFormat = 2
 
 // View hints of UpdateAllViews.
 enum ViewHint : int { HintRecords = 1, HintStatus = 2 };
-
-// A calendar time as the instrument's "record;time" reply gives it.
-struct CalendarTime {
-    std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
-};
 
 inline constexpr std::string_view kProjectExtension = ".phj";
 

@@ -11,8 +11,8 @@
 #include "project/document.h"
 #include "project/line_scan.h"
 #include "project/separator_index.h"
-#include "project/record_cells.h"
-#include "project/slot_roles.h"
+#include "records/record_cells.h"
+#include "records/slot_roles.h"
 #include "project/validity.h"
 #include "project/word_scan.h"
 

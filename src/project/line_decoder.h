@@ -3,7 +3,7 @@
 // device flags, presence reports, mode, input slots, chamber timer, analyzer text).
 #include <string_view>
 
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "project/record_array.h"
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

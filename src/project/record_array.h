@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

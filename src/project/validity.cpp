@@ -7,8 +7,8 @@
 #include "platform/codepage.h"
 #include "platform/strings.h"
 #include "project/document.h"
-#include "project/record_cells.h"
-#include "project/slot_roles.h"
+#include "records/record_cells.h"
+#include "records/slot_roles.h"
 
 namespace vrx {
 namespace {

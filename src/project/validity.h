@@ -4,7 +4,7 @@
 // from the flags, the sensors database and the chambers' flow limits.
 #include <string>
 
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "project/records.h"
+#include "records/records.h"
 
 class TiXmlDocument;
 

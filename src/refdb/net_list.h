@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

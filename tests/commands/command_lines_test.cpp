@@ -1,14 +1,14 @@
 // The command lines, byte for byte, and their independence from the process locale.
-#include "link/command_lines.h"
+#include "commands/command_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstring>
 
-#include "link/command_keywords.h"
+#include "commands/command_keywords.h"
 #include "definition_expectations.h"
-#include "link/reply_parsing.h"
+#include "commands/reply_parsing.h"
 #include "test_support.h"
 
 namespace vrx {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx::test {
 

@@ -1,5 +1,5 @@
 // The command set over the real transport, against a scripted instrument and the fake clock.
-#include "link/device_commands.h"
+#include "commands/device_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "link/command_keywords.h"
-#include "link/logs.h"
-#include "link/reply_parsing.h"
+#include "commands/command_keywords.h"
+#include "platform/logs.h"
+#include "commands/reply_parsing.h"
 #include "link/scripted_device.h"
 #include "platform/c_number.h"
 #include "platform/frame_services.h"
 #include "platform/settings.h"
-#include "project/record_cells.h"
+#include "records/record_cells.h"
 #include "test_support.h"
 
 namespace vrx {

@@ -1,9 +1,9 @@
 // Who answered "info", and the two warnings the program gives about it.
-#include "link/command_identification.h"
+#include "commands/command_identification.h"
 
 #include <gtest/gtest.h>
 
-#include "link/reply_parsing.h"
+#include "commands/reply_parsing.h"
 
 namespace vrx {
 namespace {

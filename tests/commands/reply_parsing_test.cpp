@@ -1,5 +1,5 @@
 // The pure readers of the instrument's replies: each case is a reply line and what must come out of it.
-#include "link/reply_parsing.h"
+#include "commands/reply_parsing.h"
 
 #include <gtest/gtest.h>
 

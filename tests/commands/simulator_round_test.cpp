@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "definition_expectations.h"
-#include "link/command_keywords.h"
-#include "link/device_commands.h"
-#include "link/reply_parsing.h"
-#include "project/record_cells.h"
+#include "commands/command_keywords.h"
+#include "commands/device_commands.h"
+#include "commands/reply_parsing.h"
+#include "records/record_cells.h"
 #include "sim/endpoint.h"
 #include "sim/radio_modem.h"
 #include "sim/sim_serial_device.h"

@@ -8,7 +8,7 @@ mkdir -p "$out"
 flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src $(pkg-config --cflags Qt6Core)"
 core="$root/src/project/line_decoder.cpp $root/src/project/validity.cpp $root/src/project/availability.cpp
   $root/src/project/project_names.cpp $root/src/project/project_file.cpp $root/src/project/document.cpp
-  $root/src/project/record_cells.cpp $root/src/project/sensor_ids.cpp $root/src/link/logs.cpp
+  $root/src/records/record_cells.cpp $root/src/records/sensor_ids.cpp
   $(ls $root/src/platform/*.cpp)"
 # The line target also checks the decoder against its reference copy.
 reference=$root/tests/project/reference_line_decoder.cpp

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "link/scripted_device.h"
-#include "link/logs.h"
+#include "platform/logs.h"
 #include "link/transport.h"
 #include "platform/data_dir.h"
 #include "platform/safe_file.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "project/document.h"
-#include "project/record_cells.h"
+#include "records/record_cells.h"
 #include "project_fixture.h"
 #include "test_support.h"
 

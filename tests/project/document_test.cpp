@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include "full_record_line.h"
-#include "link/logs.h"
+#include "platform/logs.h"
 #include "platform/data_dir.h"
 #include "platform/frame_services.h"
 #include "platform/safe_file.h"
 #include "platform/settings.h"
-#include "project/record_cells.h"
+#include "records/record_cells.h"
 #include "project_fixture.h"
 #include "test_support.h"
 

@@ -11,7 +11,7 @@
 #include "full_record_line.h"
 #include "project/document.h"
 #include "project/line_decoder.h"
-#include "project/slot_roles.h"
+#include "records/slot_roles.h"
 #include "project_fixture.h"
 #include "reference_line_decoder.h"
 #include "test_support.h"

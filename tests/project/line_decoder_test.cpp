@@ -9,7 +9,7 @@
 
 #include "full_record_line.h"
 #include "project/document.h"
-#include "project/record_cells.h"
+#include "records/record_cells.h"
 #include "project_fixture.h"
 #include "test_support.h"
 

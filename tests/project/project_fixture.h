@@ -7,7 +7,7 @@
 
 #include "platform/c_number.h"
 #include "platform/codepage.h"
-#include "project/reference_lookup.h"
+#include "records/reference_lookup.h"
 
 namespace vrx::test {
 

@@ -3,7 +3,7 @@
 // faster, kept unchanged so that tests can check the fast one against it line by line.
 #include <string_view>
 
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "project/document.h"
-#include "project/record_cells.h"
+#include "records/record_cells.h"
 #include "project_fixture.h"
 #include "test_support.h"
 

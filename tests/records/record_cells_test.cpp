@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "project/record_cells.h"
+#include "records/record_cells.h"
 
 namespace vrx {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "project/sensor_ids.h"
+#include "records/sensor_ids.h"
 
 namespace vrx {
 namespace {

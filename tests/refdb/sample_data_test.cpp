@@ -9,7 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
-#include "project/sensor_ids.h"
+#include "records/sensor_ids.h"
 #include "refdb/chambers_db.h"
 #include "refdb/net_list.h"
 #include "refdb/sensors_db.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "link/reply_parsing.h"
+#include "commands/reply_parsing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "link/transport.h"
 #include "project/document.h"
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

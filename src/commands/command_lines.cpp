@@ -1,10 +1,10 @@
-#include "link/command_lines.h"
+#include "commands/command_lines.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "link/command_keywords.h"
-#include "link/reply_parsing.h"
+#include "commands/command_keywords.h"
+#include "commands/reply_parsing.h"
 #include "platform/c_number.h"
 
 namespace vrx {

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "link/logs.h"
+#include "platform/logs.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/safe_file.h"

@@ -1,16 +1,16 @@
-#include "link/device_commands.h"
+#include "commands/device_commands.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "link/command_lines.h"
-#include "link/logs.h"
-#include "link/reply_parsing.h"
+#include "commands/command_lines.h"
+#include "platform/logs.h"
+#include "commands/reply_parsing.h"
 #include "platform/c_number.h"
 #include "platform/clock.h"
 #include "platform/frame_services.h"
-#include "project/record_cells.h"
-#include "project/sensor_ids.h"
+#include "records/record_cells.h"
+#include "records/sensor_ids.h"
 
 namespace vrx {
 namespace {

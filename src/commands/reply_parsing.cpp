@@ -1,4 +1,4 @@
-#include "link/reply_parsing.h"
+#include "commands/reply_parsing.h"
 
 #include <array>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/command_keywords.h"
+#include "commands/command_keywords.h"
 #include "platform/c_number.h"
 
 namespace vrx {

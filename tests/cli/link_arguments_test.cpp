@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "link/link_arguments.h"
+#include "cli/link_arguments.h"
 
 namespace vrx {
 namespace {

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "project/document.h"
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

@@ -1,4 +1,4 @@
-#include "project/record_cells.h"
+#include "records/record_cells.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "link/logs.h"
+#include "platform/logs.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "link/link_arguments.h"
+#include "cli/link_arguments.h"
 
 #include <cstring>
 

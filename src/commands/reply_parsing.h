@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "project/document.h"
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 

@@ -1,8 +1,8 @@
-#include "project/sensor_ids.h"
+#include "records/sensor_ids.h"
 
 #include <array>
 
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 namespace {

@@ -3,6 +3,7 @@
 // byte for byte in files (little-endian), so their layouts are file formats and are checked below.
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 namespace vrx {
 
@@ -127,6 +128,20 @@ struct DeviceStatus {
 struct NetDevice {
     char name[32];  // lower case, at most 31 characters
     std::uint16_t address;
+};
+
+inline constexpr std::uint16_t kDirectAddress = 0xFFFF;
+
+// The instrument selection; the project document holds it, the transport reads and writes it.
+struct InstrumentSelection {
+    char deviceName[32] = {};           // empty = no addressing
+    std::uint16_t deviceAddress = 0;    // 0 = not chosen, 0xFFFF = direct
+    std::time_t lastReceived = 0;       // when the last complete line arrived
+};
+
+// A calendar time as the instrument's "time" and "record;time" replies give it.
+struct CalendarTime {
+    std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
 // ---- layout checks: these records are file formats ----

@@ -1,8 +1,8 @@
 #pragma once
 // The input slots whose role the rules of decoding, validity and availability name, and the
 // stored value of a device flag as those rules read it.
-#include "project/record_cells.h"
-#include "project/records.h"
+#include "records/record_cells.h"
+#include "records/records.h"
 
 namespace vrx {
 

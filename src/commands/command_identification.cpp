@@ -1,8 +1,8 @@
-#include "link/command_identification.h"
+#include "commands/command_identification.h"
 
 #include <string_view>
 
-#include "link/reply_parsing.h"
+#include "commands/reply_parsing.h"
 #include "platform/strings.h"
 
 namespace vrx {

@@ -4,7 +4,7 @@
 // pass small tables of their own.
 #include <string_view>
 
-#include "project/records.h"
+#include "records/records.h"
 
 namespace vrx {
 
