@@ -79,6 +79,16 @@ constexpr TextEntry kTexts[] = {
     {33062, "mm/s"},
     {33063, "micromol(CO2)/m2*s"},
 
+    // ---- Data table: command prompts, and the text and CSV export -------------------------
+    {32793, "Define columns for the custom view mode"},
+    {32794, "All data"},
+    {32795, "Brief data"},
+    {32796, "Custom defined columns"},
+    {32797, "Diagnostic mode"},
+    {32803, "Export valid project data to .txt or .csv file"},
+    {32804, "Export all project data to .txt or .csv file"},
+    {10006, "CSV files (*.csv)|*.csv|Text files (*.txt)|*.txt|"},
+
     // ---- Sensors database ---------------------------------------------------------------
     {10051, "Sensors database is missing or corrupt!\nPlease reinstall the application."},
 

@@ -1,0 +1,72 @@
+#include "export/record_export.h"
+
+#include "export/table_columns.h"
+#include "export/text_table_file.h"
+#include "platform/prompts.h"
+#include "platform/strings.h"
+#include "project/document.h"
+
+namespace vrx {
+
+std::vector<FileFilter> exportFileFilters() {
+    // "description|pattern|description|pattern|"
+    std::vector<FileFilter> filters;
+    std::string_view text = LoadText(kExportFilterText);
+    while (!text.empty()) {
+        const auto bar = text.find('|');
+        if (bar == std::string_view::npos) break;
+        const auto end = text.find('|', bar + 1);
+        if (end == std::string_view::npos) break;
+        filters.push_back({std::string(text.substr(0, bar)), std::string(text.substr(bar + 1, end - bar - 1))});
+        text.remove_prefix(end + 1);
+    }
+    return filters;
+}
+
+std::string withDefaultExtension(std::string path) {
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += kExportDefaultExtension;
+    return path;
+}
+
+bool WriteTable(CTableColumns& columns, bool markInvalid, TextTableWriter& out) {
+    out.BeginLine();
+    for (const std::string& title : columns.columnTitles()) out.AddField(title);
+    out.EndLine();
+    std::vector<std::string> texts;
+    const int rows = columns.rowCount();
+    for (int row = 0; row < rows && !out.failed(); ++row) {
+        columns.GetRowTexts(row, markInvalid, false, texts);
+        out.BeginLine();
+        for (const std::string& text : texts) out.AddField(text);
+        out.EndLine();
+    }
+    return out.Flush();
+}
+
+ExportResult ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid) {
+    CTextTableFile file;
+    if (!file.Create(path)) return ExportCannotCreate;
+    bool ok;
+    {
+        TextTableWriter out(file, file.csv());
+        ok = WriteTable(columns, markInvalid, out);
+    }
+    if (!ok || !file.Close()) return ExportWriteFailed;
+    return ExportDone;
+}
+
+ExportResult ExportRecords(CTableColumns& columns, bool markInvalid, SaveFileChooser& chooser) {
+    const CProjectDoc* doc = columns.document();
+    const std::string path = chooser.ChooseSaveFile(doc ? doc->projectName() : std::string());
+    if (path.empty()) return ExportCancelled;
+    const ExportResult result = ExportToFile(columns, path, markInvalid);
+    if (result == ExportCannotCreate)
+        ShowMessage(kExportOpenErrorText, PromptIcon::Error, PromptButtons::Ok, {path});
+    else if (result == ExportWriteFailed)
+        ShowMessage(kExportWriteErrorText, PromptIcon::Error, PromptButtons::Ok, {path});
+    return result;
+}
+
+}  // namespace vrx

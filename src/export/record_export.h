@@ -1,0 +1,48 @@
+#pragma once
+// The text and CSV export of the data table: the header of the table's columns and one line per
+// record with the texts the table shows (values that do not apply left empty), written to a file
+// the user picks. "Valid data" keeps the "*" of invalid values, "All data" drops it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vrx {
+
+class CTableColumns;
+class TextTableWriter;
+
+enum ExportResult : int { ExportDone = 0, ExportCancelled = 1, ExportCannotCreate = 2, ExportWriteFailed = 3 };
+
+inline constexpr int kExportFilterText = 10006;
+inline constexpr int kExportOpenErrorText = 10007;
+inline constexpr int kExportWriteErrorText = 10009;
+inline constexpr std::string_view kExportDefaultExtension = ".csv";
+
+// The save dialog's filters in the order offered: description and pattern ("*.csv").
+struct FileFilter {
+    std::string description;
+    std::string pattern;
+};
+std::vector<FileFilter> exportFileFilters();
+// A chosen name without an extension gets ".csv".
+std::string withDefaultExtension(std::string path);
+
+// Writes the header line and a line per record, in the document's order; false once a write failed.
+bool WriteTable(CTableColumns& columns, bool markInvalid, TextTableWriter& out);
+
+// Writes the table to `path` (CSV or fixed-width by its extension) through a temporary file.
+ExportResult ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid);
+
+// The save dialog of the export: returns the chosen path, empty when cancelled. It asks before
+// overwriting an existing file.
+class SaveFileChooser {
+public:
+    virtual ~SaveFileChooser() = default;
+    virtual std::string ChooseSaveFile(const std::string& defaultName) = 0;
+};
+
+// The whole command: the dialog with the project's name, the file, and the message of a failure
+// (10007 when the file cannot be created, 10009 when writing it fails). Silent when cancelled.
+ExportResult ExportRecords(CTableColumns& columns, bool markInvalid, SaveFileChooser& chooser);
+
+}  // namespace vrx

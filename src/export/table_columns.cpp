@@ -1,0 +1,288 @@
+#include "export/table_columns.h"
+
+#include "platform/c_number.h"
+#include "platform/codepage.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+#include "platform/user_locale.h"
+#include "project/availability.h"
+#include "project/document.h"
+#include "project/validity.h"
+#include "project/value_texts.h"
+#include "records/record_cells.h"
+#include "records/reference_lookup.h"
+#include "records/slot_roles.h"
+
+namespace vrx {
+namespace {
+
+constexpr std::string_view kModeKey = "Mode";
+constexpr std::string_view kCustomKey = "Custom";
+constexpr std::string_view kNotApplicable = "n/a";
+constexpr std::string_view kPlugAndPlay = "Plug and Play";
+constexpr std::string_view kLeafTemperatureFamily = "LT-LC";
+
+// Chamber columns of Brief mode: q = 0, 1, 5, 6, 7, 10, 11, 12, 13.
+constexpr unsigned kBriefChamberColumns = 0x3CE3;
+// The order in which the input slots follow the chamber columns; slot 20 is never shown.
+constexpr int kSlotDisplayOrder[] = {19, 18, 16, 17, 8, 9, 10, 11, 12, 13, 14, 0, 1, 2, 3, 4, 5, 6, 7, 15, 21, 22};
+
+std::string widthKey(int key) { return cformat("ColWidth%d", key); }
+
+int defaultWidth(int key) { return key == kTimeKey ? kTimeColumnWidth : kDefaultColumnWidth; }
+
+bool chamberUsed(const ProjectParams& params, int chamber) { return params.chamberType[chamber][0] != '\0'; }
+
+}  // namespace
+
+ColumnMask ColumnMask::all() {
+    ColumnMask mask;
+    mask.bytes.fill(0xFF);
+    return mask;
+}
+
+void ColumnMask::set(int key, bool on) {
+    if (key < 0 || key >= kMaskBits) return;
+    const auto bit = std::uint8_t(1u << (key % 8));
+    if (on)
+        bytes[key / 8] |= bit;
+    else
+        bytes[key / 8] &= std::uint8_t(~bit);
+}
+
+const std::vector<TableCommandText>& tableCommands() {
+    static const std::vector<TableCommandText> commands = {
+        {CmdModeFull, "&Full"},
+        {CmdModeBrief, "&Brief"},
+        {CmdModeCustom, "&Custom"},
+        {CmdModeDiagnostic, "D&iagnostic mode"},
+        {CmdDefineCustom, "&Define custom columns..."},
+        {CmdExportValid, "&Valid data"},
+        {CmdExportAll, "&All data"},
+    };
+    return commands;
+}
+
+std::string_view commandPrompt(int id) {
+    for (const TableCommandText& command : tableCommands())
+        if (command.id == id) return LoadText(id);
+    return {};
+}
+
+int modeOfCommand(int id) {
+    switch (id) {
+    case CmdModeFull: return ModeFull;
+    case CmdModeBrief: return ModeBrief;
+    case CmdModeCustom: return ModeCustom;
+    case CmdModeDiagnostic: return ModeDiagnostic;
+    default: return -1;
+    }
+}
+
+std::vector<std::string> customColumnEntries() {
+    std::vector<std::string> entries;
+    entries.reserve(kCustomEntries);
+    entries.emplace_back("Time");
+    for (int c = 0; c < kChambers; ++c)
+        for (int q = 0; q < kChamberColumns; ++q) entries.push_back(chamberColumnTitle(c, q));
+    for (int s = 0; s < kSlots; ++s) entries.push_back(cformat("S%d", s + 1));
+    entries.emplace_back(alarmCategoryText(0));
+    return entries;
+}
+
+CTableColumns::CTableColumns(CProjectDoc* doc, Settings* settings) : doc_(doc), settings_(settings) {}
+
+void CTableColumns::LoadSettings() {
+    if (!settings_) return;
+    mode_ = settings_->GetInt(kTableSection, kModeKey, ModeFull);
+    // A mode the program never writes reads as the default.
+    if (mode_ < ModeFull || mode_ > ModeDiagnostic) mode_ = ModeFull;
+    ColumnMask stored;
+    customMask_ = settings_->GetStruct(kTableSection, kCustomKey, stored.bytes.data(), stored.bytes.size())
+                      ? stored
+                      : ColumnMask::all();
+}
+
+void CTableColumns::SaveSettings() {
+    if (!settings_) return;
+    settings_->WriteInt(kTableSection, kModeKey, mode_);
+    settings_->WriteStruct(kTableSection, kCustomKey, customMask_.bytes.data(), customMask_.bytes.size());
+    SaveWidths();
+}
+
+void CTableColumns::setMode(int mode) {
+    if (mode < ModeFull || mode > ModeDiagnostic) return;
+    mode_ = mode;
+    RebuildColumns();
+}
+
+void CTableColumns::setCustomMask(const ColumnMask& mask) {
+    customMask_ = mask;
+    RebuildColumns();
+}
+
+int CTableColumns::positionOfKey(int key) const {
+    for (int p = 0; p < columnCount(); ++p)
+        if (keys_[p] == key) return p;
+    return -1;
+}
+
+int CTableColumns::storedWidth(int key) const {
+    if (!settings_) return defaultWidth(key);
+    const int width = settings_->GetInt(kTableSection, widthKey(key), defaultWidth(key));
+    return width < 0 ? defaultWidth(key) : width;
+}
+
+void CTableColumns::insertColumn(int key, std::string title) {
+    titles_.push_back(std::move(title));
+    keys_.push_back(key);
+    const int width = storedWidth(key);
+    widths_.push_back(width);
+    savedWidths_.push_back(width);
+}
+
+void CTableColumns::RebuildColumns() {
+    const bool extended = isExtendedMode(mode_);
+    if (mode_ == ModeBrief) {
+        activeMask_ = ColumnMask{};
+        activeMask_.set(kTimeKey);
+        for (int c = 0; c < kChambers; ++c)
+            for (int q = 0; q < kChamberColumns; ++q)
+                if (kBriefChamberColumns >> q & 1) activeMask_.set(chamberKey(c, q));
+        for (int s : kSlotDisplayOrder)
+            if (s < kAnalyzerSlot) activeMask_.set(slotKey(s));
+    } else {
+        activeMask_ = mode_ == ModeCustom ? customMask_ : ColumnMask::all();
+    }
+
+    SaveWidths();
+    titles_.clear();
+    keys_.clear();
+    widths_.clear();
+    savedWidths_.clear();
+
+    if (activeMask_.has(kTimeKey)) insertColumn(kTimeKey, "Time");
+    if (!doc_) return;  // no project: no chamber, slot or alarm gives a column without one
+    const ProjectParams& params = doc_->params;
+    const ReferenceLookup* refs = doc_->references();
+
+    for (int c = 0; c < kChambers; ++c) {
+        if (!chamberUsed(params, c)) continue;
+        for (int q = 0; q < kChamberColumns; ++q) {
+            if (!activeMask_.has(chamberKey(c, q)) || !columnAvailable(*doc_, c, q, extended)) continue;
+            int numbered = c;
+            if (q == 0) {
+                // A dark chamber reports the real assimilation of the normal chamber before it.
+                numbered = lastUsedChamber(*doc_, c);
+                if (numbered < 0) continue;
+            }
+            if (q == 11 || q == 12) {
+                const int lt = params.ltInput[c];
+                if (lt >= kSlots || !fieldText(params.slotId[lt]).starts_with(kLeafTemperatureFamily)) continue;
+            }
+            std::string title = chamberColumnTitle(numbered, q);
+            title += ", ";
+            title += chamberColumnUnits(q);
+            insertColumn(chamberKey(c, q), cp1252ToUtf8(title));
+        }
+    }
+
+    bool soilInserted = false;
+    for (int s : kSlotDisplayOrder) {
+        const std::string id = fieldText(params.slotId[s]);
+        if (id.empty() || (s >= 16 && s <= 20) || id.starts_with(kPlugAndPlay) || !activeMask_.has(slotKey(s)) ||
+            s == kCalibratedSlot)
+            continue;
+        if ((s == kSoilChannelSlot || s == 14) && !soilInserted) continue;
+        if (s == kSoilSlot) soilInserted = true;
+        const SensorDef* sensor = refs ? refs->findSensor(id) : nullptr;
+        insertColumn(slotKey(s), cp1252ToUtf8(sensor ? sensorTitleShort(*sensor, true) : id));
+    }
+
+    for (int a = 0; a < kAlarmCategories; ++a)
+        if (activeMask_.has(alarmKey(a)) && (a == 0 || extended))
+            insertColumn(alarmKey(a), std::string(alarmCategoryText(a)));
+}
+
+int CTableColumns::rowCount() const { return doc_ ? int(doc_->records.size()) : 0; }
+
+std::string CTableColumns::keyCellText(const DataRecord& record, int key, bool markInvalid, bool fillMissing) const {
+    if (key == kTimeKey) return timeText(record.time, true);
+    std::string text;
+    if (key < kFirstSlotKey) {
+        const int c = (key - kFirstChamberKey) / kChamberColumns;
+        const int q = (key - kFirstChamberKey) % kChamberColumns;
+        if (cellHasData(*doc_, record, c, q))
+            text = valueText(*cellAddress(record, c, q), markInvalid);
+        else if (fillMissing)
+            text = kNotApplicable;
+    } else if (key < kFirstAlarmKey) {
+        const int s = key - kFirstSlotKey;
+        if (slotAvailable(*doc_, &record, s, false))
+            text = valueText(record.slot[s], markInvalid);
+        else if (fillMissing)
+            text = kNotApplicable;
+    } else {
+        text = alarmText(record, key - kFirstAlarmKey);
+    }
+    // Every text but the time's is shown in the locale decimal form; a value's text already is.
+    if (text.find('.') != std::string::npos) text = toLocaleDecimal(std::move(text));
+    return text;
+}
+
+std::string CTableColumns::GetCellText(int row, int position, bool markInvalid, bool fillMissing) {
+    if (!doc_ || row < 0 || row >= rowCount() || position < 0 || position >= columnCount()) return {};
+    DataRecord& record = doc_->records[std::size_t(row)];
+    evaluateRecord(*doc_, record);
+    return keyCellText(record, keys_[std::size_t(position)], markInvalid, fillMissing);
+}
+
+void CTableColumns::GetRowTexts(int row, bool markInvalid, bool fillMissing, std::vector<std::string>& texts) {
+    texts.resize(keys_.size());
+    if (!doc_ || row < 0 || row >= rowCount()) {
+        for (std::string& text : texts) text.clear();
+        return;
+    }
+    DataRecord& record = doc_->records[std::size_t(row)];
+    evaluateRecord(*doc_, record);
+    for (std::size_t p = 0; p < keys_.size(); ++p) texts[p] = keyCellText(record, keys_[p], markInvalid, fillMissing);
+}
+
+Rgb CTableColumns::ColumnColor(int position) const {
+    constexpr Rgb white{255, 255, 255};
+    if (position < 0 || position >= columnCount()) return white;
+    const int key = keys_[std::size_t(position)];
+    if (key == kTimeKey || key >= kFirstAlarmKey) return {240, 240, 240};
+    if (key < kFirstSlotKey) {
+        const int c = (key - kFirstChamberKey) / kChamberColumns;
+        if ((key - kFirstChamberKey) % kChamberColumns == 0) return {102, 255, 0};
+        // Groups of consecutive used chambers alternate white and grey.
+        int usedBefore = 0;
+        if (doc_)
+            for (int b = 0; b < c; ++b) usedBefore += chamberUsed(doc_->params, b);
+        return usedBefore % 2 ? Rgb{224, 224, 224} : white;
+    }
+    const int s = key - kFirstSlotKey;
+    if (s <= 7) return {255, 255, 192};
+    if (s <= 10) return {192, 255, 255};
+    if (s <= 15) return white;
+    return {255, 255, 204};
+}
+
+int CTableColumns::columnWidth(int position) const {
+    return position >= 0 && position < columnCount() ? widths_[std::size_t(position)] : 0;
+}
+
+void CTableColumns::setColumnWidth(int position, int width) {
+    if (position >= 0 && position < columnCount() && width >= 0) widths_[std::size_t(position)] = width;
+}
+
+void CTableColumns::SaveWidths() {
+    if (!settings_) return;
+    for (std::size_t p = 0; p < keys_.size(); ++p) {
+        if (widths_[p] == savedWidths_[p]) continue;
+        if (settings_->WriteInt(kTableSection, widthKey(keys_[p]), widths_[p])) savedWidths_[p] = widths_[p];
+    }
+}
+
+}  // namespace vrx
