@@ -30,14 +30,13 @@ void AddData(benchmark::State& state) {
     std::vector<std::string> lines;
     for (int i = 0; i < 4096; ++i) lines.push_back(vrx::bench::recordLineAt(i));
     for (auto _ : state) {
-        bool decoded = false;
         const std::string& line = lines[std::size_t(second % 4096)];
         if (second % 4096 == 0 && second > 0) {
             state.PauseTiming();  // a new round of lines, later than the previous ones
             for (int i = 0; i < 4096; ++i) lines[std::size_t(i)] = vrx::bench::recordLineAt(second + i);
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(doc.AddData(line, decoded));
+        benchmark::DoNotOptimize(doc.AddData(line));
         ++second;
     }
     state.counters["records"] = double(doc.records.size());
@@ -99,10 +98,7 @@ void LoadedProjectMemory(benchmark::State& state) {
         residentGrowth = double(vrx::bench::residentBytes() - before);
         allocated = double(doc.records.capacity() * sizeof(vrx::DataRecord));
         state.PauseTiming();
-        for (int i = 0; i < 48; ++i) {
-            bool decoded = false;
-            doc.AddData(vrx::bench::recordLineAt(i * 1800), decoded);
-        }
+        for (int i = 0; i < 48; ++i) doc.AddData(vrx::bench::recordLineAt(i * 1800));
         allocatedAfterAdds = double(doc.records.capacity() * sizeof(vrx::DataRecord));
         doc.reset();
         vrx::bench::writeProject("large", kLargeProject);  // without the added records again

@@ -42,19 +42,26 @@ struct References {
 
 // Opens the named project into doc; false (the message shown) when it cannot.
 bool openProject(CProjectDoc& doc, const std::string& name) {
-    const std::string path = CProjectDoc::projectPath(name);
-    if (path.empty()) return false;  // refused, the message is out
-    const int result = doc.load(path);
+    const auto path = CProjectDoc::projectPath(name);
+    if (!path) {
+        CProjectDoc::reportFileError(FileCannotOpen, name);
+        return false;
+    }
+    const int result = doc.load(*path);
     if (result != FileOk) {
-        CProjectDoc::reportFileError(result, path);
+        CProjectDoc::reportFileError(result, *path);
         return false;
     }
     return true;
 }
 
 int newProject(const std::string& name) {
-    const std::string path = CProjectDoc::projectPath(name);
-    if (path.empty()) return 1;
+    const auto named = CProjectDoc::projectPath(name);
+    if (!named) {
+        CProjectDoc::reportFileError(FileCannotOpen, name);
+        return 1;
+    }
+    const std::string& path = *named;
     if (std::filesystem::exists(path)) {
         ShowMessage(kProjectExistsText, PromptIcon::Error, PromptButtons::Ok);
         return 1;
@@ -89,11 +96,16 @@ int addRecords(const std::string& name) {
         if (at < input.size() && input[at] == '\n') ++at;
         if (line.empty()) continue;
         line += '\r';
-        bool decoded = false;
-        if (doc.AddData(line, decoded)) {
-            ++added;
-        } else {
+        const AddDataResult result = doc.AddData(line);
+        if (!result.decoded) {
             rejected.push_back(lineNumber);
+        } else if (result.file != FileOk) {
+            // Nothing after a failed write is stored either; the lines before it are on disk.
+            std::fprintf(stderr, "vrxtool project add: cannot write line %d to %s (added %d)\n", lineNumber,
+                         doc.path().c_str(), added);
+            return 1;
+        } else {
+            ++added;
         }
     }
     std::printf("added %d\n", added);

@@ -2,13 +2,12 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "commands/command_lines.h"
-#include "platform/logs.h"
 #include "commands/reply_parsing.h"
 #include "platform/c_number.h"
 #include "platform/clock.h"
-#include "platform/frame_services.h"
 #include "records/record_cells.h"
 #include "records/sensor_ids.h"
 
@@ -45,9 +44,11 @@ std::int32_t pumpFlag(const DataRecord& r) {
 
 }  // namespace
 
-CDeviceCommands::CDeviceCommands(CPacketLink& link, CProjectDoc& document, FrameServices* frame)
-    : link_(link), document_(document), frame_(frame) {
-    link_.onDataLogRotated = [this] { GetData(1); };
+CDeviceCommands::CDeviceCommands(CPacketLink& link, CProjectDoc& document, Clock& clock)
+    : link_(link), document_(document), clock_(clock) {
+    // Only a mark: sending from here would start an exchange inside the one that received the line,
+    // and during a records download its reply would swallow a streamed record.
+    link_.onDataLogRotated = [this] { fullDataRequested_ = true; };
 }
 
 CDeviceCommands::~CDeviceCommands() { link_.onDataLogRotated = nullptr; }
@@ -99,7 +100,7 @@ bool CDeviceCommands::GetMode(int& mode) {
 bool CDeviceCommands::SetMode(int mode) { return confirmedTwice(ModeLine(mode), kModeWaitMs); }
 
 bool CDeviceCommands::SetClock() {
-    confirmed(ClockLine(clock().Local()), kClockWaitMs);
+    confirmed(ClockLine(clock_.Local()), kClockWaitMs);
     return true;  // the polling loop goes on whether or not the instrument confirmed
 }
 
@@ -230,11 +231,11 @@ bool CDeviceCommands::RequestRecordsFrom(int& count, const CalendarTime& from) {
 bool CDeviceCommands::GetData(int full) {
     if (dataBusy) return false;
     BusyScope busy(dataBusy);
-    TraceLog("CMainFrame::GetData - 1");
+    link_.logs().Trace("CMainFrame::GetData - 1");
 
     int result = 0;
     const char* command = full ? "data\r" : "data;s\r";
-    // Its own buffer: a nested call runs while the caller's reply is still being read.
+    // Its own buffer: a caller's reply it was started from stays intact.
     Reply reply;
     if (link_.Transact(command, reply.text, 1, nullptr)) {
         const char* data = reply.text;
@@ -244,20 +245,23 @@ bool CDeviceCommands::GetData(int full) {
         if (found) {
             std::string_view text(data);
             if (text.find("MODE;") == std::string_view::npos)
-                TraceLog("CMainFrame::GetData - '%s'", data + (text.size() > 8 ? text.size() - 8 : 0));
+                link_.logs().Trace("CMainFrame::GetData - '%s'", data + (text.size() > 8 ? text.size() - 8 : 0));
             result = document_.UpdateStatus(text);
-            if (!result) TraceLog("CMainFrame::GetData - 000");
+            if (!result) link_.logs().Trace("CMainFrame::GetData - 000");
         }
-        if (result && frame_ != nullptr) {
-            if (document_.status.mode != lastMode) frame_->SetDeviceMode(document_.status.mode);
-            if (pumpFlag(document_.current) != pump) frame_->RefreshControlPanel();
+        if (result) {
+            lastStatusChange.modeChanged = document_.status.mode != lastMode;
+            lastStatusChange.mode = document_.status.mode;
+            lastStatusChange.pumpChanged = pumpFlag(document_.current) != pump;
         }
-        TraceLog("CMainFrame::GetData - 2");
+        link_.logs().Trace("CMainFrame::GetData - 2");
         if (result) document_.UpdateAllViews(HintStatus);
     }
-    TraceLog("CMainFrame::GetData - Out: %d", result);
+    link_.logs().Trace("CMainFrame::GetData - Out: %d", result);
     return result != 0;
 }
+
+bool CDeviceCommands::TakeFullDataRequest() { return std::exchange(fullDataRequested_, false); }
 
 bool CDeviceCommands::SetPower(int device, bool on) { return confirmed(PowerLine(device, on), kShortWaitMs); }
 

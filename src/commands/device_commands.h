@@ -8,17 +8,17 @@
 #include <string>
 
 #include "link/transport.h"
+#include "platform/clock.h"
 #include "project/document.h"
 #include "records/records.h"
 
 namespace vrx {
 
-class FrameServices;
-
 class CDeviceCommands {
 public:
-    // Takes over the link's data-log rotation callback: a new data log starts with a full data line.
-    CDeviceCommands(CPacketLink& link, CProjectDoc& document, FrameServices* frame = nullptr);
+    // Takes over the link's data-log rotation callback: a new data log must start with a full data
+    // line, which the owner's loop sends once the exchange under way is over (TakeFullDataRequest).
+    CDeviceCommands(CPacketLink& link, CProjectDoc& document, Clock& clock = vrx::clock());
     ~CDeviceCommands();
     CDeviceCommands(const CDeviceCommands&) = delete;
     CDeviceCommands& operator=(const CDeviceCommands&) = delete;
@@ -61,18 +61,31 @@ public:
     bool RequestRecordsFrom(int& count, const CalendarTime& from);
 
     // ---- live status and switches ----
-    // Fetches a status line ("data" when full, else "data;s") into the document; false at once when
-    // already running (the nested call from the transport while a poll runs).
+    // Fetches a status line ("data" when full, else "data;s") into the document and tells the views
+    // (HintStatus); false at once when already running. What the caller must act on is left in
+    // lastStatusChange.
     bool GetData(int full);
     bool SetPower(int device, bool on);
     bool SetChamber(int chamber, int state);  // chamber 1..4
 
+    // True once when the data log started a new file since the last call: the caller then sends
+    // GetData(1), outside any other exchange.
+    bool TakeFullDataRequest();
+
     // GetData is running.
     int dataBusy = 0;
 
+    // Set by every GetData that decoded its line: the mode moved away from status.lastMode (the
+    // caller calls SetDeviceMode), or the pump switched (the caller refreshes the control panel).
+    struct StatusChange {
+        bool modeChanged = false;
+        int mode = 0;
+        bool pumpChanged = false;
+    } lastStatusChange;
+
     CPacketLink& link() { return link_; }
     CProjectDoc& document() { return document_; }
-    void setFrame(FrameServices* frame) { frame_ = frame; }
+    Clock& clock() { return clock_; }
 
 private:
     struct Reply {
@@ -86,7 +99,8 @@ private:
 
     CPacketLink& link_;
     CProjectDoc& document_;
-    FrameServices* frame_;
+    Clock& clock_;
+    bool fullDataRequested_ = false;
 };
 
 }  // namespace vrx

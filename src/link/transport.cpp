@@ -3,9 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/logs.h"
 #include "platform/c_number.h"
-#include "platform/clock.h"
 
 namespace vrx {
 namespace {
@@ -88,7 +86,7 @@ bool CPacketLink::SendPacket(const char* command) {
     } catch (const CSerialException&) {
         written = 0;
     }
-    TraceLog("SendPacket(%d) [%s%s]", int(written), prefix.c_str(), command);
+    logs_->Trace("SendPacket(%d) [%s%s]", int(written), prefix.c_str(), command);
     return written == length;
 }
 
@@ -108,8 +106,8 @@ bool CPacketLink::RecvPacket(char* reply) {
         complete = false;
     }
     reply[stored] = '\0';
-    if (complete) sel_.lastReceived = clock().Now();
-    TraceLog("RecvPacket(%d) [%.479s]", complete ? 1 : 0, reply);
+    if (complete) sel_.lastReceived = clock_.Now();
+    logs_->Trace("RecvPacket(%d) [%.479s]", complete ? 1 : 0, reply);
     if (!complete) return false;
 
     trimLeadingNoise(reply, stored);
@@ -123,7 +121,7 @@ bool CPacketLink::RecvPacket(char* reply) {
             accepted = beginsWith(reply, "OK");  // the radio modem's own answers carry no prefix
     }
 
-    if (logging && DataLog(reply) == 0 && onDataLogRotated) onDataLogRotated();
+    if (logging && logs_->Data(reply) == 0 && onDataLogRotated) onDataLogRotated();
     return accepted;
 }
 
@@ -131,7 +129,7 @@ bool CPacketLink::Transact(const char* command, char* reply, int attempts, const
     reply[0] = '\0';
     if (attempts <= 0) return true;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt == 0) clock().SleepMs(kPauseMs);
+        if (attempt == 0) clock_.SleepMs(kPauseMs);
         if (!SendPacket(command)) return false;
         bool got = RecvPacket(reply);
         if (got && std::strcmp(reply, command) == 0) got = RecvPacket(reply);  // the command's echo
@@ -139,7 +137,7 @@ bool CPacketLink::Transact(const char* command, char* reply, int attempts, const
             if (prefix == nullptr || strnlen(prefix, kReplyBufferSize) >= kReplyBufferSize) return true;
             return beginsWith(reply, prefix);
         }
-        clock().SleepMs(kPauseMs);
+        clock_.SleepMs(kPauseMs);
     }
     return false;
 }
@@ -149,7 +147,7 @@ bool CPacketLink::SendChecked(const char* command, unsigned waitMs) {
     if (!Transact(command, reply, 1, nullptr)) return false;
     const std::size_t n = std::strlen(command);
     if (beginsWithIgnoringCase(reply, command, n)) return true;
-    clock().SleepMs(waitMs);
+    clock_.SleepMs(waitMs);
     if (!RecvPacket(reply)) return false;
     return beginsWithIgnoringCase(reply, command, n);
 }

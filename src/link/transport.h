@@ -7,15 +7,20 @@
 #include <functional>
 
 #include "link/serial_device.h"
+#include "platform/clock.h"
+#include "platform/logs.h"
 #include "records/records.h"
 
 namespace vrx {
 
 inline constexpr std::size_t kReplyBufferSize = 8192;
 inline constexpr std::size_t kMaxLineChars = 8190;
+// Every pause, time stamp and wait goes through the clock it is handed; every trace and data-log
+// line goes to its logs (the process's unless set).
 class CPacketLink {
 public:
-    CPacketLink(SerialDevice& port, InstrumentSelection& selection) : port_(port), sel_(selection) {}
+    CPacketLink(SerialDevice& port, InstrumentSelection& selection, Clock& clock = vrx::clock())
+        : port_(port), sel_(selection), clock_(clock) {}
 
     bool OpenLink(int portNo);
     void CloseLink();
@@ -30,6 +35,9 @@ public:
     // The errno of the last OpenLink that failed (0 when it succeeded), for a clear message.
     int openError() const { return openError_; }
     InstrumentSelection& selection() { return sel_; }
+    Clock& clock() { return clock_; }
+    Logs& logs() { return *logs_; }
+    void setLogs(Logs& logs) { logs_ = &logs; }
 
     bool logging = false;  // received lines go to the data log
     // Called once when the data log has just started a new file (the owner asks for a full data line).
@@ -38,6 +46,8 @@ public:
 private:
     SerialDevice& port_;
     InstrumentSelection& sel_;
+    Clock& clock_;
+    Logs* logs_ = &vrx::logs();
     int openError_ = 0;
 };
 

@@ -23,19 +23,6 @@ namespace {
 constexpr std::size_t kMessageBufferSize = 4096;
 constexpr int kDefaultDataLogLimit = 52428800;
 
-struct TraceState {
-    bool initialized = false;
-    bool enabled = false;
-    std::string path;
-} trace;
-
-struct DataState {
-    bool initialized = false;
-    long long limit = kDefaultDataLogLimit;
-    std::string path;
-    std::string previousPath;
-} data;
-
 // One line is one open-append-close, with other writers kept out meanwhile; a file that cannot be
 // opened or is held by another writer loses the line. Returns the file's length afterwards, or -1.
 long long appendLine(const std::string& path, const std::string& line) {
@@ -65,61 +52,85 @@ void formatInCLocale(char* buffer, std::size_t size, const char* format, va_list
     uselocale(previous);
 }
 
-}  // namespace
-
-void TraceLog(const char* format, ...) {
-    if (!trace.initialized) {
-        trace.enabled = settings().GetInt("Log", "Debug", 0) != 0;
-        if (trace.enabled) trace.path = dataPath("viridex.log");
-        trace.initialized = true;
-    }
-    if (!trace.enabled) return;
-
+// One trace line: the local-time prefix, the message without a closing CR, CR LF.
+void traceLine(Clock& clock, const std::string& path, const char* format, va_list args) {
     char message[kMessageBufferSize];
-    va_list args;
-    va_start(args, format);
     formatInCLocale(message, sizeof message, format, args);
-    va_end(args);
     std::size_t length = std::strlen(message);
     if (length > 0 && message[length - 1] == '\r') message[--length] = '\0';
 
-    const LocalTime t = clock().Local();
+    const LocalTime t = clock.Local();
     char stamp[64];
     csnprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d.%03d - ", t.day, t.month, t.year, t.hour,
                   t.minute, t.second, t.millisecond);
     std::string line = stamp;
     line.append(message, length);
     line += "\r\n";
-    appendLine(trace.path, line);
+    appendLine(path, line);
 }
 
-int DataLog(const char* line) {
-    if (!data.initialized) {
-        data.limit = settings().GetInt("Log", "Size", kDefaultDataLogLimit);
-        data.path = dataPath("log.csv");
-        data.previousPath = dataPath("log_1.csv");
-        data.initialized = true;
+}  // namespace
+
+void Logs::Trace(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    VTrace(format, args);
+    va_end(args);
+}
+
+void Logs::VTrace(const char* format, va_list args) {
+    if (!trace_.initialized) {
+        trace_.enabled = settings().GetInt("Log", "Debug", 0) != 0;
+        if (trace_.enabled) trace_.path = dataPath("viridex.log");
+        trace_.initialized = true;
+    }
+    if (!trace_.enabled) return;
+    traceLine(clock_ ? *clock_ : clock(), trace_.path, format, args);
+}
+
+int Logs::Data(const char* line) {
+    if (!data_.initialized) {
+        data_.limit = settings().GetInt("Log", "Size", kDefaultDataLogLimit);
+        data_.path = dataPath("log.csv");
+        data_.previousPath = dataPath("log_1.csv");
+        data_.initialized = true;
     }
     if (std::strncmp(line, "DATA;", 5) != 0) return 1;
 
     std::string entry = line + 5;
     if (!entry.empty() && entry.back() == '\r') entry.pop_back();
     entry += "\r\n";
-    const long long length = appendLine(data.path, entry);
-    if (length < 0 || length <= data.limit) return 1;
+    const long long length = appendLine(data_.path, entry);
+    if (length < 0 || length <= data_.limit) return 1;
 
     // rename() replaces the previous log by itself; the explicit delete mirrors the rotation's steps
     // and its failure is harmless. Only a rename that happened counts as a rotation, so a log that
     // cannot be renamed (no rights, locked) keeps growing instead of asking for full data every line.
-    std::remove(data.previousPath.c_str());
-    if (std::rename(data.path.c_str(), data.previousPath.c_str()) != 0) return 1;
-    data.initialized = false;
+    std::remove(data_.previousPath.c_str());
+    if (std::rename(data_.path.c_str(), data_.previousPath.c_str()) != 0) return 1;
+    data_.initialized = false;
     return 0;
 }
 
-void resetLogsForTest() {
-    trace = TraceState{};
-    data = DataState{};
+void Logs::reset() {
+    trace_ = TraceState{};
+    data_ = DataState{};
 }
+
+Logs& logs() {
+    static Logs processLogs;
+    return processLogs;
+}
+
+void TraceLog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logs().VTrace(format, args);
+    va_end(args);
+}
+
+int DataLog(const char* line) { return logs().Data(line); }
+
+void resetLogsForTest() { logs().reset(); }
 
 }  // namespace vrx

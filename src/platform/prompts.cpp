@@ -34,8 +34,13 @@ Prompts* current = &defaultPrompts;
 Prompts& prompts() { return *current; }
 void setPrompts(Prompts* p) { current = p ? p : &defaultPrompts; }
 
+int ShowMessage(Prompts& to, int id, PromptIcon icon, PromptButtons buttons,
+                std::initializer_list<std::string_view> args) {
+    return to.Show(id, icon, buttons, FormatMessage(id, args));
+}
+
 int ShowMessage(int id, PromptIcon icon, PromptButtons buttons, std::initializer_list<std::string_view> args) {
-    return prompts().Show(id, icon, buttons, FormatMessage(id, args));
+    return ShowMessage(prompts(), id, icon, buttons, args);
 }
 
 }  // namespace vrx

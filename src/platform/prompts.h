@@ -22,7 +22,10 @@ public:
 Prompts& prompts();
 void setPrompts(Prompts* p);  // nullptr restores the default
 
-// Shows message `id` from the string table with "%1"... filled from args.
+// Shows message `id` from the string table with "%1"... filled from args, through `to` (or the
+// process's prompts).
+int ShowMessage(Prompts& to, int id, PromptIcon icon, PromptButtons buttons,
+                std::initializer_list<std::string_view> args = {});
 int ShowMessage(int id, PromptIcon icon, PromptButtons buttons, std::initializer_list<std::string_view> args = {});
 
 }  // namespace vrx

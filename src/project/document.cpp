@@ -6,7 +6,6 @@
 #include "platform/logs.h"
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
-#include "platform/frame_services.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
 #include "project/line_decoder.h"
@@ -37,7 +36,7 @@ std::string baseNameWithoutExtension(const std::string& path) {
 
 }  // namespace
 
-CProjectDoc::CProjectDoc(const ReferenceLookup* refs, FrameServices* frame) : refs_(refs), frame_(frame) { reset(); }
+CProjectDoc::CProjectDoc(const ReferenceLookup* refs) : refs_(refs) { reset(); }
 
 void CProjectDoc::reset() {
     records = RecordArray();  // gives the memory of a large project back
@@ -88,12 +87,13 @@ int CProjectDoc::appendLast() {
     return result == FileBadFormat ? save() : result;
 }
 
-int CProjectDoc::AddData(std::string_view line, bool& decoded) {
+AddDataResult CProjectDoc::AddData(std::string_view line) {
+    AddDataResult outcome;
     DataRecord record{};
     const int result = decodeLine(*this, record, line, nullptr);
     TraceLog("CProjectDoc::AddData");
-    if (!result) return 0;
-    decoded = true;
+    if (!result) return outcome;
+    outcome.decoded = true;
     TraceLog("CProjectDoc::AddData - Ok");
     evaluateRecord(*this, record);
     TraceLog("CProjectDoc::AddData - calculated");
@@ -101,10 +101,16 @@ int CProjectDoc::AddData(std::string_view line, bool& decoded) {
     if (records.size() == records.capacity()) records.reserve(recordCapacityFor(records.size()));
     records.push_back(record);
     TraceLog("CProjectDoc::AddData - added");
-    appendLast();  // a failed append is not reported: the record reaches the file with the next save
-    placeNewestRecord();
+    outcome.file = appendLast();
+    if (outcome.file != FileOk) {
+        // A record only in memory could be cleared from the instrument as if it were stored; without
+        // it lastTime stays, and the next download asks for it again.
+        records.pop_back();
+        return outcome;
+    }
+    outcome.row = placeNewestRecord(outcome.resorted);
     updateTimeRange();
-    return result;
+    return outcome;
 }
 
 int CProjectDoc::UpdateStatus(std::string_view line) {
@@ -117,18 +123,15 @@ int CProjectDoc::UpdateStatus(std::string_view line) {
 
 std::string CProjectDoc::projectName() const { return nameCache; }
 
-std::string CProjectDoc::projectPath(std::string_view name) {
-    if (!isSafeProjectName(name)) {
-        ShowMessage(kFileErrorTextBase + FileCannotOpen, PromptIcon::Error, PromptButtons::Ok, {name});
-        return {};
-    }
+std::optional<std::string> CProjectDoc::projectPath(std::string_view name) {
+    if (!isSafeProjectName(name)) return std::nullopt;
     std::string fileName(name);
     fileName += kProjectExtension;
     return dataPath(fileName);
 }
 
-void CProjectDoc::reportFileError(int code, const std::string& path) {
-    ShowMessage(kFileErrorTextBase + code, PromptIcon::Error, PromptButtons::Ok, {path});
+void CProjectDoc::reportFileError(int code, const std::string& path, Prompts& to) {
+    ShowMessage(to, kFileErrorTextBase + code, PromptIcon::Error, PromptButtons::Ok, {path});
 }
 
 void CProjectDoc::setPath(const std::string& path) {
@@ -137,20 +140,24 @@ void CProjectDoc::setPath(const std::string& path) {
 }
 
 void CProjectDoc::UpdateAllViews(int hint) {
-    if (frame_) frame_->UpdateAllViews(hint);
+    if (onUpdateAllViews) onUpdateAllViews(hint);
 }
 
 // The newest record is last in the array; it moves to where a full sort of the byte images would
 // put it. Equal images are identical bytes, so any position among them gives the same array.
-void CProjectDoc::placeNewestRecord() {
+// Returns the row it now has; resorted tells that the other records were sorted first.
+std::size_t CProjectDoc::placeNewestRecord(bool& resorted) {
+    resorted = !recordsInOrder_;
     if (!recordsInOrder_) {
+        const DataRecord newest = records.back();
         std::sort(records.begin(), records.end(), recordBefore);
         recordsInOrder_ = true;
-        return;
+        return std::size_t(std::upper_bound(records.begin(), records.end(), newest, recordBefore) - records.begin()) - 1;
     }
     const auto newest = records.end() - 1;
     const auto place = std::upper_bound(records.begin(), newest, *newest, recordBefore);
     std::rotate(place, newest, records.end());
+    return std::size_t(place - records.begin());
 }
 
 void CProjectDoc::updateTimeRange() {

@@ -3,18 +3,21 @@
 // current values and device status of the live status lines, and the connection state that the
 // polling loop keeps between timer ticks. It reads and writes the project file (name + ".phj" in
 // the data folder) and turns the instrument's data lines into records.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/prompts.h"
 #include "records/records.h"
 #include "records/reference_lookup.h"
 #include "project/record_array.h"
 
 namespace vrx {
 
-class FrameServices;
 
 // File results: 0 done, 1 cannot open or create, 2 bad format or short read, 3 write failed.
 enum ProjectFileResult : int { FileOk = 0, FileCannotOpen = 1, FileBadFormat = 2, FileWriteFailed = 3 };
@@ -24,11 +27,23 @@ enum ViewHint : int { HintRecords = 1, HintStatus = 2 };
 
 inline constexpr std::string_view kProjectExtension = ".phj";
 
+// What became of one downloaded record line.
+struct AddDataResult {
+    bool decoded = false;    // the line was a record line and was decoded
+    int file = FileOk;       // ProjectFileResult of writing it to the project file
+    std::size_t row = 0;     // where the record now is in records (when decoded and kept)
+    bool resorted = false;   // the records were sorted again first: any row may have moved
+    // The record is in the document and on disk.
+    bool stored() const { return decoded && file == FileOk; }
+};
+
 class CProjectDoc {
 public:
-    // refs: the sensors and chambers databases (may be null: nothing is found); frame: the views'
-    // notification seam (may be null).
-    explicit CProjectDoc(const ReferenceLookup* refs = nullptr, FrameServices* frame = nullptr);
+    // refs: the sensors and chambers databases (may be null: nothing is found).
+    explicit CProjectDoc(const ReferenceLookup* refs = nullptr);
+
+    // Called by UpdateAllViews with its hint when set (the window's views, a test's recorder).
+    std::function<void(int hint)> onUpdateAllViews;
 
     // ---- the project ----
     std::string nameCache;  // scratch for the project name
@@ -71,17 +86,20 @@ public:
     int appendLast();
 
     // One downloaded record line (the text after "RECORD;", CR included): decoded, evaluated,
-    // added in order and appended to the file. decoded is set when the line was accepted.
-    int AddData(std::string_view line, bool& decoded);
+    // added in order and appended to the file. When the append fails (or no project is open) the
+    // record is not kept, so lastTime stays and the next download asks for it again; the caller
+    // reports result.file.
+    AddDataResult AddData(std::string_view line);
     // One status line: decoded into current and status; evaluated while a project is open.
     int UpdateStatus(std::string_view line);
 
     std::string projectName() const;  // empty when no project is open
     bool hasProject() const { return !projectName().empty(); }
-    // Data folder + name + ".phj"; empty when the name could place the file outside the data folder.
-    static std::string projectPath(std::string_view name);
+    // Data folder + name + ".phj"; nothing when the name could place the file outside the data
+    // folder (the caller words the refusal, e.g. with reportFileError(FileCannotOpen, name)).
+    static std::optional<std::string> projectPath(std::string_view name);
     // Shows message 10006 + code with the path, stop icon.
-    static void reportFileError(int code, const std::string& path);
+    static void reportFileError(int code, const std::string& path, Prompts& to = prompts());
 
     // The document's file; empty when no project is open.
     const std::string& path() const { return path_; }
@@ -94,20 +112,17 @@ public:
 
     const ReferenceLookup* references() const { return refs_; }
     void setReferences(const ReferenceLookup* refs) { refs_ = refs; }
-    FrameServices* frame() const { return frame_; }
-    void setFrame(FrameServices* frame) { frame_ = frame; }
-    // Tells the views (when there is a frame): HintRecords or HintStatus.
+    // Tells the views through onUpdateAllViews: HintRecords or HintStatus.
     void UpdateAllViews(int hint);
 
 private:
     int appendRecord(const DataRecord& record);
-    void placeNewestRecord();
+    std::size_t placeNewestRecord(bool& resorted);
     void updateTimeRange();
 
     std::string path_;
     bool recordsInOrder_ = true;
     const ReferenceLookup* refs_;
-    FrameServices* frame_;
 };
 
 }  // namespace vrx

@@ -15,7 +15,6 @@
 #include "commands/reply_parsing.h"
 #include "link/scripted_device.h"
 #include "platform/c_number.h"
-#include "platform/frame_services.h"
 #include "platform/settings.h"
 #include "records/record_cells.h"
 #include "test_support.h"
@@ -25,20 +24,6 @@ namespace {
 
 using test::ScriptedDevice;
 
-class RecordingFrame : public FrameServices {
-public:
-    void SetDeviceMode(int mode) override {
-        modes.push_back(mode);
-        if (onSetDeviceMode) onSetDeviceMode();
-    }
-    void RefreshControlPanel() override { ++panelRefreshes; }
-    void UpdateAllViews(int hint) override { hints.push_back(hint); }
-
-    std::vector<int> modes, hints;
-    int panelRefreshes = 0;
-    std::function<void()> onSetDeviceMode;
-};
-
 // A status line as the instrument sends it for "data;s" (and, with more fields, for "data").
 constexpr const char* kStatusReply = "DATA;2026-01-01 10:00:00;F:PUMP;1;CH;2;OPEN;MODE;START\r";
 
@@ -46,6 +31,10 @@ class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetLogsForTest();
+        doc_.onUpdateAllViews = [this](int hint) {
+            hints_.push_back(hint);
+            if (onViews_) onViews_();
+        };
         ASSERT_TRUE(link_.OpenLink(1));
     }
     void TearDown() override { resetLogsForTest(); }
@@ -61,10 +50,11 @@ protected:
     test::ScopedDataDir dataDir_;
     test::ScopedFakeClock clock_;
     ScriptedDevice device_;
-    RecordingFrame frame_;
-    CProjectDoc doc_{nullptr, &frame_};
-    CPacketLink link_{device_, doc_.selection};
-    CDeviceCommands commands_{link_, doc_, &frame_};
+    std::vector<int> hints_;
+    std::function<void()> onViews_;
+    CProjectDoc doc_;
+    CPacketLink link_{device_, doc_.selection, clock_.fake};
+    CDeviceCommands commands_{link_, doc_, clock_.fake};
 };
 
 using Lines = std::vector<std::string>;
@@ -427,24 +417,26 @@ TEST_F(CommandsTest, CheckRecordsAcceptsACountOrEmptyAndTriesThreeTimes) {
 
 // ---- GetData ----
 
-TEST_F(CommandsTest, GetDataDecodesTheStatusAndTellsTheFrame) {
+TEST_F(CommandsTest, GetDataDecodesTheStatusAndLeavesWhatChanged) {
     doc_.status.lastMode = ModeManual;
     device_.answer("data;s\r", kStatusReply);
     EXPECT_TRUE(commands_.GetData(0));
     EXPECT_EQ(doc_.status.mode, ModeStart);
     EXPECT_EQ(doc_.status.activeChamber, 1);
-    EXPECT_EQ(frame_.modes, std::vector<int>{ModeStart});
-    EXPECT_EQ(frame_.panelRefreshes, 1);  // the pump started
-    EXPECT_EQ(frame_.hints, std::vector<int>{HintStatus});
+    EXPECT_TRUE(commands_.lastStatusChange.modeChanged);
+    EXPECT_EQ(commands_.lastStatusChange.mode, ModeStart);
+    EXPECT_TRUE(commands_.lastStatusChange.pumpChanged) << "the pump started";
+    EXPECT_EQ(hints_, std::vector<int>{HintStatus});
     EXPECT_EQ(commands_.dataBusy, 0);
 
-    // the same status again: nothing changed for the frame but the views
+    // the same status again: nothing changed for the caller, but the views are told
     doc_.status.lastMode = ModeStart;
     device_.answer("data\r", kStatusReply);
     EXPECT_TRUE(commands_.GetData(1));
-    EXPECT_EQ(frame_.modes.size(), 1u);
-    EXPECT_EQ(frame_.panelRefreshes, 1);
-    EXPECT_EQ(frame_.hints.size(), 2u);
+    EXPECT_FALSE(commands_.lastStatusChange.modeChanged);
+    EXPECT_EQ(commands_.lastStatusChange.mode, ModeStart);
+    EXPECT_FALSE(commands_.lastStatusChange.pumpChanged);
+    EXPECT_EQ(hints_.size(), 2u);
     EXPECT_EQ(device_.lines(), (Lines{"data;s\r", "data\r"}));
 }
 
@@ -464,31 +456,29 @@ TEST_F(CommandsTest, GetDataFailsOnAnUndecodableOrMissingLine) {
     EXPECT_FALSE(commands_.GetData(0));
     EXPECT_FALSE(commands_.GetData(0));  // silence: one attempt only
     EXPECT_EQ(device_.lines().size(), 2u);
-    EXPECT_TRUE(frame_.hints.empty());
+    EXPECT_TRUE(hints_.empty());
     EXPECT_EQ(commands_.dataBusy, 0);
 }
 
 TEST_F(CommandsTest, ANestedGetDataReturnsFalseWithoutSending) {
     bool nested = true;
-    frame_.onSetDeviceMode = [&] { nested = commands_.GetData(1); };
+    onViews_ = [&] { nested = commands_.GetData(1); };
     device_.answer("data;s\r", kStatusReply);
     EXPECT_TRUE(commands_.GetData(0));
     EXPECT_FALSE(nested);
     EXPECT_EQ(device_.lines(), Lines{"data;s\r"});
 }
 
-TEST_F(CommandsTest, ANewDataLogAsksForAFullDataLineOnceAndCannotRecurse) {
+TEST_F(CommandsTest, ANewDataLogMarksAFullDataLineWithoutSendingIt) {
     ASSERT_TRUE(settings().WriteInt("Log", "Size", 10));
     resetLogsForTest();
     link_.logging = true;
-    // The count's reply brings a data line that fills the log; the full data line asked for then
-    // fills the new log too, and that nested request must not go out.
-    device_.answer("record\r", "DATA;2026-01-01 09:59:00;S1;0.1;CH;1;OPEN\r");
-    device_.answer("data\r", std::string(kStatusReply) + "RECORD;3\r");
+    // The count's reply brings a data line that fills the log: nothing but the mark may follow.
+    device_.answer("record\r", "DATA;2026-01-01 09:59:00;S1;0.1;CH;1;OPEN\rRECORD;3\r");
     EXPECT_TRUE(commands_.CheckRecords());
-    EXPECT_EQ(device_.lines(), (Lines{"record\r", "data\r"}));
-    EXPECT_EQ(doc_.status.mode, ModeStart);
-    EXPECT_EQ(commands_.dataBusy, 0);
+    EXPECT_EQ(device_.lines(), Lines{"record\r"});
+    EXPECT_TRUE(commands_.TakeFullDataRequest());
+    EXPECT_FALSE(commands_.TakeFullDataRequest()) << "taken once";
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ protected:
     sim::Endpoint endpoint_{modem_, sim::FaultOptions{}};
     sim::SimSerialDevice device_{endpoint_};
     CProjectDoc doc_;
-    CPacketLink link_{device_, doc_.selection};
-    CDeviceCommands commands_{link_, doc_};
+    CPacketLink link_{device_, doc_.selection, clock_.fake};
+    CDeviceCommands commands_{link_, doc_, clock_.fake};
 };
 
 INSTANTIATE_TEST_SUITE_P(Firmware, SimulatorRound, ::testing::Values("1.0.2.0", "1.0.1.0"),
@@ -241,6 +241,8 @@ TEST_P(SimulatorRound, ChambersAreKeptInTheFirmwaresLineForm) {
 }
 
 TEST_P(SimulatorRound, RecordsAndStatus) {
+    doc_.setPath(dataDir_.file("round.phj"));
+    ASSERT_EQ(doc_.save(), FileOk);  // downloaded records are stored only in an open project
     int count = -1;
     ASSERT_TRUE(commands_.RequestRecordsFrom(count, CalendarTime{}));
     EXPECT_EQ(count, int(kHistory));
@@ -250,9 +252,7 @@ TEST_P(SimulatorRound, RecordsAndStatus) {
         ASSERT_TRUE(link_.RecvPacket(line)) << i;
         const char* data = std::strstr(line, "RECORD;");
         ASSERT_NE(data, nullptr) << line;
-        bool decoded = false;
-        doc_.AddData(data + 7, decoded);
-        decodedRecords += decoded;
+        decodedRecords += doc_.AddData(data + 7).stored();
     }
     EXPECT_EQ(decodedRecords, count);
     EXPECT_EQ(int(doc_.records.size()), count);

@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (doc.records.size() != whole) std::abort();
     if (whole > 0 && (first.year != doc.firstTime.year || last.year != doc.lastTime.year)) std::abort();
 
-    bool decoded = false;
-    if (!doc.AddData("2030-01-01 00:00:00;S1;1.5\r", decoded)) std::abort();
+    if (!doc.AddData("2030-01-01 00:00:00;S1;1.5\r").stored()) std::abort();
     vrx::CProjectDoc reloaded;
     if (reloaded.load(path) != vrx::FileOk || reloaded.records.size() != whole + 1) std::abort();
     return 0;

@@ -24,7 +24,7 @@ inline std::string recvPacketViolation(std::string_view bytes, const char* name)
     InstrumentSelection selection;
     std::snprintf(selection.deviceName, sizeof selection.deviceName, "%s", name);
     const std::string prefix = name[0] ? ":" + std::string(name) + ";" : std::string();
-    CPacketLink link(device, selection);
+    CPacketLink link(device, selection, fake);
     char reply[kReplyBufferSize];
 
     std::string problem;

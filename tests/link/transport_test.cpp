@@ -9,6 +9,7 @@
 #include "link/scripted_device.h"
 #include "platform/logs.h"
 #include "link/transport.h"
+#include "platform/c_number.h"
 #include "platform/data_dir.h"
 #include "platform/safe_file.h"
 #include "platform/settings.h"
@@ -39,7 +40,7 @@ protected:
     FakeClock clock_;
     ScriptedDevice device_;
     InstrumentSelection selection_;
-    CPacketLink link_{device_, selection_};
+    CPacketLink link_{device_, selection_, clock_};
     char reply_[kReplyBufferSize];
 };
 
@@ -347,7 +348,7 @@ TEST_F(TransportTest, RadioWakeIsAddressedAndWantsOk) {
 
 TEST_F(TransportTest, OpenLinkAppliesTheLineSettings) {
     ScriptedDevice fresh;
-    CPacketLink link(fresh, selection_);
+    CPacketLink link(fresh, selection_, clock_);
     ASSERT_TRUE(link.OpenLink(4));
     ASSERT_EQ(fresh.openCalls().size(), 1u);
     const auto& call = fresh.openCalls()[0];
@@ -373,7 +374,7 @@ TEST_F(TransportTest, FailedOpenLinkLeavesNoHalfOpenPort) {
     for (bool keepsDevice : {false, true}) {
         ScriptedDevice fresh;
         fresh.failOpen(EBUSY, keepsDevice);
-        CPacketLink link(fresh, selection_);
+        CPacketLink link(fresh, selection_, clock_);
         EXPECT_FALSE(link.OpenLink(1));
         EXPECT_EQ(link.openError(), EBUSY);
         EXPECT_FALSE(fresh.IsOpen());
@@ -383,7 +384,7 @@ TEST_F(TransportTest, FailedOpenLinkLeavesNoHalfOpenPort) {
 TEST_F(TransportTest, OpenLinkFailsWhenDtrRefused) {
     ScriptedDevice fresh;
     fresh.failModemControl(EIO);
-    CPacketLink link(fresh, selection_);
+    CPacketLink link(fresh, selection_, clock_);
     EXPECT_FALSE(link.OpenLink(1));
     EXPECT_FALSE(fresh.IsOpen());
 }
@@ -417,6 +418,25 @@ TEST_F(TransportTest, DataLogGetsLineWithoutPrefixOnlyWhenLogging) {
     std::string content;
     ASSERT_TRUE(readFile(dataPath("log.csv"), content));
     EXPECT_EQ(content, "2\r\n");
+}
+
+TEST_F(TransportTest, WaitsStampsAndTraceGoThroughTheClockAndLogsItWasHanded) {
+    ASSERT_TRUE(settings().WriteInt("Log", "Debug", 1));
+    FakeClock own(2000000000);  // 2033; the process clock is clock_, in 2026
+    Logs ownLogs(&own);
+    CPacketLink link(device_, selection_, own);
+    link.setLogs(ownLogs);
+    device_.answer("mode\r", "MODE;STOP\r");
+    ASSERT_TRUE(link.Transact("mode\r", reply_, 1, nullptr));
+    EXPECT_EQ(own.slept(), 100u) << "the pause before the command";
+    EXPECT_EQ(clock_.slept(), 0u);
+    EXPECT_EQ(selection_.lastReceived, own.Now());
+    std::string trace;
+    ASSERT_TRUE(readFile(dataPath("viridex.log"), trace));
+    const LocalTime sent = own.Local();  // nothing moved the clock after the pause
+    const std::string stamp = cformat("%02d.%02d.%04d %02d:%02d:%02d.%03d", sent.day, sent.month, sent.year,
+                                      sent.hour, sent.minute, sent.second, sent.millisecond);
+    EXPECT_EQ(trace.rfind(stamp + " - SendPacket(5) [mode\r]", 0), 0u) << trace;
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "full_record_line.h"
 #include "platform/logs.h"
 #include "platform/data_dir.h"
-#include "platform/frame_services.h"
 #include "platform/safe_file.h"
 #include "platform/settings.h"
 #include "records/record_cells.h"
@@ -57,7 +57,7 @@ protected:
     CProjectDoc doc{&refs};
 
     // A project "field" on disk and in the document, with `minutes` as its records in this order.
-    std::string openProject(std::initializer_list<int> minutes) {
+    std::string openProject(const std::vector<int>& minutes) {
         std::string content = projectHead();
         for (int m : minutes) content += recordImage(m);
         const std::string path = data.file("field.phj");
@@ -65,10 +65,7 @@ protected:
         EXPECT_EQ(doc.load(path), FileOk);
         return path;
     }
-    int add(const std::string& line) {
-        bool decoded = false;
-        return doc.AddData(line, decoded);
-    }
+    int add(const std::string& line) { return doc.AddData(line).decoded ? 1 : 0; }
 };
 
 TEST_F(DocumentTest, PartialTrailingRecordIsIgnoredOnLoad) {
@@ -177,10 +174,8 @@ TEST_F(DocumentTest, FileOutOfOrderIsSortedWholeAtTheNextRecord) {
 TEST_F(DocumentTest, RejectedLineAddsNothingAndLeavesTheFileUntouched) {
     const std::string path = openProject({1, 2});
     const std::string before = fileContent(path);
-    bool decoded = false;
-    EXPECT_EQ(doc.AddData("2026-03-01 12:00:00;S1;1", decoded), 0) << "no CR";
-    EXPECT_FALSE(decoded);
-    EXPECT_EQ(doc.AddData("garbage\r", decoded), 0);
+    EXPECT_FALSE(doc.AddData("2026-03-01 12:00:00;S1;1").decoded) << "no CR";
+    EXPECT_FALSE(doc.AddData("garbage\r").decoded);
     EXPECT_EQ(doc.records.size(), 2u);
     EXPECT_EQ(fileContent(path), before);
 }
@@ -189,9 +184,9 @@ TEST_F(DocumentTest, AddedRecordIsEvaluated) {
     openProject({});
     refs.addSensor("PT100", 3, -40, 60);
     setField(doc.params.slotId[0], "PT100");
-    bool decoded = false;
-    ASSERT_EQ(doc.AddData(recordLine(";S1;60;C1:CO2o;380;F:GA-AL;1"), decoded), 1);
-    EXPECT_TRUE(decoded);
+    const AddDataResult added = doc.AddData(recordLine(";S1;60;C1:CO2o;380;F:GA-AL;1"));
+    ASSERT_TRUE(added.stored());
+    EXPECT_EQ(added.row, 0u);
     const DataRecord& r = doc.records.back();
     EXPECT_EQ(r.slot[0].decimals, 3);
     EXPECT_EQ(r.slot[0].invalid, 1);
@@ -275,19 +270,71 @@ TEST_F(DocumentTest, FailedSaveLeavesThePreviousFileWhole) {
     EXPECT_NE(before, appended);
 }
 
-TEST_F(DocumentTest, FailedAppendLeavesOnlyWholeRecords) {
+TEST_F(DocumentTest, FailedAppendKeepsNeitherRecordNorPartOfIt) {
     const std::string path = openProject({1, 2});
     {
         FileSizeLimit full(2048 * 3 + 1000);
-        ASSERT_EQ(add(recordLine(";S1;3", 3)), 1) << "the record is kept in memory";
+        const AddDataResult result = doc.AddData(recordLine(";S1;3", 3));
+        EXPECT_TRUE(result.decoded);
+        EXPECT_EQ(result.file, FileWriteFailed);
+        EXPECT_FALSE(result.stored());
     }
-    EXPECT_EQ(fileContent(path).size(), 2048u * 3);
-    ASSERT_EQ(add(recordLine(";S1;4", 4)), 1);
+    EXPECT_EQ(fileContent(path).size(), 2048u * 3) << "only whole records";
+    EXPECT_EQ(doc.records.size(), 2u) << "a record only in memory could be cleared from the instrument";
+    EXPECT_EQ(doc.lastTime.minute, 2) << "the next download asks for it again";
+
+    ASSERT_TRUE(doc.AddData(recordLine(";S1;3", 3)).stored());
     CProjectDoc reloaded{&refs};
     ASSERT_EQ(reloaded.load(path), FileOk);
     ASSERT_EQ(reloaded.records.size(), 3u);
-    EXPECT_EQ(reloaded.records[2].time.minute, 4);
-    EXPECT_EQ(doc.records.size(), 4u);
+    EXPECT_EQ(reloaded.records[2].time.minute, 3);
+}
+
+TEST_F(DocumentTest, AppendToAReadOnlyOrVanishedProjectIsReported) {
+    const std::string path = openProject({1});
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    if (::access(path.c_str(), W_OK) != 0) {  // root writes whatever the mode says
+        const AddDataResult result = doc.AddData(recordLine(";S1;2", 2));
+        EXPECT_EQ(result.file, FileCannotOpen);
+        EXPECT_EQ(doc.records.size(), 1u);
+        EXPECT_EQ(fileContent(path).size(), 2048u * 2);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+
+    // A file removed meanwhile gets the whole project again; a folder removed meanwhile cannot.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_TRUE(doc.AddData(recordLine(";S1;2", 2)).stored());
+    EXPECT_EQ(fileContent(path).size(), 2048u * 3);
+    doc.setPath(data.file("gone/field.phj"));
+    EXPECT_EQ(doc.AddData(recordLine(";S1;3", 3)).file, FileCannotOpen);
+    EXPECT_EQ(doc.records.size(), 2u);
+
+    CProjectDoc closed{&refs};
+    const AddDataResult none = closed.AddData(recordLine(";S1;3", 3));
+    EXPECT_TRUE(none.decoded);
+    EXPECT_EQ(none.file, FileCannotOpen) << "no project open: nowhere to store it";
+    EXPECT_TRUE(closed.records.empty());
+}
+
+TEST_F(DocumentTest, AddDataTellsTheRowTheRecordLandedIn) {
+    struct Case {
+        std::vector<int> loaded;
+        int added;
+        std::size_t row;
+        bool resorted;
+    };
+    const Case cases[] = {
+        {{}, 5, 0, false},           {{10, 20}, 30, 2, false}, {{10, 20}, 5, 0, false},
+        {{10, 20, 30}, 25, 2, false}, {{30, 10}, 20, 1, true},  {{30, 10}, 40, 2, true},
+    };
+    for (const Case& c : cases) {
+        openProject(c.loaded);
+        const AddDataResult result = doc.AddData(recordLine(";S1;1", c.added));
+        ASSERT_TRUE(result.stored());
+        EXPECT_EQ(result.row, c.row) << c.added;
+        EXPECT_EQ(result.resorted, c.resorted) << c.added;
+        EXPECT_EQ(doc.records[result.row].time.minute, c.added);
+    }
 }
 
 TEST_F(DocumentTest, SaveReplacesTheFileAndWritesTheTemplate) {
@@ -382,15 +429,14 @@ TEST_P(ProjectNames, UnsafeNamesFormNoPath) {
     test::ScopedDataDir data;
     test::ScopedPrompts answers;
     const std::string_view name(GetParam().name, GetParam().length);
-    const std::string path = CProjectDoc::projectPath(name);
+    const auto path = CProjectDoc::projectPath(name);
     if (GetParam().safe) {
-        EXPECT_EQ(path, data.path() + "/" + std::string(name) + ".phj");
-        EXPECT_TRUE(answers.ids().empty());
+        ASSERT_TRUE(path.has_value());
+        EXPECT_EQ(*path, data.path() + "/" + std::string(name) + ".phj");
     } else {
-        EXPECT_EQ(path, "");
-        ASSERT_EQ(answers.ids(), std::vector<int>{10007});
-        EXPECT_EQ(answers.shown()[0].text, "Error opening file!\n\n" + std::string(name));
+        EXPECT_FALSE(path.has_value());
     }
+    EXPECT_TRUE(answers.ids().empty()) << "the caller words a refusal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProjectNames,
@@ -445,15 +491,12 @@ TEST_F(DocumentTest, TraceShowsRejectedRecords) {
     EXPECT_EQ(texts, expected) << log;
 }
 
-TEST_F(DocumentTest, ViewsAreToldThroughTheFrame) {
-    struct Recorder : FrameServices {
-        std::vector<int> hints;
-        void UpdateAllViews(int hint) override { hints.push_back(hint); }
-    } frame;
-    doc.UpdateAllViews(HintRecords);
-    doc.setFrame(&frame);
+TEST_F(DocumentTest, ViewsAreToldThroughTheCallback) {
+    std::vector<int> hints;
+    doc.UpdateAllViews(HintRecords);  // nobody listening yet
+    doc.onUpdateAllViews = [&](int hint) { hints.push_back(hint); };
     doc.UpdateAllViews(HintStatus);
-    EXPECT_EQ(frame.hints, std::vector<int>{HintStatus});
+    EXPECT_EQ(hints, std::vector<int>{HintStatus});
 }
 
 }  // namespace
