@@ -33,10 +33,14 @@ public:
         return refs.addSensor(id, decimals, minimum, maximum);
     }
     // Adds one record line (fields after the time stamp, each beginning with ";").
+    // Records are kept only in an open project, so the first one opens "table" in the data folder.
     void add(std::string_view fields, int minute = 0) {
-        bool decoded = false;
-        doc.AddData(recordLine(fields, minute), decoded);
-        if (!decoded) throw std::runtime_error("record line rejected: " + std::string(fields));
+        if (!doc.hasProject()) {
+            doc.setPath(data.file("table.phj"));
+            if (doc.save() != FileOk) throw std::runtime_error("cannot create table.phj");
+        }
+        if (!doc.AddData(recordLine(fields, minute)).stored())
+            throw std::runtime_error("record line rejected: " + std::string(fields));
     }
 
     ScopedDataDir data;
