@@ -101,6 +101,27 @@ constexpr TextEntry kTexts[] = {
     {32775, "Direct connection (without addressing) in network will lead to incorrect work.\n\n"
             "Are you sure you are connected only one device?"},
     {32823, "S&witch to Next VRX-30C"},
+
+    // ---- Project synchronization ---------------------------------------------------------
+    {10033, "The projects names are different in both locations.\nVRX-30C\t- %s\nPC\t\t- %s\n"
+            "Which database do you want the syncronizer to take the information from?"},
+    {10122, "The parameters of the project are different in both locations.\nVRX-30C\t- %s\nPC\t\t- %s\n"
+            "Which database do you want the syncronizer to take the information from?"},
+    {10072, "The lists of chambers are different in both locations.\nVRX-30C\t- input S%d: \"%s\"\n"
+            "PC\t\t- input S%d: \"%s\"\nWhich database do you want the syncronizer to take the information from?"},
+    {10073, "The chamber's \"%s\" databases are different in both locations.\nVRX-30C\t- %s\nPC\t\t- %s\n"
+            "Which database do you want the syncronizer to take the information from?"},
+    {10069, "The lists of sensors are different in both locations.\nVRX-30C\t- input S%d: \"%s\"\n"
+            "PC\t\t- input S%d: \"%s\"\nWhich database do you want the syncronizer to take the information from?"},
+    {10071, "The sensor's \"%s\" databases are different in both locations.\nVRX-30C\t- %s\nPC\t\t- %s\n"
+            "Which database do you want the syncronizer to take the information from?"},
+    {10123, "The projects are different in both locations.\n"
+            "Which database do you want the syncronizer to take the information from?"},
+    {10106, "Save failed - can't write to file!\n\nClear project data in VRX-30C?"},
+    {10108, "There is no project in VRX-30C!"},
+    {32817, "Records downloading"},
+    {10035, "Warning!\n\nOne or more sensors used in this project\nare not registered in the sensors database!"},
+    {10400, "The project name in VRX-30C is not a valid file name:\n\n%1"},
 };
 
 const std::unordered_map<int, std::string_view>& table() {

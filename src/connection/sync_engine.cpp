@@ -1,0 +1,459 @@
+#include "connection/sync_engine.h"
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "connection/poll_state.h"
+#include "connection/project_sensors.h"
+#include "connection/sync_engine_texts.h"
+#include "platform/codepage.h"
+#include "platform/strings.h"
+#include "project/project_names.h"
+#include "project/value_texts.h"
+
+namespace vrx {
+namespace {
+
+constexpr std::string_view kSyncCaption = "Syncronization";
+constexpr int kRecordsCaption = 32817;
+constexpr int kGeneralQuestion = 10123;
+constexpr int kFullSteps = 31;  // 4 parameters, 4 chambers, 23 slots
+constexpr int kParamsSteps = 4;
+constexpr int kChamberSteps = 4;
+constexpr int kSlotSteps = 23;
+constexpr int kSecondsPerStep = 4;
+constexpr int kRecordLineTries = 3;
+constexpr int kUnsafeNameMessage = 10400;
+constexpr int kFileErrorTextBase = 10006;  // + the file result: 10007 cannot open, 10008 bad format
+
+bool equalNoCase(const char* a, const std::string& b) {
+    std::size_t n = std::strlen(a);
+    if (n != b.size()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Year 1900 to 2099, month 1 to 12, day 1 to 31, hour, minute and second in range.
+bool plausible(const RecordTime& t) {
+    return t.year >= 1900 && t.year <= 2099 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
+           t.hour <= 23 && t.minute <= 59 && t.second <= 59;
+}
+
+// The wall-clock time one second after t, carried through minute, hour, day, month and year.
+CalendarTime secondAfter(const RecordTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second + 1;
+    const std::time_t next = timegm(&tm);  // calendar arithmetic only: no time zone involved
+    std::tm out{};
+    gmtime_r(&next, &out);
+    CalendarTime c;
+    c.year = std::uint16_t(out.tm_year + 1900);
+    c.month = std::uint16_t(out.tm_mon + 1);
+    c.day = std::uint16_t(out.tm_mday);
+    c.dayOfWeek = std::uint16_t(out.tm_wday);
+    c.hour = std::uint16_t(out.tm_hour);
+    c.minute = std::uint16_t(out.tm_min);
+    c.second = std::uint16_t(out.tm_sec);
+    return c;
+}
+
+}  // namespace
+
+namespace sync_texts {
+
+std::string Fill(std::string_view format, std::initializer_list<std::string_view> args) {
+    std::string out;
+    auto next = args.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        const char following = i + 1 < format.size() ? format[i + 1] : '\0';
+        if (c == '%' && (following == 's' || following == 'd')) {
+            if (next != args.end()) out += *next++;
+            ++i;
+        } else if (c == '%' && following == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Question(int id, std::initializer_list<std::string_view> args) { return Fill(LoadText(id), args); }
+
+}  // namespace sync_texts
+
+std::string_view SyncButtonCaption(SyncButton button) {
+    switch (button) {
+        case ButtonViewDetails: return "View details";
+        case ButtonInstrument: return "VRX-30C";
+        case ButtonPC: return "PC";
+        case ButtonInstrumentAll: return "VRX-30C to all changes";
+        case ButtonPCAll: return "PC to all changes";
+        case kSyncButtons: break;
+    }
+    return {};
+}
+
+CSyncEngine::CSyncEngine(SyncContext& context) : ctx_(context) { view_.caption = std::string(kSyncCaption); }
+
+bool CSyncEngine::recordsMode() const {
+    return ctx_.document.pollState == DownloadManual || ctx_.document.pollState == DownloadAuto;
+}
+
+void CSyncEngine::Open() {
+    startTick = ctx_.clock.TickMs();
+    workParams = ctx_.document.params;
+    const int transfer = ctx_.document.transferPending ? 1 : 0;
+    switch (ctx_.document.pollState) {
+        case SyncChambers:
+            stepCount = kChamberSteps;
+            pcToAllChambers = transfer;
+            break;
+        case SyncSensors:
+            stepCount = kSlotSteps;
+            pcToAllSensors = transfer;
+            break;
+        case DownloadManual:
+        case DownloadAuto:
+            view_.caption = std::string(LoadText(kRecordsCaption));
+            stepCount = ctx_.document.recordsWaiting;
+            break;
+        default:
+            stepCount = kFullSteps;
+            pcToAllParams = transfer;
+            break;
+    }
+    view_.progressRange = stepCount;
+    view_.progressPosition = 0;
+    ShowChoice(0);
+}
+
+void CSyncEngine::Tick() {
+    if (ended_) return;
+    const std::uint64_t now = ctx_.clock.TickMs();
+    const std::uint64_t elapsed = now >= startTick ? now - startTick : startTick - now;
+    if (elapsed / 1000 >= std::uint64_t(kSecondsPerStep) * std::uint64_t(stepCount < 0 ? 0 : stepCount)) {
+        End(OutcomeFailed);
+        return;
+    }
+    if (answer == AnswerSpecific || answer == AnswerGeneral) {
+        ctx_.link.RadioWake();  // keeps a radio link and the instrument's connection alive
+        return;
+    }
+    if (holdTicks > 0) {
+        --holdTicks;
+        return;
+    }
+    switch (ctx_.document.pollState) {
+        case SyncChambers: ChamberStep(); break;
+        case SyncSensors: SlotStep(); break;
+        case DownloadManual:
+        case DownloadAuto: RecordStep(); break;
+        default: ParamsStep(); break;
+    }
+    if (answer != AnswerSpecific && answer != AnswerGeneral) answer = AnswerNone;
+}
+
+void CSyncEngine::End(int result) {
+    outcome = result;
+    ended_ = true;
+}
+
+void CSyncEngine::Cancel() { ended_ = true; }
+
+void CSyncEngine::Advance() {
+    ++step;
+    int position = step;
+    if (ctx_.document.pollState == SyncChambers) position = step + kParamsSteps;
+    if (ctx_.document.pollState == SyncSensors) position = step + kParamsSteps + kChamberSteps;
+    view_.progressPosition = position % (stepCount + 1);
+}
+
+// ---- question and answer ----
+
+void CSyncEngine::Ask(std::string text, int mask) {
+    view_.text = std::move(text);
+    ShowChoice(mask);
+}
+
+void CSyncEngine::ShowChoice(int mask) {
+    answer = mask != 0 ? AnswerSpecific : AnswerNone;
+    if ((mask & MaskDetails) == 0) buttonMask = mask;
+    if (mask != 0 && firstQuestion) {
+        answer = AnswerGeneral;
+        firstQuestion = 0;
+        questionText = view_.text;
+        view_.text = FormatMessage(kGeneralQuestion);
+        view_.textShown = true;
+        view_.progressShown = false;
+        view_.buttonShown[ButtonViewDetails] = true;
+        view_.buttonShown[ButtonInstrument] = true;
+        view_.buttonShown[ButtonPC] = true;
+        view_.buttonShown[ButtonInstrumentAll] = false;
+        view_.buttonShown[ButtonPCAll] = false;
+        return;
+    }
+    if (mask & MaskDetails) view_.text = questionText;
+    view_.progressShown = buttonMask == 0;
+    view_.textShown = !view_.progressShown;
+    view_.buttonShown[ButtonViewDetails] = false;
+    view_.buttonShown[ButtonInstrument] = (buttonMask & MaskInstrument) != 0;
+    view_.buttonShown[ButtonPC] = (buttonMask & MaskPC) != 0;
+    view_.buttonShown[ButtonInstrumentAll] = (buttonMask & MaskInstrumentAll) != 0;
+    view_.buttonShown[ButtonPCAll] = (buttonMask & MaskPCAll) != 0;
+}
+
+void CSyncEngine::Press(SyncButton button) {
+    if (button < 0 || button >= kSyncButtons || !view_.buttonShown[button]) return;
+    switch (button) {
+        case ButtonViewDetails: OnViewDetails(); break;
+        case ButtonInstrument: OnTakeInstrument(); break;
+        case ButtonPC: OnTakePC(); break;
+        case ButtonInstrumentAll: OnTakeInstrumentAll(); break;
+        case ButtonPCAll: OnTakePCAll(); break;
+        case kSyncButtons: break;
+    }
+}
+
+// A button only answers a question that waits: a stray click between questions changes nothing.
+void CSyncEngine::OnViewDetails() {
+    if (answer != AnswerGeneral) return;
+    ShowChoice(MaskDetails);
+}
+
+void CSyncEngine::OnTakeInstrument() {
+    if (answer == AnswerGeneral) return OnTakeInstrumentAll();
+    if (answer != AnswerSpecific) return;
+    ShowChoice(0);
+    answer = AnswerInstrument;
+    projectChanged = 1;
+}
+
+void CSyncEngine::OnTakePC() {
+    if (answer == AnswerGeneral) return OnTakePCAll();
+    if (answer != AnswerSpecific) return;
+    ShowChoice(0);
+    answer = AnswerPC;
+    SwitchToManual();
+}
+
+void CSyncEngine::OnTakeInstrumentAll() {
+    if (answer != AnswerSpecific && answer != AnswerGeneral) return;
+    ShowChoice(0);
+    answer = AnswerInstrumentAll;
+    deviceToAll() = 1;
+    projectChanged = 1;
+}
+
+void CSyncEngine::OnTakePCAll() {
+    if (answer != AnswerSpecific && answer != AnswerGeneral) return;
+    ShowChoice(0);
+    answer = AnswerPCAll;
+    SwitchToManual();
+    pcToAll() = 1;
+}
+
+// The instrument is not to measure while the PC's project is written into it; the runner
+// restarts it at the end.
+void CSyncEngine::SwitchToManual() {
+    if (initialMode == ModeStart && currentMode == ModeStart) {
+        currentMode = ModeManual;
+        ctx_.commands.SetMode(ModeManual);
+    }
+}
+
+int& CSyncEngine::pcToAll() {
+    if (ctx_.document.pollState == SyncChambers) return pcToAllChambers;
+    if (ctx_.document.pollState == SyncSensors) return pcToAllSensors;
+    return pcToAllParams;
+}
+
+int& CSyncEngine::deviceToAll() {
+    if (ctx_.document.pollState == SyncChambers) return deviceToAllChambers;
+    if (ctx_.document.pollState == SyncSensors) return deviceToAllSensors;
+    return deviceToAllParams;
+}
+
+bool CSyncEngine::deviceSide() const {
+    return const_cast<CSyncEngine*>(this)->deviceToAll() || answer == AnswerInstrument ||
+           answer == AnswerInstrumentAll;
+}
+
+bool CSyncEngine::pcSide() const {
+    return const_cast<CSyncEngine*>(this)->pcToAll() || answer == AnswerPC || answer == AnswerPCAll;
+}
+
+// ---- phase 2: project parameters ----
+
+void CSyncEngine::ParamsStep() {
+    if (!ctx_.document.online) return End(OutcomeOffline);
+    switch (step) {
+        case 0: NameStep(); break;
+        case 1: ConfigTimeStep(); break;
+        case 2: ExactTimeStep(); break;
+        case 3: IntervalStep(); break;
+        default: break;
+    }
+    if (!ended_ && step >= kParamsSteps) {
+        ctx_.document.pollState = SyncChambers;
+        step = 0;
+        deviceToAllChambers = deviceToAllParams;
+        pcToAllChambers = pcToAllParams;
+    }
+}
+
+void CSyncEngine::NameStep() {
+    CProjectDoc& doc = ctx_.document;
+    if (answer == AnswerNone) {
+        if (!ctx_.commands.GetProjectId(deviceProjectId)) return;
+        if (pcSide()) return WriteName();
+        if (doc.hasProject()) {
+            if (deviceProjectId[0] == '\0') {
+                pcToAllParams = 1;  // an empty instrument takes the PC's project; the next tick writes
+            } else if (equalNoCase(deviceProjectId, doc.projectName())) {
+                Advance();
+            } else {
+                Ask(sync_texts::Question(10033, {deviceProjectId, doc.projectName()}), kMaskName);
+                nameAsked = 1;
+            }
+            return;
+        }
+        if (deviceProjectId[0] == '\0') return End(OutcomeNoProject);
+        return OpenInstrumentProject();
+    }
+    if (nameAsked && (answer == AnswerInstrument || answer == AnswerInstrumentAll)) return OpenInstrumentProject();
+    if (pcSide()) return WriteName();
+    Advance();
+}
+
+// A new name also clears the instrument's sensor assignments; the slots phase writes them again.
+void CSyncEngine::WriteName() {
+    const std::string name = ctx_.document.projectName();
+    if (name == deviceProjectId) return Advance();
+    ctx_.commands.ClearSensors();
+    if (!ctx_.commands.SetProjectId()) return;
+    Noted("project name \"" + name + "\" (sensor assignments cleared)");
+    Advance();
+}
+
+void CSyncEngine::OpenInstrumentProject() {
+    CProjectDoc& doc = ctx_.document;
+    // The name becomes a file name in the data folder: one that would lead anywhere else is refused.
+    if (!isSafeProjectName(deviceProjectId)) {
+        refusalMessage = kUnsafeNameMessage;
+        ctx_.prompts.Show(kUnsafeNameMessage, PromptIcon::Error, PromptButtons::Ok,
+                          FormatMessage(kUnsafeNameMessage, {deviceProjectId}));
+        return End(OutcomeFailed);
+    }
+    const std::string path = CProjectDoc::projectPath(deviceProjectId);
+    std::error_code error;
+    const bool onFile = std::filesystem::exists(path, error);
+    doc.reset();
+    const int loaded = onFile ? doc.load(path) : int(FileCannotOpen);
+    if (loaded == FileOk) {
+        CheckProjectSensors(doc.params, ctx_.sensors, ctx_.prompts);
+    } else if (onFile) {
+        // A project file that is there but cannot be read is never replaced by a new project.
+        refusalMessage = kFileErrorTextBase + loaded;
+        ctx_.prompts.Show(refusalMessage, PromptIcon::Error, PromptButtons::Ok, FormatMessage(refusalMessage, {path}));
+        return End(OutcomeFailed);
+    } else {
+        doc.reset();
+        doc.setPath(path);
+        deviceToAllParams = 1;  // a new project named after the instrument's receives everything from it
+    }
+    workParams = doc.params;
+    Advance();
+}
+
+void CSyncEngine::ConfigTimeStep() {
+    if (pcSide()) return Advance();
+    RecordTime read{};
+    if (!ctx_.commands.GetConfigTime(read)) return Advance();  // a failed read lets the step finish
+    if (!deviceSide() && std::memcmp(&read, &workParams.configTime, sizeof read) == 0) {
+        // The instrument's configuration has not changed since it was last synchronized with this project.
+        return End(OutcomeSuccess);
+    }
+    workParams.configTime = read;
+    projectChanged = 1;
+    Advance();
+}
+
+void CSyncEngine::ExactTimeStep() {
+    const ProjectParams& pc = ctx_.document.params;
+    auto onOff = [](std::uint32_t exact) { return sync_texts::Fill("Exact time %s", {exact ? "on" : "off"}); };
+    if (answer == AnswerNone && !pcSide()) {
+        if (!ctx_.commands.GetExactTime(workParams)) return;
+        if (deviceSide() || pc.exactTime == workParams.exactTime) return Advance();
+        return Ask(sync_texts::Question(10122, {onOff(workParams.exactTime), onOff(pc.exactTime)}), kMaskAll);
+    }
+    if (pcSide()) {
+        workParams = pc;
+        if (!ctx_.commands.SetExactTime(workParams)) return;
+        Noted(onOff(workParams.exactTime));
+        return Advance();
+    }
+    Advance();  // the instrument's value is in workParams already
+}
+
+void CSyncEngine::IntervalStep() {
+    const ProjectParams& pc = ctx_.document.params;
+    auto text = [](std::uint32_t seconds) {
+        return sync_texts::Fill("Measurement time interval = %s", {intervalText(int(seconds))});
+    };
+    if (answer == AnswerNone && !pcSide()) {
+        int first = 0, interval = 0;
+        if (!ctx_.commands.GetPeriod(0, first, interval)) return;
+        workParams.interval = std::uint32_t(interval);
+        if (deviceSide() || (first == 0 && workParams.interval == pc.interval)) return Advance();
+        return Ask(sync_texts::Question(10122, {text(workParams.interval), text(pc.interval)}), kMaskAll);
+    }
+    if (pcSide()) {
+        workParams = pc;
+        if (!ctx_.commands.SetPeriod(workParams, 0)) return;
+        Noted(text(workParams.interval));
+        return Advance();
+    }
+    Advance();
+}
+
+// ---- records mode ----
+
+void CSyncEngine::RecordStep() {
+    CProjectDoc& doc = ctx_.document;
+    char line[kReplyBufferSize];
+    bool got = false;
+    for (int i = 0; i < kRecordLineTries && !got; ++i) {
+        line[0] = '\0';
+        got = ctx_.link.RecvPacket(line) || line[0] != '\0';
+    }
+    const char* record = got ? std::strstr(line, "RECORD;") : nullptr;
+    if (record != nullptr) {
+        bool decoded = false;
+        const std::size_t before = doc.records.size();
+        doc.AddData(record + std::strlen("RECORD;"), decoded);
+        if (decoded && doc.records.size() > before) {
+            Advance();
+            if (step >= stepCount) End(OutcomeSuccess);
+            return;
+        }
+    }
+    ctx_.commands.CheckRecords();
+    CalendarTime from{};
+    if (plausible(doc.lastTime)) from = secondAfter(doc.lastTime);
+    int count = -1;
+    if (ctx_.commands.RequestRecordsFrom(count, from) && count == 0) End(OutcomeSuccess);
+}
+
+}  // namespace vrx

@@ -1,0 +1,102 @@
+#include "connection/synchronization.h"
+
+#include "connection/poll_state.h"
+#include "platform/strings.h"
+
+namespace vrx {
+namespace {
+
+constexpr int kOpenHoldTicks = 10;
+constexpr int kSaveFailedClear = 10106;
+constexpr int kNoInstrumentProject = 10108;
+constexpr int kSaveFailed = 10009;
+
+bool saveDatabases(const CSyncEngine& engine, SyncContext& ctx) {
+    auto failed = [&](const char* file) {
+        ctx.prompts.Show(kSaveFailed, PromptIcon::Error, PromptButtons::Ok, FormatMessage(kSaveFailed, {file}));
+        return false;
+    };
+    if (engine.chambersChanged && !ctx.chambers.Save()) return failed(kChambersFileName);
+    if (engine.sensorsChanged && !ctx.sensors.Save()) return failed(kSensorsFileName);
+    return true;
+}
+
+// Outcome 3 of a full synchronization: what the instrument side won reaches the files.
+bool commit(CSyncEngine& engine, SyncContext& ctx) {
+    CProjectDoc& doc = ctx.document;
+    // A database that cannot be written leaves the project as it was on disk, unsynchronized.
+    if (!saveDatabases(engine, ctx)) {
+        doc.synchronized = 0;
+        return false;
+    }
+    if (engine.deviceToAllParams || engine.projectChanged) {
+        doc.params = engine.workParams;
+        if (doc.save() != FileOk) {
+            doc.reset();  // the project is closed
+            const int clear = ctx.prompts.Show(kSaveFailedClear, PromptIcon::Question, PromptButtons::YesNo,
+                                               FormatMessage(kSaveFailedClear));
+            if (clear == AnswerYes) ctx.commands.ClearSensors();
+            // Nothing of this synchronization is on the PC: it failed, whatever the answer.
+            doc.synchronized = 0;
+            return false;
+        }
+    }
+    doc.synchronized = 1;
+    return true;
+}
+
+}  // namespace
+
+bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
+    CProjectDoc& doc = ctx.document;
+    CSyncEngine engine(ctx);
+    const bool records = doc.pollState == DownloadManual || doc.pollState == DownloadAuto;
+    engine.initialMode = ModeManual;
+    engine.currentMode = ModeManual;
+    engine.holdTicks = 0;
+    if (!records) {
+        int mode = ModeStart;
+        if (!ctx.commands.GetMode(mode)) mode = ModeStart;
+        engine.initialMode = mode;
+        if (mode != ModeManual && doc.transferPending) {
+            ctx.commands.SetMode(ModeManual);
+            mode = ModeManual;
+        }
+        engine.currentMode = mode;
+        engine.holdTicks = kOpenHoldTicks;
+    }
+
+    surface.Run(engine);
+    if (!engine.finished()) engine.Cancel();  // a surface that gave up is a Cancel
+
+    bool result = false;
+    switch (engine.outcome) {
+        case OutcomeSuccess:
+            result = records ? true : commit(engine, ctx);
+            break;
+        case OutcomeCancelled:
+            if (records) {
+                ctx.commands.CheckRecords();
+                result = true;  // the records already added stay
+            } else {
+                doc.synchronized = 0;
+            }
+            break;
+        case OutcomeNoProject:
+            ctx.prompts.Show(kNoInstrumentProject, PromptIcon::Error, PromptButtons::Ok,
+                             FormatMessage(kNoInstrumentProject));
+            [[fallthrough]];
+        default:
+            if (records)
+                ctx.commands.CheckRecords();
+            else
+                doc.synchronized = 0;
+            break;
+    }
+    // An instrument that was measuring automatically is restarted.
+    if (engine.initialMode == ModeStart && engine.currentMode != ModeStart) ctx.commands.SetMode(ModeStart);
+    doc.transferPending = 0;
+    return result;
+}
+
+}  // namespace vrx

@@ -1,0 +1,207 @@
+#pragma once
+// The synchronization against the simulated instrument wired in-process, on the fake clock: the
+// PC side is a document, the two databases and the data folder of the test; the line between
+// them is tapped, so a test sees every command line the PC sent and can spoil a chosen reply.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/command_identification.h"
+#include "commands/device_commands.h"
+#include "connection/poll_state.h"
+#include "connection/synchronization.h"
+#include "platform/codepage.h"
+#include "project/database_lookup.h"
+#include "sim/endpoint.h"
+#include "sim/radio_modem.h"
+#include "sim/sim_serial_device.h"
+#include "test_support.h"
+
+namespace vrx::test {
+
+// The simulator's serial device with a tap: the lines written are kept, and a reply may be
+// rewritten before the PC reads it.
+class TappedDevice final : public SerialDevice {
+public:
+    // line: the command without CR; reply: what the instrument answered. Returns what the PC reads.
+    using Rewrite = std::function<std::string(const std::string& line, const std::string& reply)>;
+
+    TappedDevice(sim::SimSerialDevice& inner, sim::Endpoint& endpoint) : inner_(inner), endpoint_(endpoint) {}
+
+    void Open(int portNo, unsigned baud, int parity, int dataBits, int stopBits, int flow, bool overlapped) override {
+        inner_.Open(portNo, baud, parity, dataBits, stopBits, flow, overlapped);
+    }
+    int Close() override { return inner_.Close(); }
+    bool IsOpen() const override { return inner_.IsOpen(); }
+    std::size_t Read(void* buffer, std::size_t count) override {
+        if (spoiled_.empty()) return inner_.Read(buffer, count);
+        std::size_t n = std::min(count, spoiled_.size());
+        spoiled_.copy(static_cast<char*>(buffer), n);
+        spoiled_.erase(0, n);
+        return n;
+    }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        std::size_t n = inner_.Write(buffer, count);
+        pending_.append(static_cast<const char*>(buffer), n);
+        std::size_t cr;
+        while ((cr = pending_.find('\r')) != std::string::npos) {
+            std::string line = pending_.substr(0, cr);
+            pending_.erase(0, cr + 1);
+            lines.push_back(line);
+            if (rewrite) {
+                std::string reply = endpoint_.Take(endpoint_.pending());
+                spoiled_ += rewrite(line, reply);
+            }
+        }
+        return n;
+    }
+    void SetTimeouts(const SerialTimeouts& t) override { inner_.SetTimeouts(t); }
+    void SetDTR() override { inner_.SetDTR(); }
+    void ClearDTR() override { inner_.ClearDTR(); }
+    std::string DevicePath(int portNo) const override { return inner_.DevicePath(portNo); }
+
+    // Lines written since `from` that begin with `prefix` (case as written).
+    std::vector<std::string> sent(const std::string& prefix, std::size_t from = 0) const {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0) out.push_back(lines[i]);
+        return out;
+    }
+
+    std::vector<std::string> lines;
+    Rewrite rewrite;
+
+private:
+    sim::SimSerialDevice& inner_;
+    sim::Endpoint& endpoint_;
+    std::string pending_, spoiled_;
+};
+
+// Answers the questions from a script; an unexpected question (script used up) is noted and
+// cancels, so no question is ever answered by default.
+class ScriptedSurface final : public TickingSurface {
+public:
+    struct Step {
+        int button;      // a SyncButton, or kCancel
+        int waitTicks = 0;  // ticks the question stays before the answer
+    };
+    static constexpr int kCancel = -1;
+    struct Asked {
+        std::string text;
+        bool buttons[kSyncButtons];
+    };
+
+    explicit ScriptedSurface(std::vector<Step> script = {}) : TickingSurface(vrx::clock()), script_(std::move(script)) {}
+
+    // Cancel at this tick, question or not (0: never).
+    int cancelAtTick = 0;
+
+    std::vector<Asked> questions;  // each question as first shown, and each "View details"
+    bool unexpected = false;
+    int ticks = 0;
+    std::vector<int> holdTicksSeen;
+
+protected:
+    void Shown(const CSyncEngine& engine) override {
+        holdTicksSeen.push_back(engine.holdTicks);
+        ++ticks;
+    }
+    void Question(CSyncEngine& engine) override {
+        if (!waiting_) {
+            waiting_ = true;
+            Asked q{engine.view().text, {}};
+            for (int b = 0; b < kSyncButtons; ++b) q.buttons[b] = engine.view().buttonShown[b];
+            questions.push_back(q);
+        }
+        if (next_ >= script_.size()) {
+            unexpected = true;
+            engine.Cancel();
+            return;
+        }
+        Step& step = script_[next_];
+        if (step.waitTicks-- > 0) return;
+        ++next_;
+        waiting_ = false;
+        if (step.button == kCancel)
+            engine.Cancel();
+        else
+            engine.Press(SyncButton(step.button));
+    }
+
+private:
+    std::vector<Step> script_;
+    std::size_t next_ = 0;
+    bool waiting_ = false;
+};
+
+inline sim::InstrumentOptions quickInstrument(const std::string& firmware = "1.0.2.0") {
+    sim::InstrumentOptions o;
+    o.initSeconds = 0;
+    o.firmware = firmware;
+    o.interval = 600;
+    return o;
+}
+
+class SyncFixture : public ::testing::Test {
+protected:
+    explicit SyncFixture(sim::InstrumentOptions options = quickInstrument(), sim::FaultOptions faults = {})
+        : modem_({options}), endpoint_(modem_, faults) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(link_.OpenLink(1));
+        char info[kReplyBufferSize];
+        ASSERT_TRUE(commands_.GetInfo(info, sizeof info));
+        InstrumentIdentity identity;
+        ASSERT_TRUE(ParseInstrumentInfo(info, identity));
+        doc_.deviceVersion = identity.controller.version;
+        doc_.online = 1;
+        doc_.reset();
+    }
+
+    sim::Instrument& instrument() { return modem_.instrument(0); }
+    // A command line straight to the simulated instrument (its set-up, not the PC's doing).
+    void configure(const std::string& line) { ASSERT_NE(instrument().Handle(line), "ERROR\r") << line; }
+
+    // The PC's databases hold exactly what the instrument holds now.
+    void learnDatabases() {
+        for (int s = 0; s < kSlots; ++s) {
+            SensorDef def{};
+            ASSERT_TRUE(commands_.ReadSensor(def, s));
+            if (def.id[0] != '\0' && sensors_.Find(def.id) == nullptr) {
+                setField(def.type, fieldText(def.id).substr(0, fieldText(def.id).find(' ')));
+                sensors_.Append(def);
+            }
+        }
+        for (int c = 0; c < kChambers; ++c) {
+            ChamberDef def{};
+            ProjectParams scratch{};
+            ASSERT_TRUE(commands_.ReadChamber(def, c, scratch));
+            if (def.name[0] != '\0' && chambers_.Find(def.name) == nullptr) chambers_.Append(def);
+        }
+    }
+
+    // A full synchronization as the polling loop starts it.
+    bool synchronize(ChoiceSurface& surface) {
+        doc_.pollState = Synchronize;
+        return RunSynchronization(ctx_, surface);
+    }
+
+    ScopedDataDir data_;
+    ScopedFakeClock clock_;
+    ScopedPrompts prompts_;
+    sim::RadioModem modem_;
+    sim::Endpoint endpoint_;
+    sim::SimSerialDevice simDevice_{endpoint_};
+    TappedDevice device_{simDevice_, endpoint_};
+    CSensorsDb sensors_;
+    CChambersDb chambers_;
+    DatabaseLookup lookup_{sensors_, chambers_};
+    CProjectDoc doc_{&lookup_};
+    CPacketLink link_{device_, doc_.selection};
+    CDeviceCommands commands_{link_, doc_};
+    SyncContext ctx_{link_, commands_, doc_, sensors_, chambers_, clock_.fake, prompts_};
+};
+
+}  // namespace vrx::test
