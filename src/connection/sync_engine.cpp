@@ -3,13 +3,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "connection/poll_state.h"
 #include "connection/project_sensors.h"
 #include "connection/sync_engine_texts.h"
 #include "platform/codepage.h"
 #include "platform/strings.h"
-#include "project/project_names.h"
 #include "project/value_texts.h"
 
 namespace vrx {
@@ -350,13 +350,14 @@ void CSyncEngine::WriteName() {
 void CSyncEngine::OpenInstrumentProject() {
     CProjectDoc& doc = ctx_.document;
     // The name becomes a file name in the data folder: one that would lead anywhere else is refused.
-    if (!isSafeProjectName(deviceProjectId)) {
+    const std::optional<std::string> file = CProjectDoc::projectPath(deviceProjectId);
+    if (!file) {
         refusalMessage = kUnsafeNameMessage;
         ctx_.prompts.Show(kUnsafeNameMessage, PromptIcon::Error, PromptButtons::Ok,
-                          FormatMessage(kUnsafeNameMessage, {deviceProjectId}));
+                          FormatMessage(kUnsafeNameMessage, {cp1252ToUtf8(deviceProjectId)}));
         return End(OutcomeFailed);
     }
-    const std::string path = CProjectDoc::projectPath(deviceProjectId);
+    const std::string& path = *file;
     std::error_code error;
     const bool onFile = std::filesystem::exists(path, error);
     doc.reset();
@@ -366,7 +367,7 @@ void CSyncEngine::OpenInstrumentProject() {
     } else if (onFile) {
         // A project file that is there but cannot be read is never replaced by a new project.
         refusalMessage = kFileErrorTextBase + loaded;
-        ctx_.prompts.Show(refusalMessage, PromptIcon::Error, PromptButtons::Ok, FormatMessage(refusalMessage, {path}));
+        CProjectDoc::reportFileError(loaded, path, ctx_.prompts);
         return End(OutcomeFailed);
     } else {
         doc.reset();
@@ -440,13 +441,17 @@ void CSyncEngine::RecordStep() {
     }
     const char* record = got ? std::strstr(line, "RECORD;") : nullptr;
     if (record != nullptr) {
-        bool decoded = false;
-        const std::size_t before = doc.records.size();
-        doc.AddData(record + std::strlen("RECORD;"), decoded);
-        if (decoded && doc.records.size() > before) {
+        const AddDataResult added = doc.AddData(record + std::strlen("RECORD;"));
+        if (added.stored()) {
             Advance();
             if (step >= stepCount) End(OutcomeSuccess);
             return;
+        }
+        if (added.decoded) {
+            // Not on disk: the download stops, so that the record is not taken for stored.
+            refusalMessage = kFileErrorTextBase + added.file;
+            CProjectDoc::reportFileError(added.file, doc.path(), ctx_.prompts);
+            return End(OutcomeFailed);
         }
     }
     ctx_.commands.CheckRecords();

@@ -199,8 +199,8 @@ protected:
     CChambersDb chambers_;
     DatabaseLookup lookup_{sensors_, chambers_};
     CProjectDoc doc_{&lookup_};
-    CPacketLink link_{device_, doc_.selection};
-    CDeviceCommands commands_{link_, doc_};
+    CPacketLink link_{device_, doc_.selection, clock_.fake};
+    CDeviceCommands commands_{link_, doc_, clock_.fake};
     SyncContext ctx_{link_, commands_, doc_, sensors_, chambers_, clock_.fake, prompts_};
 };
 
