@@ -1,0 +1,106 @@
+// vrxtool project add when the project file cannot take the records: a read-only file and a full
+// disk (a file size limit the child process inherits, with SIGXFSZ ignored so the write fails).
+#include <QProcess>
+#include <QStringList>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/safe_file.h"
+#include "test_support.h"
+
+namespace vrx {
+namespace {
+
+constexpr std::size_t kBlock = 2048;  // the head and each record
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+ToolRun runTool(const std::string& dataDir, const QStringList& args, const std::string& input = {}) {
+    QProcess p;
+    p.start(VRXTOOL_PATH, QStringList{"--data-dir", QString::fromStdString(dataDir)} + args);
+    EXPECT_TRUE(p.waitForStarted(30000));
+    p.write(input.data(), qint64(input.size()));
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(30000));
+    ToolRun r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+std::string recordLines(int count) {
+    std::string lines;
+    for (int m = 0; m < count; ++m) lines += "2026-03-01 12:" + std::string(m < 10 ? "0" : "") + std::to_string(m) + ":00;S1;1\n";
+    return lines;
+}
+
+// The error that ended the run (the notes before it say which databases are missing).
+std::string lastLine(const std::string& text) {
+    if (text.empty() || text.back() != '\n') return {};
+    const auto start = text.rfind('\n', text.size() - 2);
+    return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+std::size_t fileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::size_t(st.st_size) : 0;
+}
+
+// Writes beyond `bytes` fail with EFBIG in this process and its children while the object lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int);
+};
+
+TEST(ProjectAdd, AFailedWriteIsReportedAndNothingAfterItCountsAsAdded) {
+    test::ScopedDataDir data;
+    const std::string path = data.file("field.phj");
+    ASSERT_EQ(runTool(data.path(), {"project", "new", "field"}).exitCode, 0);
+    ASSERT_EQ(fileSize(path), kBlock);
+
+    ToolRun added = runTool(data.path(), {"project", "add", "field"}, recordLines(2));
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "added 2\n");
+
+    {
+        FileSizeLimit full(kBlock * 4 + 100);  // room for one more record
+        ToolRun r = runTool(data.path(), {"project", "add", "field"}, recordLines(10));
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(lastLine(r.err).find("field.phj"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("added 10"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(fileSize(path), kBlock * 4);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    if (::access(path.c_str(), W_OK) != 0) {  // root writes whatever the mode says
+        ToolRun r = runTool(data.path(), {"project", "add", "field"}, recordLines(1));
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(lastLine(r.err).find("field.phj"), std::string::npos) << r.err;
+        EXPECT_EQ(fileSize(path), kBlock * 4);
+    }
+}
+
+}  // namespace
+}  // namespace vrx
