@@ -95,6 +95,36 @@ constexpr TextEntry kTexts[] = {
     // ---- Chambers database --------------------------------------------------------------
     {10050, "Chambers database is missing or corrupt!\nPlease reinstall the application."},
 
+    // ---- Project descriptor dialog ------------------------------------------------------
+    {10055, "Please select at least one sensor!"},
+    {10078, "Please set measurement time interval to get integer\nnumber of cycles per hour (30, 20, 15, 10, 5,... minutes or seconds)!"},
+    {10054, "Warning!\n\nSensor [%1] is defined more than once.\nDo you want to continue?"},
+    {10075, "Please select chamber for # %1!d! \"%2!s!\" sensor!"},
+    {10074, "Warning!\n\nChamber # %1!d! is selected for LT-LC sensors more than once.\nDo you want to continue?"},
+    {10076, "Warning!\n\nSensor # %1!d! \"%2!s!\" is installed into Opaque Chamber. Leaf Temperature will be measured only. Stomatal conductivity can not been calculated!\nDo you want to continue?"},
+    {10097, "This action will clear all sensors\nand set all project settings to default values.\n\nProceed?\n"},
+
+    // ---- Sensors database dialog --------------------------------------------------------
+    {10803, "You can not modify this sensor."},
+    {10053, "You can not delete this sensor!"},
+    {10004, "Do you really want to delete this sensor from the database?"},
+    {11011, "Please choose sensor type!"},
+    {11012, "Please enter measurement units for this sensor!"},
+    {11013, "Please enter sensor ID!"},
+    {11014, "This sensor ID already exists in the database!\nPlease enter different sensor ID."},
+    {11015, "Sensor max voltage mast been between 0 and 20 volt!"},
+    {11016, "Please define coefficients!"},
+    {11017, "Maximum mast be greater than minimum!"},
+
+    // ---- Dialogs: typed numbers and texts, the sensors file -----------------------------
+    {61701, "Please enter a number for %1."},
+    {61702, "\"%1\" is not a number.\nPlease enter a number for %2."},
+    {61703, "\"%1\" is not written in your decimal form.\nPlease enter %2 with \"%3\" as the decimal separator."},
+    {61704, "\"%1\" is not a time interval.\nPlease enter the measurement time interval as hh:mm:ss, mm:ss or seconds."},
+    {61705, "The measurement time interval must be at least 1 second and at most 24 hours."},
+    {61706, "%1 \"%2\" can not be sent to VRX-30C.\nPlease do not use %3 in it."},
+    {61707, "The sensors database could not be saved!\n\n%1\n\nThe previous file is unchanged and your changes are kept until the program ends.\nDo you want to try again?"},
+
     // ---- Device network list ------------------------------------------------------------
     {10126, "Direct connection"},
     {32774, "Device ID"},

@@ -1,0 +1,142 @@
+#include "project/typed_numbers.h"
+
+#include <string>
+
+#include "platform/c_number.h"
+#include "platform/prompts.h"
+#include "platform/user_locale.h"
+#include "project/dialog_texts.h"
+
+namespace vrx {
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The user's decimal separator as the text the user types (UTF-8, possibly several bytes).
+std::string separatorText() {
+    std::string separator = userLocale().DecimalSeparator();
+    if (separator.empty()) return ".";
+    auto b = static_cast<unsigned char>(separator[0]);
+    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+    return separator.substr(0, n);
+}
+
+// The decimal mark a user of the other convention would type: "," for a decimal point, "." otherwise.
+std::string otherSeparatorText(const std::string& separator) { return separator == "." ? "," : "."; }
+
+bool allDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+TypedNumber readTypedNumber(std::string_view text) {
+    TypedNumber result;
+    std::string_view body = trimmed(text);
+    if (body.empty()) {
+        result.problem = TypedNumberProblem::Empty;
+        return result;
+    }
+    std::string separator = separatorText();
+    std::string number(body);
+    if (number.find(otherSeparatorText(separator)) != std::string::npos) {
+        result.problem = TypedNumberProblem::OtherDecimalForm;
+        return result;
+    }
+    if (separator != ".") {
+        if (number.find('.') != std::string::npos) {
+            result.problem = TypedNumberProblem::OtherDecimalForm;
+            return result;
+        }
+        auto at = number.find(separator);
+        if (at != std::string::npos) {
+            std::string c = number.substr(0, at);
+            c += '.';
+            c.append(number, at + separator.size());
+            number = std::move(c);
+        }
+    }
+    double value = 0;
+    std::size_t used = parseCDouble(number, value);
+    if (used == 0 || used != number.size()) {
+        result.problem = TypedNumberProblem::NotANumber;
+        return result;
+    }
+    // Beyond the range of a double the reader gives infinity; no field of the system holds that.
+    if (value - value != 0) {
+        result.problem = TypedNumberProblem::OutOfRange;
+        return result;
+    }
+    result.value = value;
+    return result;
+}
+
+void reportTypedNumber(const TypedNumber& number, std::string_view text, std::string_view field) {
+    std::string separator = separatorText();
+    switch (number.problem) {
+    case TypedNumberProblem::None: return;
+    case TypedNumberProblem::Empty:
+        ShowMessage(kMsgNumberEmpty, PromptIcon::Error, PromptButtons::Ok, {field});
+        return;
+    case TypedNumberProblem::OtherDecimalForm:
+        ShowMessage(kMsgNumberOtherDecimal, PromptIcon::Error, PromptButtons::Ok,
+                    {trimmed(text), field, separator});
+        return;
+    case TypedNumberProblem::NotANumber:
+    case TypedNumberProblem::OutOfRange:
+        ShowMessage(kMsgNumberInvalid, PromptIcon::Error, PromptButtons::Ok, {trimmed(text), field});
+        return;
+    }
+}
+
+TypedInterval readTypedInterval(std::string_view text) {
+    TypedInterval result;
+    std::string_view rest = trimmed(text);
+    if (rest.empty()) {
+        result.problem = TypedNumberProblem::Empty;
+        return result;
+    }
+    long total = 0;
+    int parts = 0;
+    while (true) {
+        auto colon = rest.find(':');
+        std::string_view part = trimmed(rest.substr(0, colon));
+        if (!allDigits(part) || ++parts > 3) {
+            result.problem = TypedNumberProblem::NotANumber;
+            return result;
+        }
+        if (part.size() > 6 || (total = total * 60 + cToLong(part)) > kMaxInterval) {
+            result.problem = TypedNumberProblem::OutOfRange;
+            return result;
+        }
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    if (total < 1) {
+        result.problem = TypedNumberProblem::OutOfRange;
+        return result;
+    }
+    result.seconds = int(total);
+    return result;
+}
+
+void reportTypedInterval(const TypedInterval& interval, std::string_view text) {
+    switch (interval.problem) {
+    case TypedNumberProblem::None: return;
+    case TypedNumberProblem::OutOfRange:
+        ShowMessage(kMsgIntervalRange, PromptIcon::Warning, PromptButtons::Ok);
+        return;
+    default:
+        ShowMessage(kMsgIntervalInvalid, PromptIcon::Warning, PromptButtons::Ok, {trimmed(text)});
+        return;
+    }
+}
+
+}  // namespace vrx

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+#include <QLocale>
+#include <memory>
+#include <string>
+
+#include "platform/qt_user_locale.h"
+#include "platform/strings.h"
+#include "project/dialog_texts.h"
+#include "project/typed_numbers.h"
+#include "test_support.h"
+
+namespace vrx {
+namespace {
+
+struct NumberCase {
+    QLocale::Language language;
+    const char* text;
+    TypedNumberProblem problem;
+    double value;
+};
+
+class TypedNumbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(TypedNumbers, AreReadOnlyWhenWholeAndInTheUsersDecimalForm) {
+    const NumberCase& c = GetParam();
+    test::ScopedUserLocale locale(std::make_unique<QtUserLocale>(QLocale(c.language)));
+    TypedNumber n = readTypedNumber(c.text);
+    EXPECT_EQ(n.problem, c.problem) << c.text;
+    if (c.problem == TypedNumberProblem::None) {
+        EXPECT_DOUBLE_EQ(n.value, c.value) << c.text;
+    }
+}
+
+constexpr auto E = QLocale::English;
+constexpr auto G = QLocale::German;
+INSTANTIATE_TEST_SUITE_P(Table, TypedNumbers, testing::Values(
+    NumberCase{E, "0.45", TypedNumberProblem::None, 0.45},
+    NumberCase{G, "0,45", TypedNumberProblem::None, 0.45},
+    NumberCase{E, "  -12.5 ", TypedNumberProblem::None, -12.5},
+    NumberCase{G, "1,00000e+00", TypedNumberProblem::None, 1.0},  // a coefficient as the dialog shows it
+    NumberCase{E, "-2.5E-3", TypedNumberProblem::None, -0.0025},
+    NumberCase{E, "7", TypedNumberProblem::None, 7},
+    NumberCase{E, "", TypedNumberProblem::Empty, 0},
+    NumberCase{G, "   ", TypedNumberProblem::Empty, 0},
+    NumberCase{E, "abc", TypedNumberProblem::NotANumber, 0},
+    NumberCase{E, "12x", TypedNumberProblem::NotANumber, 0},  // not silently 12
+    NumberCase{E, "1.2.3", TypedNumberProblem::NotANumber, 0},
+    NumberCase{E, "nan", TypedNumberProblem::NotANumber, 0},
+    NumberCase{G, "1,5,0", TypedNumberProblem::NotANumber, 0},
+    NumberCase{E, "0,45", TypedNumberProblem::OtherDecimalForm, 0},  // not silently 0
+    NumberCase{G, "0.45", TypedNumberProblem::OtherDecimalForm, 0},
+    NumberCase{G, "1.000,5", TypedNumberProblem::OtherDecimalForm, 0},
+    NumberCase{E, "1e999", TypedNumberProblem::OutOfRange, 0}));
+
+struct IntervalCase {
+    const char* text;
+    TypedNumberProblem problem;
+    int seconds;
+};
+
+class TypedIntervals : public testing::TestWithParam<IntervalCase> {};
+
+TEST_P(TypedIntervals, AddEachNumberToSixtyTimesTheTotalBefore) {
+    const IntervalCase& c = GetParam();
+    TypedInterval i = readTypedInterval(c.text);
+    EXPECT_EQ(i.problem, c.problem) << c.text;
+    if (c.problem == TypedNumberProblem::None) {
+        EXPECT_EQ(i.seconds, c.seconds) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TypedIntervals, testing::Values(
+    IntervalCase{"1:30", TypedNumberProblem::None, 90},
+    IntervalCase{"02:00:00", TypedNumberProblem::None, 7200},
+    IntervalCase{"01:30:00", TypedNumberProblem::None, 5400},
+    IntervalCase{"90", TypedNumberProblem::None, 90},
+    IntervalCase{" 00:15:00 ", TypedNumberProblem::None, 900},
+    IntervalCase{"24:00:00", TypedNumberProblem::None, 86400},
+    IntervalCase{"", TypedNumberProblem::Empty, 0},
+    IntervalCase{"00:00:00", TypedNumberProblem::OutOfRange, 0},
+    IntervalCase{"24:00:01", TypedNumberProblem::OutOfRange, 0},
+    IntervalCase{"99999999999", TypedNumberProblem::OutOfRange, 0},
+    IntervalCase{"abc", TypedNumberProblem::NotANumber, 0},
+    IntervalCase{"1:xx", TypedNumberProblem::NotANumber, 0},
+    IntervalCase{"1::30", TypedNumberProblem::NotANumber, 0},
+    IntervalCase{"1:30:", TypedNumberProblem::NotANumber, 0},
+    IntervalCase{"-5", TypedNumberProblem::NotANumber, 0},
+    IntervalCase{"1,5", TypedNumberProblem::NotANumber, 0},
+    IntervalCase{"1:02:03:04", TypedNumberProblem::NotANumber, 0}));
+
+TEST(TypedNumberMessages, NameTheFieldTheTextAndTheDecimalSeparatorToUse) {
+    test::ScopedUserLocale locale(std::make_unique<QtUserLocale>(QLocale(QLocale::German)));
+    test::ScopedPrompts answers;
+    for (const char* text : {"", "abc", "0.5"}) reportTypedNumber(readTypedNumber(text), text, "Minimum");
+    ASSERT_EQ(answers.ids(), (std::vector<int>{kMsgNumberEmpty, kMsgNumberInvalid, kMsgNumberOtherDecimal}));
+    EXPECT_EQ(answers.shown()[0].text, "Please enter a number for Minimum.");
+    EXPECT_EQ(answers.shown()[1].text, "\"abc\" is not a number.\nPlease enter a number for Minimum.");
+    EXPECT_EQ(answers.shown()[2].text,
+              "\"0.5\" is not written in your decimal form.\nPlease enter Minimum with \",\" as the decimal separator.");
+    for (const auto& s : answers.shown()) EXPECT_EQ(s.icon, PromptIcon::Error);
+
+    test::ScopedPrompts more;
+    for (const char* text : {"1:xx", "0"}) reportTypedInterval(readTypedInterval(text), text);
+    EXPECT_EQ(more.ids(), (std::vector<int>{kMsgIntervalInvalid, kMsgIntervalRange}));
+}
+
+}  // namespace
+}  // namespace vrx
