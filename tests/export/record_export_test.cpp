@@ -1,0 +1,234 @@
+#include "export/record_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include "export/text_table_file.h"
+#include "platform/safe_file.h"
+#include "table_fixture.h"
+
+namespace vrx {
+namespace {
+
+class StringSink final : public TextSink {
+public:
+    bool Write(std::string_view bytes) override {
+        if (failAfter >= 0 && writes++ >= failAfter) return false;
+        text += bytes;
+        return true;
+    }
+    std::string text;
+    int failAfter = -1;
+    int writes = 0;
+};
+
+std::string formatted(bool csv, std::initializer_list<std::string_view> fields) {
+    StringSink sink;
+    {
+        TextTableWriter out(sink, csv);
+        out.BeginLine();
+        for (std::string_view f : fields) out.AddField(f);
+        out.EndLine();
+    }
+    return sink.text;
+}
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+std::string decimal(std::string text) {
+    if (test::decimalCommaRun()) std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+TEST(TextTableFile, TheExtensionChoosesTheFormat) {
+    struct Case {
+        const char* path;
+        bool csv;
+    };
+    for (Case c : {Case{"/d/a.csv", true}, Case{"/d/a.CSV", true}, Case{"a.Csv", true}, Case{"/d/a.txt", false},
+                   Case{"/d/a.dat", false}, Case{"/d/a", false}, Case{"/d.csv/a", false}, Case{"/d/csv", false},
+                   Case{"/d/a.csv.txt", false}})
+        EXPECT_EQ(isCsvPath(c.path), c.csv) << c.path;
+}
+
+TEST(TextTableFile, FieldsInBothFormats) {
+    const std::string header39(39, 'H');
+    EXPECT_EQ(formatted(false, {header39, "1", "abc"}), header39 + blanks(19) + "1" + blanks(17) + "abc\r\n")
+        << "a long header is written whole, the fields after it shift";
+    EXPECT_EQ(formatted(false, {"", "12.5"}), blanks(20) + blanks(16) + "12.5\r\n");
+    EXPECT_EQ(formatted(false, {std::string(20, 'x')}), std::string(20, 'x') + "\r\n");
+    EXPECT_EQ(formatted(false, {"\xc2\xb5mol"}), blanks(16) + "\xc2\xb5mol\r\n") << "characters, not bytes";
+    EXPECT_EQ(formatted(true, {"a", "", "c"}), "a;;c\r\n");
+    EXPECT_EQ(formatted(true, {}), "\r\n");
+}
+
+TEST(TextTableFile, CsvFieldsThatWouldSplitAreQuoted) {
+    struct Case {
+        const char* field;
+        const char* written;
+    };
+    for (Case c : {Case{"Soil; deep-S1, V", "\"Soil; deep-S1, V\""}, Case{"say \"hi\"", "\"say \"\"hi\"\"\""},
+                   Case{"two\r\nlines", "\"two\r\nlines\""}, Case{"plain, comma", "plain, comma"}})
+        EXPECT_EQ(formatted(true, {"x", c.field, "y"}), std::string("x;") + c.written + ";y\r\n") << c.field;
+    EXPECT_EQ(formatted(false, {"a;b"}), blanks(17) + "a;b\r\n") << "fixed-width fields are never quoted";
+}
+
+TEST(TextTableFile, StopsAtTheFirstFailedWrite) {
+    StringSink sink;
+    sink.failAfter = 0;
+    TextTableWriter out(sink, true);
+    out.AddField("a");
+    out.EndLine();
+    EXPECT_FALSE(out.Flush());
+    EXPECT_TRUE(out.failed());
+    out.AddField("b");
+    EXPECT_FALSE(out.Flush());
+    EXPECT_EQ(sink.writes, 1) << "nothing more is tried once a write failed";
+}
+
+class ExportTest : public ::testing::Test, public test::TableProject {
+protected:
+    ExportTest() {
+        chambers("Normal", "", "", "");
+        sensor(0, "T1", 1, -50, 50);
+        sensor(1, "T2", 1, 0, 12.5);
+        setField(refs.sensors[1].description, "Soil; deep \xb5");  // ";" and a Windows-1252 micro sign
+        table.RebuildColumns();
+    }
+    std::string exported(const std::string& name, bool markInvalid) {
+        const std::string path = data.file(name);
+        EXPECT_EQ(ExportToFile(table, path, markInvalid), ExportDone);
+        std::string text;
+        EXPECT_TRUE(readFile(path, text));
+        return text;
+    }
+    void threeRecords() {
+        add(";C1:CO2o;400;C1:CO2c;390;C1:TR;1.25;S1;12.5;S2;12.5", 1);
+        add(";C1:CO2o;401;C1:CO2c;391;S1;-3;S2;1", 2);  // no transpiration
+    }
+    std::string header() {
+        const int s2 = table.positionOfKey(slotKey(1));
+        EXPECT_EQ(table.columnTitles()[std::size_t(s2)], "Soil; deep \xc2\xb5-T2, V");
+        std::string line;
+        for (const std::string& t : table.columnTitles()) {
+            if (!line.empty()) line += ";";
+            line += t.find(';') == std::string::npos ? t : "\"" + t + "\"";
+        }
+        return line + "\r\n";
+    }
+};
+
+TEST_F(ExportTest, CsvHoldsTheHeaderAndOneLinePerRecord) {
+    threeRecords();
+    const std::string text = exported("out.CSV", true);
+    const int lines = int(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(text.substr(0, header().size()), header());
+    // The second record has no transpiration: an empty field, not "n/a".
+    const std::string second = text.substr(text.find("\r\n", header().size()) + 2);
+    const int tr = table.positionOfKey(chamberKey(0, 10));
+    std::size_t at = 0;
+    for (int p = 0; p < tr; ++p) at = second.find(';', at) + 1;
+    EXPECT_EQ(second.substr(at - 1, 2), ";;") << second;
+    EXPECT_EQ(text.find("n/a"), std::string::npos);
+    for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', nl + 1))
+        EXPECT_EQ(text[nl - 1], '\r');
+}
+
+TEST_F(ExportTest, ValidDataKeepsTheInvalidMarkAndAllDataDropsIt) {
+    threeRecords();
+    const std::string valid = exported("v.csv", true);
+    const std::string all = exported("a.csv", false);
+    EXPECT_NE(valid.find(";12" + decimal(".5") + ";*12" + decimal(".5") + ";"), std::string::npos) << valid;
+    EXPECT_NE(all.find(";12" + decimal(".5") + ";12" + decimal(".5") + ";"), std::string::npos) << all;
+    EXPECT_EQ(all.find('*', header().size()), std::string::npos) << "the units hold the only stars";
+}
+
+TEST_F(ExportTest, FixedWidthFieldsAreTwentyCharactersWide) {
+    threeRecords();
+    const std::string text = exported("out.txt", false);
+    const auto first = text.find("\r\n") + 2;
+    const std::string record = text.substr(first, text.find("\r\n", first) - first);
+    const int columns = table.columnCount();
+    // The time is short enough, so every field of a record line has its place.
+    ASSERT_EQ(int(record.size()), 20 * columns);
+    auto field = [&](int key) { return record.substr(std::size_t(20 * table.positionOfKey(key)), 20); };
+    EXPECT_EQ(field(slotKey(0)), blanks(16) + decimal("12.5"));
+    EXPECT_EQ(field(chamberKey(0, 1)), blanks(17) + "400");
+    const std::string second = text.substr(text.find("\r\n", first) + 2);
+    EXPECT_EQ(second.substr(std::size_t(20 * table.positionOfKey(chamberKey(0, 10))), 20), blanks(20));
+}
+
+TEST_F(ExportTest, NoRecordsGiveTheHeaderAlone) {
+    EXPECT_EQ(exported("empty.csv", true), header());
+}
+
+TEST_F(ExportTest, AFileThatCannotBeCreatedIsReportedAndAnOldOneIsKept) {
+    threeRecords();
+    struct Chooser final : SaveFileChooser {
+        std::string path;
+        std::string offered;
+        std::string ChooseSaveFile(const std::string& defaultName) override {
+            offered = defaultName;
+            return path;
+        }
+    } chooser;
+    doc.setPath(data.file("Beans.phj"));
+
+    test::ScopedPrompts prompts;
+    chooser.path = "";
+    EXPECT_EQ(ExportRecords(table, true, chooser), ExportCancelled);
+    EXPECT_EQ(chooser.offered, "Beans");
+    chooser.path = data.file("missing/out.csv");
+    EXPECT_EQ(ExportRecords(table, true, chooser), ExportCannotCreate);
+    ASSERT_EQ(prompts.ids(), (std::vector<int>{kExportOpenErrorText}));
+    EXPECT_EQ(prompts.shown()[0].text, "Error opening file!\n\n" + chooser.path);
+    EXPECT_EQ(prompts.shown()[0].icon, PromptIcon::Error);
+
+    chooser.path = data.file("out.csv");
+    ASSERT_TRUE(replaceFile(chooser.path, "older export"));
+    ::chmod(data.path().c_str(), 0500);  // the folder takes no new file now
+    const bool privileged = ::geteuid() == 0;
+    const ExportResult result = ExportRecords(table, true, chooser);
+    ::chmod(data.path().c_str(), 0700);
+    if (!privileged) {
+        EXPECT_EQ(result, ExportCannotCreate);
+        std::string text;
+        ASSERT_TRUE(readFile(chooser.path, text));
+        EXPECT_EQ(text, "older export");
+    }
+    EXPECT_EQ(ExportRecords(table, true, chooser), ExportDone);
+    std::string text;
+    ASSERT_TRUE(readFile(chooser.path, text));
+    EXPECT_EQ(text.substr(0, header().size()), header());
+    const auto entries = test::folderEntries(data.path());
+    EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
+                             [](const std::string& e) { return e.find(".tmp") != std::string::npos; }));
+}
+
+TEST_F(ExportTest, AnAbandonedFileLeavesNothingUnderItsName) {
+    const std::string path = data.file("half.csv");
+    {
+        CTextTableFile file;
+        ASSERT_TRUE(file.Create(path));
+        EXPECT_TRUE(file.csv());
+        ASSERT_TRUE(file.Write("Time;S1\r\n"));
+    }  // gone without Close, as when a write fails
+    EXPECT_EQ(test::folderEntries(data.path()), std::vector<std::string>{});
+}
+
+TEST(ExportFilters, CsvIsOfferedFirst) {
+    const auto filters = exportFileFilters();
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].description, "CSV files (*.csv)");
+    EXPECT_EQ(filters[0].pattern, "*.csv");
+    EXPECT_EQ(filters[1].description, "Text files (*.txt)");
+    EXPECT_EQ(withDefaultExtension("/d/beans"), "/d/beans.csv");
+    EXPECT_EQ(withDefaultExtension("/d.x/beans"), "/d.x/beans.csv");
+    EXPECT_EQ(withDefaultExtension("/d/beans.txt"), "/d/beans.txt");
+}
+
+}  // namespace
+}  // namespace vrx
