@@ -13,5 +13,6 @@ void addReferenceCommands(CLI::App& app);  // sensors, chambers, devices
 void addProjectCommands(CLI::App& app);    // project new/add/show/list
 void addLinkCommands(CLI::App& app);       // term
 void addProbeCommand(CLI::App& app);       // probe
+void addExportCommand(CLI::App& app);      // export
 
 }  // namespace vrx::cli

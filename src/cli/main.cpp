@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     vrx::cli::addProjectCommands(app);
     vrx::cli::addLinkCommands(app);
     vrx::cli::addProbeCommand(app);
+    vrx::cli::addExportCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

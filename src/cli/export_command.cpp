@@ -1,0 +1,125 @@
+// vrxtool export NAME FILE: the project's records as the data table's export writes them, with the
+// table's columns of the chosen (or the saved) view mode. "-" writes to standard output.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "cli/commands.h"
+#include "export/record_export.h"
+#include "export/table_columns.h"
+#include "export/text_table_file.h"
+#include "platform/prompts.h"
+#include "platform/settings.h"
+#include "project/database_lookup.h"
+#include "project/document.h"
+#include "refdb/chambers_db.h"
+#include "refdb/sensors_db.h"
+
+namespace vrx::cli {
+namespace {
+
+constexpr const char* kPrefix = "vrxtool export: ";
+
+void fail(const std::string& what) { std::fprintf(stderr, "%s%s\n", kPrefix, what.c_str()); }
+
+// The core's messages (a refused name, a bad project file) as one line each.
+class OneLinePrompts final : public Prompts {
+public:
+    int Show(int, PromptIcon, PromptButtons, const std::string& text) override {
+        std::string line;
+        for (char c : text) {
+            if (c == '\n' || c == '\r') {
+                if (!line.empty() && line.back() != ' ') line += ' ';
+            } else {
+                line += c;
+            }
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        fail(line);
+        return AnswerOk;
+    }
+};
+
+struct Options {
+    std::string name;
+    std::string file;
+    std::string mode;
+    bool valid = false;
+    bool all = false;
+    bool force = false;
+};
+
+int exportProject(const Options& o) {
+    OneLinePrompts oneLine;
+    setPrompts(&oneLine);
+    struct Restore {
+        ~Restore() { setPrompts(nullptr); }
+    } restore;
+
+    CSensorsDb sensors;
+    CChambersDb chambers;
+    if (!sensors.Load()) fail(std::string("no usable ") + kSensorsFileName + "; sensors are unknown");
+    if (!chambers.Load()) fail(std::string("no usable ") + kChambersFileName + "; chambers are unknown");
+    DatabaseLookup lookup(sensors, chambers);
+    CProjectDoc doc(&lookup);
+
+    const std::string path = CProjectDoc::projectPath(o.name);
+    if (path.empty()) return 1;
+    if (!std::filesystem::exists(path)) {
+        fail("no project " + o.name + " (" + path + ")");
+        return 1;
+    }
+    if (const int result = doc.load(path); result != FileOk) {
+        CProjectDoc::reportFileError(result, path);
+        return 1;
+    }
+
+    // The window's saved mode and custom columns, unless a mode is asked for; nothing is written back.
+    CTableColumns table(&doc, &settings());
+    table.LoadSettings();
+    static const std::map<std::string, int> kModes = {
+        {"full", ModeFull}, {"brief", ModeBrief}, {"custom", ModeCustom}, {"diagnostic", ModeDiagnostic}};
+    if (!o.mode.empty()) table.setMode(kModes.at(o.mode));
+    table.RebuildColumns();
+    const bool markInvalid = !o.all;
+
+    if (o.file == "-") {
+        StdoutSink out;
+        TextTableWriter writer(out, false);
+        if (!WriteTable(table, markInvalid, writer)) {
+            fail("cannot write to standard output");
+            return 1;
+        }
+        return 0;
+    }
+    std::error_code ec;
+    if (!o.force && std::filesystem::exists(o.file, ec)) {
+        fail(o.file + " exists; --force replaces it");
+        return 1;
+    }
+    switch (ExportToFile(table, o.file, markInvalid)) {
+    case ExportDone: return 0;
+    case ExportCannotCreate: fail("cannot create " + o.file); return 1;
+    default: fail("cannot write " + o.file); return 1;
+    }
+}
+
+}  // namespace
+
+void addExportCommand(CLI::App& app) {
+    auto options = std::make_shared<Options>();
+    CLI::App* cmd = app.add_subcommand(
+        "export", "write a project's records as the data table shows them: CSV for FILE.csv, else 20-character fields");
+    cmd->add_option("NAME", options->name, "project name")->required();
+    cmd->add_option("FILE", options->file, "file to write; - for standard output (fixed-width fields)")->required();
+    cmd->add_option("--mode", options->mode, "columns: full, brief, custom or diagnostic (default: the table's)")
+        ->check(CLI::IsMember({"full", "brief", "custom", "diagnostic"}));
+    auto* valid = cmd->add_flag("--valid", options->valid, "mark invalid values with \"*\" (the default)");
+    auto* all = cmd->add_flag("--all", options->all, "write every value without marks");
+    valid->excludes(all);
+    cmd->add_flag("--force", options->force, "replace FILE when it exists");
+    setAction(cmd, [options] { return exportProject(*options); });
+}
+
+}  // namespace vrx::cli

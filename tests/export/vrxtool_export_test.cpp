@@ -1,0 +1,109 @@
+// vrxtool export run as a user runs it, against the same core's export in this process.
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+
+#include "export/record_export.h"
+#include "export/table_columns.h"
+#include "export/text_table_file.h"
+#include "platform/settings.h"
+#include "sample_project.h"
+
+namespace vrx {
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+class VrxtoolExport : public ::testing::Test, public test::SampleProject {
+protected:
+    ToolRun run(const QStringList& args) {
+        QProcess p;
+        p.start(VRXTOOL_PATH, QStringList{"--data-dir", QString::fromStdString(data.path()), "export"} + args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        ToolRun r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+    std::string read(const std::string& path) {
+        std::string text;
+        EXPECT_TRUE(readFile(path, text)) << path;
+        return text;
+    }
+    // The core's export of the same project, in a fresh document as the window would have it.
+    std::string coreExport(int mode, bool markInvalid, const std::string& name) {
+        CProjectDoc fresh(&lookup);
+        EXPECT_EQ(fresh.load(doc.path()), FileOk);
+        CTableColumns table(&fresh, nullptr);
+        table.setMode(mode);
+        const std::string path = data.file(name);
+        EXPECT_EQ(ExportToFile(table, path, markInvalid), ExportDone);
+        return read(path);
+    }
+    static void expectOneErrorLine(const ToolRun& r, const std::string& mentions) {
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(r.err.rfind("vrxtool export: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(mentions), std::string::npos) << r.err;
+    }
+};
+
+TEST_F(VrxtoolExport, WritesWhatTheCoreWritesInEveryMode) {
+    struct Case {
+        const char* mode;
+        int tableMode;
+        const char* marks;
+        bool markInvalid;
+        const char* file;
+    };
+    for (Case c : {Case{"full", ModeFull, "--valid", true, "f.csv"}, Case{"brief", ModeBrief, "--all", false, "b.txt"},
+                   Case{"diagnostic", ModeDiagnostic, "--valid", true, "d.CSV"}}) {
+        const std::string path = data.file(std::string("tool-") + c.file);
+        ToolRun r = run({"Beans", QString::fromStdString(path), "--mode", c.mode, c.marks});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        const std::string text = read(path);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << "the header and five records";
+        EXPECT_EQ(text, coreExport(c.tableMode, c.markInvalid, std::string("core-") + c.file)) << c.mode;
+    }
+}
+
+TEST_F(VrxtoolExport, FollowsTheTablesSavedModeAndWritesStandardOutput) {
+    settings().WriteInt(kTableSection, "Mode", ModeBrief);
+    ToolRun r = run({"Beans", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, coreExport(ModeBrief, true, "brief.txt")) << "fixed-width fields, marks kept";
+    EXPECT_NE(r.out, coreExport(ModeFull, true, "full.txt"));
+}
+
+TEST_F(VrxtoolExport, KeepsAnExistingFileUnlessForced) {
+    const std::string path = data.file("old.csv");
+    ASSERT_TRUE(replaceFile(path, "keep me"));
+    expectOneErrorLine(run({"Beans", QString::fromStdString(path)}), "--force");
+    EXPECT_EQ(read(path), "keep me");
+    ToolRun forced = run({"Beans", QString::fromStdString(path), "--force", "--mode", "full"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(read(path), coreExport(ModeFull, true, "again.csv"));
+}
+
+TEST_F(VrxtoolExport, ErrorsAreOneLine) {
+    expectOneErrorLine(run({"Peas", data.file("x.csv").c_str()}), "Peas");
+    expectOneErrorLine(run({"Beans", data.file("no/such/folder.csv").c_str()}), "no/such/folder.csv");
+    expectOneErrorLine(run({"../Beans", data.file("x.csv").c_str()}), "../Beans");
+    ASSERT_TRUE(replaceFile(data.file("Bad.phj"), "not a project"));
+    expectOneErrorLine(run({"Bad", data.file("x.csv").c_str()}), "Bad.phj");
+    for (const std::string& entry : test::folderEntries(data.path()))
+        EXPECT_TRUE(entry.ends_with(".phj") || entry.ends_with(".xcfg") || entry.ends_with(".dat") ||
+                    entry == "viridex.ini")
+            << entry << " left behind";
+    EXPECT_NE(run({"Beans", "x.csv", "--mode", "wide"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace vrx
