@@ -64,8 +64,12 @@ int exportProject(const Options& o) {
     DatabaseLookup lookup(sensors, chambers);
     CProjectDoc doc(&lookup);
 
-    const std::string path = CProjectDoc::projectPath(o.name);
-    if (path.empty()) return 1;
+    const auto named = CProjectDoc::projectPath(o.name);
+    if (!named) {
+        CProjectDoc::reportFileError(FileCannotOpen, o.name);
+        return 1;
+    }
+    const std::string& path = *named;
     if (!std::filesystem::exists(path)) {
         fail("no project " + o.name + " (" + path + ")");
         return 1;

@@ -26,7 +26,7 @@ public:
                 throw std::runtime_error(std::string("sample data: ") + name);
         }
         if (!sensors.Load() || !chambers.Load()) throw std::runtime_error("sample databases");
-        doc.setPath(CProjectDoc::projectPath("Beans"));
+        doc.setPath(*CProjectDoc::projectPath("Beans"));
         setField(doc.params.chamberType[0], "LC-4 Broad");
         setField(doc.params.chamberType[1], "LC-4D Dark");
         setField(doc.params.slotId[0], "LT-LC 1");
@@ -34,9 +34,7 @@ public:
         doc.params.ltInput[0] = 0;
         if (doc.save() != FileOk) throw std::runtime_error("sample project");
         for (int i = 0; i < records; ++i) {
-            bool decoded = false;
-            doc.AddData(fullRecordLine(i * 37), decoded);
-            if (!decoded) throw std::runtime_error("sample record");
+            if (!doc.AddData(fullRecordLine(i * 37)).stored()) throw std::runtime_error("sample record");
         }
     }
 
