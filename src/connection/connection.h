@@ -1,0 +1,184 @@
+#pragma once
+// The connection core that the main window owns: the polling loop that connects, identifies,
+// synchronizes, downloads and watches the instrument one step per timer tick, and the device
+// control commands with their enable and check rules. Window-free: the shell drives Tick from a
+// timer at TimerPeriodMs(), asks Enabled/Checked for its menus, runs commands with Run, and paints
+// what the frame seam is told. vrxtool and the tests drive the same object headlessly.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/device_commands.h"
+#include "connection/device_choice.h"
+#include "connection/frame_services.h"
+#include "connection/poll_state.h"
+#include "connection/serial_devices.h"
+#include "link/serial_device.h"
+#include "link/transport.h"
+#include "platform/clock.h"
+#include "platform/prompts.h"
+#include "project/document.h"
+#include "records/records.h"
+
+namespace vrx {
+
+class CSensorsDb;
+class CChambersDb;
+class ChoiceSurface;
+class Settings;
+
+// Menu and toolbar commands.
+enum CommandId : int {
+    CmdConnect = 32777,        // "&Syncronize project\tF2"
+    CmdSwitchDevice = 32823,   // "S&witch to Next VRX-30C"
+    CmdManualMode = 32810,     // "Manual mode"
+    CmdAutomaticMode = 32811,  // "Automatic mode"
+    CmdStopRecord = 32812,     // "Stop record"
+    CmdDownload = 32799,       // "Download &data records"
+    CmdAutoDownload = 32821,   // "&Automatic data download"
+    CmdLogging = 32826,        // "Lo&gging"
+    CmdSyncTime = 32784,       // "Synchronize &time"
+    CmdZeroGa = 32825,         // "&Zero GA"
+    CmdLinkSetup = 32788,      // "&Link setup..."
+    CmdClearMemory = 32819,    // "&Clear VRX-30C memory"
+    CmdModify = 32780,         // "&Modify..."
+    CmdSensorsDb = 32773,      // "Sensors database..."
+};
+
+// The control panel's buttons (PanelAction).
+enum PanelKind : int { PanelNextChamber = 0, PanelOpenClose = 1, PanelPump = 2, PanelMode = 3 };
+
+inline constexpr unsigned kPeriodMs = 1000;
+inline constexpr unsigned kPumpWaitPeriodMs = 5000;
+inline constexpr int kConnectTicks = 30;  // unsuccessful ticks a link search allows, and the bar's range
+
+// What the core is handed by its owner. Dialogs are functions so that a command runs whole from
+// Run(id); an empty function stands for a dialog the user cancelled.
+struct ConnectionSeams {
+    Clock& clock;
+    Prompts& prompts;
+    FrameServices& frame;
+    SerialDevice& device;
+    CSensorsDb& sensors;
+    CChambersDb& chambers;
+    const std::vector<NetDevice>& devices;  // the radio network list
+    Settings* settings = nullptr;           // Link setup writes Port/PortNo and Port/Device here
+    // The synchronization's question surface (the dialog in the shell, a policy in vrxtool).
+    std::function<std::unique_ptr<ChoiceSurface>()> choiceSurface;
+    // CDevicesDlg: opens on `choice` (the document's selection); true with OK and the result in it.
+    std::function<bool(DeviceChoice& choice)> devicesDialog;
+    // The project descriptor dialog on a copy of the parameters; true with OK.
+    std::function<bool(ProjectParams& params)> descriptorDialog;
+    // The sensors database dialog on a copy of the database's list (copied back whatever the outcome).
+    std::function<void(std::vector<SensorDef>& sensors)> sensorsDialog;
+    // Link setup ("VRX-30N settings") opening on the present choice; true with OK.
+    std::function<bool(LinkSetupChoice& choice)> linkSetupDialog;
+};
+
+class CConnection {
+public:
+    CConnection(CProjectDoc& document, ConnectionSeams seams);
+    ~CConnection();
+    CConnection(const CConnection&) = delete;
+    CConnection& operator=(const CConnection&) = delete;
+
+    // ---- the main window's members ----
+    int portIndex = 0;     // Port/PortNo; COM number = portIndex + 1
+    int busy = 0;          // a tick or a command dialog runs: ticks do nothing
+    int autoDownload = 0;  // Connect/PDownload
+    std::string devicePath;  // Port/Device: the device Link setup chose by name; empty: the index form
+
+    // ---- the polling loop ----
+    // One timer tick: at most one step of the state machine (the start-up choice is the shell's).
+    void Tick();
+    // The period the timer should run at from now on.
+    unsigned TimerPeriodMs() const { return periodMs_; }
+    void SetPollState(int state);
+    void RequestDownload(bool manual);
+    // False when the user kept the connection (question 10117).
+    bool DisconnectDevice(bool confirm);
+    void ReportNoResponse();
+    // The command set's GetData, then what the status line changed: the mode (SetDeviceMode without
+    // sending) and the pump (the control panel).
+    bool GetData(int full);
+    // Message 10035 when a sensor of the project is missing from the sensors database.
+    bool CheckProjectSensors();
+    void UpdateOnlineIndicator();
+
+    // ---- device control commands ----
+    bool Enabled(int id) const;
+    bool Checked(int id) const;
+    // Runs command `id` as its menu item does (dialogs through the seams); false when `id` is unknown
+    // or disabled.
+    bool Run(int id);
+
+    void ConnectDevice();
+    void SetDeviceMode(int mode, bool send);
+    void SelectDevice();
+    void SynchronizeTime();
+    void ZeroGa();
+    void ToggleAutoDownload() { autoDownload = !autoDownload; }
+    void ToggleLogging();
+    bool logging() const;
+    // Link setup's OK: the port used from the next OpenLink; an open link is left alone.
+    void ApplyLinkSetup(const LinkSetupChoice& choice);
+    LinkSetupChoice linkSetup() const { return LinkSetupChoice{portIndex, devicePath}; }
+    // Clear instrument memory (question 10052). Refuses to clear when the project could not be saved.
+    void ClearMemory();
+    // The descriptor dialog's OK with the edited parameters: saves, then synchronizes or offers to
+    // transfer (10116). The result as EditDescriptor's: false on No.
+    bool ApplyDescriptor(const ProjectParams& edited);
+    // EditDescriptor as a whole: the dialog seam, then ApplyDescriptor; false on Cancel.
+    bool EditDescriptor();
+    void EditSensorsDatabase();
+    bool PanelAction(int kind);
+
+    // ---- state ----
+    bool portOpen() const;
+    bool progressShown() const { return progressShown_; }
+    int progressPos() const { return progressPos_; }
+    // The device the port opens: Port/Device, or /dev/ttyS(portIndex).
+    std::string portName() const;
+
+    CProjectDoc& document() { return doc_; }
+    CPacketLink& link() { return *link_; }
+    CDeviceCommands& commands() { return *commands_; }
+    const ConnectionSeams& seams() const { return seams_; }
+
+private:
+    enum class StepEnd { Success, Failure, Disconnect };
+
+    StepEnd StepLinkSearch();
+    StepEnd StepIdle();
+    StepEnd StepIdentify();
+    StepEnd StepSynchronize();
+    StepEnd StepDownload(bool manual);
+    StepEnd StepReadRecordTime();
+    StepEnd StepApplyMode();
+    StepEnd StepSyncTime();
+    void FailurePath();
+    bool RunSynchronization();
+    bool ReceiveOneRecord();
+    void ActOnStatusChange();
+
+    void ShowConnectProgress();
+    void StepConnectProgress(int position);
+    void HideConnectProgress();
+    void SetTimerPeriod(unsigned ms);
+    void UpdateViews(int hint);
+    void AfterProjectChange();
+    int Ask(int id, PromptIcon icon, PromptButtons buttons, const std::string& text);
+    int Tell(int id, PromptIcon icon, std::initializer_list<std::string_view> args = {});
+
+    CProjectDoc& doc_;
+    ConnectionSeams seams_;
+    std::unique_ptr<CPacketLink> link_;
+    std::unique_ptr<CDeviceCommands> commands_;
+    bool progressShown_ = false;
+    int progressPos_ = 0;
+    unsigned periodMs_ = kPeriodMs;
+};
+
+}  // namespace vrx

@@ -1,0 +1,26 @@
+#pragma once
+// The serial devices of this machine for Link setup, and what a failed open means in words a user
+// can act on.
+#include <string>
+#include <vector>
+
+namespace vrx {
+
+// The devices that exist: /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* in natural order (ttyUSB2 before
+// ttyUSB10), then the stable names under /dev/serial/by-id/. `root` stands for "/dev" in tests.
+std::vector<std::string> ListSerialDevices(const std::string& root = "/dev");
+
+// Link setup's choice: a port number (the index form, COM n = /dev/ttyS(n-1)) or a device path.
+struct LinkSetupChoice {
+    int portIndex = 0;       // 0-based, kept in Port/PortNo
+    std::string devicePath;  // kept in Port/Device; empty: the index form is used
+};
+
+// The reason behind an open that failed with `error` (an errno), as a sentence: no such device,
+// permission denied (the dialout group), held by another program, or the system's own words.
+std::string SerialOpenReason(int error);
+
+// Message 10110 with the device's name, followed by the reason.
+std::string SerialOpenMessage(const std::string& devicePath, int error);
+
+}  // namespace vrx
