@@ -1,0 +1,435 @@
+#include "connection/connection.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "commands/command_identification.h"
+#include "commands/command_keywords.h"
+#include "connection/calendar.h"
+#include "platform/c_number.h"
+#include "platform/strings.h"
+#include "records/record_cells.h"
+
+namespace vrx {
+namespace {
+
+constexpr int kReadyText = 57345;
+constexpr int kConnectingText = 57346;
+constexpr int kPleaseWaitText = 57347;
+constexpr int kToText = 57348;
+
+constexpr int kNoResponseText = 10029;
+constexpr int kClockQuestionText = 10030;
+constexpr int kTimeSynchronizedText = 10032;
+constexpr int kForeignInstrumentText = 10065;
+constexpr int kRecordsDownloadedText = 10066;
+constexpr int kNewerFirmwareText = 10068;
+constexpr int kManualDisconnectText = 10117;
+constexpr int kNoNewerDataText = 10118;
+constexpr int kAutomaticModeText = 10124;
+constexpr int kNoDataYetText = 10125;
+
+constexpr int kRequestedPollLimit = 32;
+constexpr int kPumpFreeTicks = 5;       // the download goes ahead at the sixth tick without the pump
+constexpr int kClockQuestionSeconds = 60;
+constexpr int kDueSeconds = 2;
+constexpr std::time_t kStaleLineSeconds = 10;
+constexpr int kRecordLineTries = 3;
+constexpr std::uint32_t kNewestKnownFirmware = 0x01000200;  // 1.0.2, the last number not counted
+
+std::int32_t pumpRunning(const DataRecord& r) {
+    const std::int32_t* flag = flagAddress(r, FlagPump);
+    return flag ? *flag : 0;
+}
+
+// Restores the re-entry flag however a step leaves.
+class FlagScope {
+public:
+    explicit FlagScope(int& flag) : flag_(flag), previous_(flag) { flag_ = 1; }
+    ~FlagScope() { flag_ = previous_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    int& flag_;
+    int previous_;
+};
+
+}  // namespace
+
+CConnection::CConnection(CProjectDoc& document, ConnectionSeams seams)
+    : doc_(document),
+      seams_(std::move(seams)),
+      link_(std::make_unique<CPacketLink>(seams_.device, doc_.selection)),
+      commands_(std::make_unique<CDeviceCommands>(*link_, doc_)) {}
+
+CConnection::~CConnection() = default;
+
+bool CConnection::portOpen() const { return seams_.device.IsOpen(); }
+
+std::string CConnection::portName() const { return seams_.device.DevicePath(portIndex + 1); }
+
+int CConnection::Ask(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) {
+    return seams_.prompts.Show(id, icon, buttons, text);
+}
+
+int CConnection::Tell(int id, PromptIcon icon, std::initializer_list<std::string_view> args) {
+    return Ask(id, icon, PromptButtons::Ok, FormatMessage(id, args));
+}
+
+// ---- status bar ----
+
+void CConnection::ShowConnectProgress() {
+    seams_.frame.ShowConnectProgress(kConnectingText, kConnectTicks,
+                                     std::string(LoadText(kToText)) + doc_.selection.deviceName);
+    progressShown_ = true;
+    progressPos_ = 1;
+}
+
+void CConnection::StepConnectProgress(int position) {
+    if (!progressShown_ || position <= progressPos_) return;
+    seams_.frame.StepConnectProgress(position);
+    progressPos_ = position;
+}
+
+void CConnection::HideConnectProgress() {
+    if (progressShown_) seams_.frame.HideConnectProgress();
+    progressShown_ = false;
+    seams_.frame.SetStatusText(kReadyText);
+}
+
+void CConnection::UpdateOnlineIndicator() {
+    seams_.frame.UpdateOnlineIndicator(doc_.online != 0);
+    UpdateViews(HintStatus);
+}
+
+void CConnection::SetTimerPeriod(unsigned ms) {
+    periodMs_ = ms;
+    seams_.frame.SetTimerPeriod(ms);
+}
+
+void CConnection::UpdateViews(int hint) { seams_.frame.UpdateAllViews(hint); }
+
+// ---- the tick ----
+
+void CConnection::Tick() {
+    if (busy) return;
+    if (!portOpen()) {
+        if (progressShown_) HideConnectProgress();
+        return;
+    }
+    FlagScope running(busy);
+    StepEnd end = StepEnd::Success;
+    if (doc_.connecting) {
+        end = StepLinkSearch();
+    } else {
+        switch (doc_.pollState) {
+        case PollState::Idle: end = StepIdle(); break;
+        case PollState::Identify: end = StepIdentify(); break;
+        case PollState::Synchronize: end = StepSynchronize(); break;
+        case PollState::DownloadManual: end = StepDownload(true); break;
+        case PollState::DownloadAuto: end = StepDownload(false); break;
+        case PollState::ReadRecordTime: end = StepReadRecordTime(); break;
+        case PollState::ApplyMode: end = StepApplyMode(); break;
+        case PollState::SyncTime: end = StepSyncTime(); break;
+        default: break;  // the synchronization's own phases: nothing to do here
+        }
+    }
+    switch (end) {
+    case StepEnd::Success: doc_.pollTicks = 0; break;
+    case StepEnd::Disconnect: DisconnectDevice(false); break;
+    case StepEnd::Failure: FailurePath(); break;
+    }
+    // The data log started a new file during the step: its first line is a full data line.
+    if (portOpen() && commands_->TakeFullDataRequest()) GetData(1);
+}
+
+void CConnection::FailurePath() {
+    const int limit = doc_.connecting ? kConnectTicks : doc_.pollLimit;
+    doc_.pollTicks += 1;
+    if (doc_.pollTicks < limit) return;
+    if (doc_.connecting) {
+        HideConnectProgress();
+        ReportNoResponse();
+        return;
+    }
+    // pollTicks stays at least the old limit, so this search ends at its first unsuccessful tick.
+    doc_.connecting = 1;
+    doc_.connectTicks = 0;
+    ShowConnectProgress();
+}
+
+CConnection::StepEnd CConnection::StepLinkSearch() {
+    if (!progressShown_) ShowConnectProgress();
+    StepConnectProgress(doc_.connectTicks % kConnectTicks);
+    doc_.connectTicks += 1;
+
+    if (doc_.pollTicks == 0) return link_->RadioConnect() ? StepEnd::Success : StepEnd::Failure;
+
+    if (!link_->RadioWake()) return StepEnd::Failure;
+    char line[kReplyBufferSize];
+    while (link_->RecvPacket(line) && std::strncmp(line, "OK", 2) == 0) {
+    }
+    int mode = 0;
+    if (!commands_->GetMode(mode)) return StepEnd::Failure;
+    // Still starting up: the search goes on, from the radio step again.
+    if (mode == ModeInit) return StepEnd::Success;
+
+    if (doc_.pollState != PollState::ApplyMode) doc_.status.lastMode = mode;
+    doc_.connecting = 0;
+    doc_.connectTicks = 0;
+    HideConnectProgress();
+    doc_.online = 1;
+    UpdateOnlineIndicator();
+    seams_.frame.RefreshControlPanel();
+    return StepEnd::Success;
+}
+
+CConnection::StepEnd CConnection::StepIdle() {
+    if (progressShown_) HideConnectProgress();
+    if (!doc_.hasProject() || !doc_.online || !doc_.synchronized) return StepEnd::Success;
+    if (doc_.status.lastMode == ModeStart) {
+        const long left = SecondsUntil(doc_.nextRecordTime, seams_.clock.Now()) + doc_.clockOffset;
+        if (left <= kDueSeconds) {
+            if (autoDownload) RequestDownload(false);
+            else SetPollState(PollState::ReadRecordTime);
+        }
+    }
+    if (seams_.frame.IsControlPanelActive()) return GetData(0) ? StepEnd::Success : StepEnd::Failure;
+    return StepEnd::Success;
+}
+
+CConnection::StepEnd CConnection::StepIdentify() {
+    if (!doc_.online) return StepEnd::Success;
+    if (!commands_->SetMonitor(0) || !commands_->CheckRecords()) return StepEnd::Failure;
+    char info[kReplyBufferSize];
+    if (!commands_->GetInfo(info, sizeof info)) return StepEnd::Failure;
+    InstrumentIdentity identity;
+    if (!ParseInstrumentInfo(info, identity)) return StepEnd::Failure;
+
+    const bool foreign = IsForeignController(identity.controller);
+    if (foreign) Tell(kForeignInstrumentText, PromptIcon::Error);
+    if ((identity.controller.version & ~std::uint32_t(0xFF)) > kNewestKnownFirmware)
+        Tell(kNewerFirmwareText, PromptIcon::Warning);
+    std::memcpy(doc_.deviceId, identity.controller.id, sizeof doc_.deviceId);
+    doc_.deviceVersion = identity.controller.version;
+    if (foreign) return StepEnd::Disconnect;
+    if (identity.rthFitted) {
+        std::memcpy(doc_.rthId, identity.rth.id, sizeof doc_.rthId);
+        doc_.rthVersion = identity.rth.version;
+    }
+
+    SetPollState(PollState::Synchronize);
+    CalendarTime instrument;
+    if (!commands_->GetClock(instrument)) return StepEnd::Failure;
+    if (!PlausibleTime(instrument)) {
+        commands_->SetClock();
+        doc_.clockOffset = 0;
+        return StepEnd::Success;
+    }
+    doc_.clockOffset = std::int32_t(seams_.clock.Now() - LocalSeconds(instrument));
+    if (std::abs(doc_.clockOffset) >= kClockQuestionSeconds &&
+        Ask(kClockQuestionText, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(kClockQuestionText)) ==
+            AnswerYes) {
+        commands_->SetClock();
+        doc_.clockOffset = 0;
+    }
+    return StepEnd::Success;
+}
+
+CConnection::StepEnd CConnection::StepSynchronize() {
+    if (!doc_.online) return StepEnd::Success;
+    seams_.frame.SetStatusText(kPleaseWaitText);
+    const bool synchronizedNow = RunSynchronization();
+    AfterProjectChange();
+    SetPollState(PollState::Idle);
+    if (!synchronizedNow) {
+        seams_.frame.SetStatusText(kReadyText);
+        return StepEnd::Disconnect;
+    }
+    CheckProjectSensors();
+    GetData(0);
+    const bool polled = GetData(0);
+    seams_.frame.UpdateTitle();
+    UpdateOnlineIndicator();
+    seams_.frame.RefreshControlPanel();
+    if (autoDownload) RequestDownload(false);
+    else SetPollState(PollState::ReadRecordTime);
+    seams_.frame.SetStatusText(kReadyText);
+    return polled ? StepEnd::Success : StepEnd::Failure;
+}
+
+void CConnection::AfterProjectChange() {
+    seams_.frame.UpdateTitle();
+    UpdateViews(HintRecords);
+    seams_.frame.RefreshDataTable();
+    seams_.frame.RefreshControlPanel();
+}
+
+CConnection::StepEnd CConnection::StepDownload(bool manual) {
+    if (!doc_.hasProject() || !doc_.online || !doc_.synchronized) return StepEnd::Success;
+    if (!manual && doc_.status.lastMode == ModeStart) {
+        if (!GetData(0)) return StepEnd::Failure;
+        if (pumpRunning(doc_.current)) {
+            // A measurement is under way: wait, more slowly while nobody watches the panel.
+            SetTimerPeriod(seams_.frame.IsControlPanelActive() ? kPeriodMs : kPumpWaitPeriodMs);
+            return StepEnd::Success;
+        }
+        if (doc_.pollTicks < kPumpFreeTicks) return StepEnd::Failure;
+    }
+    SetTimerPeriod(kPeriodMs);
+
+    CalendarTime from;  // all zero: from the beginning
+    if (PlausibleTime(doc_.lastTime)) from = NextSecond(doc_.lastTime);
+    doc_.recordsWaiting = 0;
+    if (!commands_->RequestRecordsFrom(doc_.recordsWaiting, from)) {
+        commands_->CheckRecords();
+        return StepEnd::Failure;
+    }
+
+    bool result = true;
+    if (doc_.recordsWaiting > 1) {
+        seams_.frame.SetStatusText(kPleaseWaitText);
+        result = RunSynchronization();
+        seams_.frame.SetStatusText(kReadyText);
+    } else if (doc_.recordsWaiting == 1) {
+        result = ReceiveOneRecord();
+    } else if (manual) {
+        if (doc_.records.size() == 0) {
+            Tell(kNoDataYetText, PromptIcon::Information);
+        } else if (autoDownload) {
+            const std::string text = cformat(std::string(LoadText(kAutomaticModeText)).c_str(),
+                                             int(doc_.records.size()));
+            Ask(kAutomaticModeText, PromptIcon::Information, PromptButtons::Ok, text);
+        } else {
+            Tell(kNoNewerDataText, PromptIcon::Information);
+        }
+    }
+    UpdateViews(HintRecords);
+    seams_.frame.RefreshControlPanel();
+    if (!result) {
+        commands_->CheckRecords();
+        return StepEnd::Failure;
+    }
+    return StepReadRecordTime();
+}
+
+bool CConnection::ReceiveOneRecord() {
+    char line[kReplyBufferSize];
+    bool got = false;
+    for (int i = 0; i < kRecordLineTries && !got; ++i) {
+        line[0] = '\0';
+        got = link_->RecvPacket(line) || line[0] != '\0';
+    }
+    if (!got) return false;
+    const char* separator = std::strchr(line, ';');
+    if (separator == nullptr) return false;
+    return doc_.AddData(separator + 1).stored();
+}
+
+CConnection::StepEnd CConnection::StepReadRecordTime() {
+    CalendarTime next;
+    const bool read = commands_->GetNextRecordTime(next);
+    if (read) {
+        doc_.nextRecordTime = next;
+        UpdateViews(HintRecords);
+        seams_.frame.RefreshControlPanel();
+        SetPollState(PollState::Idle);
+        if (doc_.recordsWaiting > 0) seams_.frame.RunGraph(false);
+    }
+    if (doc_.pollState == PollState::DownloadManual) {
+        const std::string text = cformat(std::string(LoadText(kRecordsDownloadedText)).c_str(), doc_.recordsWaiting);
+        Ask(kRecordsDownloadedText, PromptIcon::Information, PromptButtons::Ok, text);
+    }
+    if (read) return StepEnd::Success;
+    SetPollState(PollState::ReadRecordTime);
+    return StepEnd::Failure;
+}
+
+CConnection::StepEnd CConnection::StepApplyMode() {
+    if (!commands_->SetMode(doc_.status.lastMode)) return StepEnd::Failure;
+    char line[kReplyBufferSize];
+    while (link_->RecvPacket(line) && std::strncmp(line, "MODE", 4) == 0) {
+    }
+    doc_.nextRecordTime = CalendarTime{};
+    bool result = true;
+    if (doc_.status.lastMode == ModeStart) {
+        result = commands_->GetNextRecordTime(doc_.nextRecordTime);
+        if (result) UpdateViews(HintRecords);
+    }
+    seams_.frame.RefreshControlPanel();
+    SetPollState(PollState::Idle);
+    return result ? StepEnd::Success : StepEnd::Failure;
+}
+
+CConnection::StepEnd CConnection::StepSyncTime() {
+    commands_->SetClock();
+    if (!commands_->GetNextRecordTime(doc_.nextRecordTime)) return StepEnd::Failure;
+    UpdateViews(HintRecords);
+    SetPollState(PollState::Idle);
+    Tell(kTimeSynchronizedText, PromptIcon::Information);
+    doc_.clockOffset = 0;
+    return StepEnd::Success;
+}
+
+// ---- requests ----
+
+void CConnection::SetPollState(int state) {
+    if (!portOpen()) return;
+    if (state == PollState::Synchronize) doc_.synchronized = 0;
+    doc_.pollState = state;
+    if (state == PollState::Idle) {
+        doc_.connecting = 0;
+        doc_.connectTicks = 0;
+    } else if (!doc_.connecting &&
+               (!doc_.online || seams_.clock.Now() - doc_.selection.lastReceived >= kStaleLineSeconds)) {
+        doc_.connecting = 1;
+        doc_.connectTicks = 0;
+    }
+    doc_.pollLimit = kRequestedPollLimit;
+    doc_.pollTicks = 0;
+}
+
+void CConnection::RequestDownload(bool manual) {
+    if (doc_.hasProject() && doc_.online && doc_.synchronized)
+        SetPollState(manual ? PollState::DownloadManual : PollState::DownloadAuto);
+}
+
+bool CConnection::DisconnectDevice(bool confirm) {
+    if (doc_.online) {
+        int mode = 0;
+        if (confirm && doc_.hasProject() && commands_->GetMode(mode) && mode == ModeManual &&
+            Ask(kManualDisconnectText, PromptIcon::Question, PromptButtons::YesNo,
+                FormatMessage(kManualDisconnectText)) != AnswerYes)
+            return false;
+        doc_.deviceId[0] = '\0';
+        doc_.deviceVersion = 0;
+        doc_.rthId[0] = '\0';
+        doc_.rthVersion = 0;
+        doc_.online = 0;
+        doc_.synchronized = 0;
+    }
+    if (portOpen()) link_->CloseLink();
+    UpdateOnlineIndicator();
+    return true;
+}
+
+void CConnection::ReportNoResponse() {
+    DisconnectDevice(false);
+    Tell(kNoResponseText, PromptIcon::Error);
+}
+
+bool CConnection::GetData(int full) {
+    if (!commands_->GetData(full)) return false;
+    ActOnStatusChange();
+    return true;
+}
+
+void CConnection::ActOnStatusChange() {
+    const auto change = commands_->lastStatusChange;
+    if (change.modeChanged) SetDeviceMode(change.mode, false);
+    if (change.pumpChanged) seams_.frame.RefreshControlPanel();
+}
+
+}  // namespace vrx

@@ -1,0 +1,257 @@
+// The device control commands: each menu command's enable rule, check mark and handler.
+#include <cstring>
+
+#include "commands/command_keywords.h"
+#include "connection/connection.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+#include "records/record_cells.h"
+#include "refdb/sensors_db.h"
+
+namespace vrx {
+namespace {
+
+constexpr int kTimeQuestionText = 10031;
+constexpr int kClearMemoryText = 10052;
+constexpr int kTransferQuestionText = 10116;
+constexpr int kFileErrorTextBase = 10006;  // + the file result: 10007 open, 10008 format, 10009 write
+
+bool pumpRunning(const DataRecord& r) {
+    const std::int32_t* flag = flagAddress(r, FlagPump);
+    return flag != nullptr && *flag != 0;
+}
+
+class FlagScope {
+public:
+    explicit FlagScope(int& flag) : flag_(flag), previous_(flag) { flag_ = 1; }
+    ~FlagScope() { flag_ = previous_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    int& flag_;
+    int previous_;
+};
+
+}  // namespace
+
+bool CConnection::Enabled(int id) const {
+    const bool online = doc_.online != 0;
+    const bool project = doc_.hasProject();
+    const int mode = doc_.status.lastMode;
+    switch (id) {
+    case CmdConnect:
+    case CmdAutoDownload:
+    case CmdLogging:
+    case CmdLinkSetup:
+    case CmdSensorsDb: return true;
+    case CmdSwitchDevice: return seams_.devices.size() > 1;
+    case CmdManualMode: return online && mode != ModeManual;
+    case CmdAutomaticMode: return online && mode != ModeStart;
+    case CmdStopRecord: return online && mode != ModeStop;
+    case CmdDownload: return online && project && doc_.synchronized;
+    case CmdSyncTime: return online;
+    case CmdZeroGa: return online && project && mode == ModeManual && pumpRunning(doc_.current);
+    case CmdClearMemory: return online && project;
+    case CmdModify: return project;
+    default: return false;
+    }
+}
+
+bool CConnection::Checked(int id) const {
+    if (id == CmdAutoDownload) return autoDownload != 0;
+    if (id == CmdLogging) return logging();
+    return false;
+}
+
+bool CConnection::Run(int id) {
+    if (!Enabled(id)) return false;
+    switch (id) {
+    case CmdConnect: ConnectDevice(); break;
+    case CmdSwitchDevice: SelectDevice(); break;
+    case CmdManualMode: SetDeviceMode(ModeManual, true); break;
+    case CmdAutomaticMode: SetDeviceMode(ModeStart, true); break;
+    case CmdStopRecord: SetDeviceMode(ModeStop, true); break;
+    case CmdDownload: RequestDownload(true); break;
+    case CmdAutoDownload: ToggleAutoDownload(); break;
+    case CmdLogging: ToggleLogging(); break;
+    case CmdSyncTime: SynchronizeTime(); break;
+    case CmdZeroGa: ZeroGa(); break;
+    case CmdLinkSetup: {
+        // No busy flag: the ticks go on while the dialog is open.
+        LinkSetupChoice choice = linkSetup();
+        if (seams_.linkSetupDialog && seams_.linkSetupDialog(choice)) ApplyLinkSetup(choice);
+        break;
+    }
+    case CmdClearMemory: ClearMemory(); break;
+    case CmdModify: {
+        FlagScope dialog(busy);
+        if (EditDescriptor()) {
+            CheckProjectSensors();
+            seams_.frame.RefreshControlPanel();
+        }
+        break;
+    }
+    case CmdSensorsDb: EditSensorsDatabase(); break;
+    default: return false;
+    }
+    return true;
+}
+
+void CConnection::ConnectDevice() {
+    const InstrumentSelection& sel = doc_.selection;
+    if (!doc_.online) {
+        if (sel.deviceName[0] == '\0' && sel.deviceAddress == 0 && seams_.devices.size() > 1) {
+            // SelectDevice connects by itself once another instrument was chosen.
+            SelectDevice();
+        } else if (!portOpen() && !link_->OpenLink(portIndex + 1)) {
+            Ask(10110, PromptIcon::Error, PromptButtons::Ok, SerialOpenMessage(portName(), link_->openError()));
+            return;
+        }
+    }
+    FlagScope request(busy);
+    SetPollState(PollState::Identify);
+}
+
+void CConnection::SetDeviceMode(int mode, bool send) {
+    if (send && (mode == doc_.status.lastMode || mode < ModeInit || mode > ModeStop)) return;
+    doc_.status.lastMode = mode == ModeInit ? ModeManual : mode;
+    if (send) {
+        SetPollState(PollState::ApplyMode);
+        if (doc_.status.lastMode == ModeManual) seams_.frame.ShowControlPanel(true);
+    } else {
+        seams_.frame.ShowControlPanel(true);
+    }
+    seams_.frame.RefreshControlPanel();
+}
+
+void CConnection::SelectDevice() {
+    FlagScope dialog(busy);
+    SetPollState(PollState::Idle);
+    DeviceChoice choice{doc_.selection.deviceName, doc_.selection.deviceAddress};
+    if (!seams_.devicesDialog || !seams_.devicesDialog(choice)) return;
+    if (!choice.name.empty() && choice.name == doc_.selection.deviceName) return;
+    if (doc_.online) {
+        // The user kept the instrument in manual mode connected: nothing is switched.
+        if (!DisconnectDevice(true)) return;
+        UpdateOnlineIndicator();
+    }
+    doc_.reset();
+    std::memset(doc_.selection.deviceName, 0, sizeof doc_.selection.deviceName);
+    std::strncpy(doc_.selection.deviceName, choice.name.c_str(), sizeof doc_.selection.deviceName - 1);
+    doc_.selection.deviceAddress = choice.address;
+    ConnectDevice();
+    AfterProjectChange();
+}
+
+void CConnection::SynchronizeTime() {
+    FlagScope dialog(busy);
+    if (Ask(kTimeQuestionText, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(kTimeQuestionText)) ==
+        AnswerYes)
+        SetPollState(PollState::SyncTime);
+}
+
+void CConnection::ZeroGa() { commands_->SetPower(PowerZero, true); }
+
+bool CConnection::logging() const { return link_->logging; }
+
+void CConnection::ToggleLogging() {
+    link_->logging = !link_->logging;
+    if (doc_.online && doc_.hasProject()) GetData(1);
+}
+
+void CConnection::ApplyLinkSetup(const LinkSetupChoice& choice) {
+    portIndex = choice.portIndex;
+    devicePath = choice.devicePath;
+    if (seams_.settings == nullptr) return;
+    seams_.settings->WriteInt("Port", "PortNo", portIndex);
+    // An empty Device lets PortNo name the port, so whichever form was chosen last is the one used.
+    seams_.settings->WriteString("Port", "Device", devicePath);
+}
+
+void CConnection::ClearMemory() {
+    if (Ask(kClearMemoryText, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(kClearMemoryText)) !=
+        AnswerYes)
+        return;
+    if (doc_.hasProject()) {
+        const int saved = doc_.save();
+        if (saved != FileOk) {
+            // The instrument's records may be the only copy left of what the file lacks: keep them.
+            Ask(kFileErrorTextBase + saved, PromptIcon::Error, PromptButtons::Ok,
+                FormatMessage(kFileErrorTextBase + saved, {doc_.path()}));
+            return;
+        }
+    }
+    seams_.frame.UpdateTitle();
+    if (doc_.online) {
+        commands_->ClearSensors();
+        DisconnectDevice(true);
+    }
+}
+
+bool CConnection::ApplyDescriptor(const ProjectParams& edited) {
+    const bool changed = std::memcmp(&doc_.params, &edited, sizeof edited) != 0;
+    if (!changed) return true;
+    doc_.params = edited;
+    doc_.params.configTime = RecordTime{};
+    if (doc_.hasProject()) {
+        const int saved = doc_.save();
+        if (saved != FileOk)
+            Ask(kFileErrorTextBase + saved, PromptIcon::Error, PromptButtons::Ok,
+                FormatMessage(kFileErrorTextBase + saved, {doc_.path()}));
+    }
+    seams_.frame.RefreshDataTable();
+    seams_.frame.RefreshControlPanel();
+    if (doc_.online) {
+        doc_.transferPending = 1;
+        SetPollState(PollState::Synchronize);
+        return true;
+    }
+    if (Ask(kTransferQuestionText, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(kTransferQuestionText)) !=
+        AnswerYes)
+        return false;
+    doc_.transferPending = 1;
+    ConnectDevice();
+    return true;
+}
+
+bool CConnection::EditDescriptor() {
+    ProjectParams edited = doc_.params;
+    if (!seams_.descriptorDialog || !seams_.descriptorDialog(edited)) return false;
+    return ApplyDescriptor(edited);
+}
+
+void CConnection::EditSensorsDatabase() {
+    FlagScope dialog(busy);
+    std::vector<SensorDef> list = seams_.sensors.Sensors();
+    if (seams_.sensorsDialog) seams_.sensorsDialog(list);
+    seams_.sensors.SetSensors(std::move(list));
+    seams_.sensors.Save();
+    if (doc_.hasProject()) {
+        CheckProjectSensors();
+        seams_.frame.RefreshControlPanel();
+        seams_.frame.RefreshDataTable();
+    }
+}
+
+bool CConnection::PanelAction(int kind) {
+    if (!doc_.online) return false;
+    const DeviceStatus& status = doc_.status;
+    const bool manual = status.mode == ModeManual;
+    const int chamber = status.activeChamber + 1;  // 1..4
+    switch (kind) {
+    case PanelNextChamber:
+        if (!manual) return false;
+        return commands_->SetChamber(chamber % kChambers + 1, status.chamberState);
+    case PanelOpenClose:
+        if (!manual) return false;
+        return commands_->SetChamber(chamber, status.chamberState == ChamberOpen ? ChamberClose : ChamberOpen);
+    case PanelPump:
+        if (!manual) return false;
+        return commands_->SetPower(PowerPump, !pumpRunning(doc_.current));
+    case PanelMode: return commands_->SetMode(manual ? ModeStart : ModeManual);
+    default: return false;
+    }
+}
+
+}  // namespace vrx

@@ -1,0 +1,20 @@
+// The loop's calls into the synchronization: the project or a batch of records, and the check of
+// the project's sensors.
+#include "connection/connection.h"
+#include "connection/project_sensors.h"
+#include "connection/synchronization.h"
+
+namespace vrx {
+
+bool CConnection::RunSynchronization() {
+    std::unique_ptr<ChoiceSurface> surface = seams_.choiceSurface ? seams_.choiceSurface() : nullptr;
+    if (!surface) return false;
+    SyncContext context{*link_, *commands_, doc_, seams_.sensors, seams_.chambers, seams_.clock, seams_.prompts};
+    return ::vrx::RunSynchronization(context, *surface);
+}
+
+bool CConnection::CheckProjectSensors() {
+    return ::vrx::CheckProjectSensors(doc_.params, seams_.sensors, seams_.prompts);
+}
+
+}  // namespace vrx

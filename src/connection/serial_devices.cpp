@@ -1,0 +1,75 @@
+#include "connection/serial_devices.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/strings.h"
+
+namespace vrx {
+namespace {
+
+constexpr int kSerialPortErrorText = 10110;
+constexpr int kNoSuchDeviceText = 13101;
+constexpr int kPermissionDeniedText = 13102;
+constexpr int kDeviceHeldText = 13103;
+constexpr int kSystemSaysText = 13104;
+
+constexpr std::string_view kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
+
+// ttyUSB2 before ttyUSB10: by the number after the family name.
+unsigned long numberAfter(std::string_view name, std::size_t prefix) {
+    unsigned long n = 0;
+    for (std::size_t i = prefix; i < name.size(); ++i) n = n * 10 + unsigned(name[i] - '0');
+    return n;
+}
+
+bool digitsOnly(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::vector<std::string> ListSerialDevices(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (std::string_view family : kFamilies) {
+        std::vector<std::pair<unsigned long, std::string>> found;
+        for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > family.size() && name.compare(0, family.size(), family) == 0 &&
+                digitsOnly(std::string_view(name).substr(family.size())))
+                found.emplace_back(numberAfter(name, family.size()), it->path().string());
+        }
+        std::sort(found.begin(), found.end());
+        for (auto& [number, path] : found) out.push_back(std::move(path));
+    }
+    std::vector<std::string> stable;
+    for (fs::directory_iterator it(root + "/serial/by-id", ec), end; !ec && it != end; it.increment(ec))
+        stable.push_back(it->path().string());
+    std::sort(stable.begin(), stable.end());
+    out.insert(out.end(), stable.begin(), stable.end());
+    return out;
+}
+
+std::string SerialOpenReason(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return std::string(LoadText(kNoSuchDeviceText));
+    case EACCES:
+    case EPERM: return std::string(LoadText(kPermissionDeniedText));
+    case EBUSY: return std::string(LoadText(kDeviceHeldText));
+    default: return FormatText(LoadText(kSystemSaysText), {std::strerror(error)});
+    }
+}
+
+std::string SerialOpenMessage(const std::string& devicePath, int error) {
+    return FormatMessage(kSerialPortErrorText, {devicePath}) + "\n\n" + SerialOpenReason(error);
+}
+
+}  // namespace vrx
