@@ -61,10 +61,18 @@ private:
 CConnection::CConnection(CProjectDoc& document, ConnectionSeams seams)
     : doc_(document),
       seams_(std::move(seams)),
-      link_(std::make_unique<CPacketLink>(seams_.device, doc_.selection)),
-      commands_(std::make_unique<CDeviceCommands>(*link_, doc_)) {}
+      link_(std::make_unique<CPacketLink>(seams_.device, doc_.selection, seams_.clock)),
+      commands_(std::make_unique<CDeviceCommands>(*link_, doc_, seams_.clock)) {
+    // One road for every view update, the command set's and the synchronization's included.
+    if (!doc_.onUpdateAllViews) {
+        doc_.onUpdateAllViews = [&frame = seams_.frame](int hint) { frame.UpdateAllViews(hint); };
+        ownsViewUpdates_ = true;
+    }
+}
 
-CConnection::~CConnection() = default;
+CConnection::~CConnection() {
+    if (ownsViewUpdates_) doc_.onUpdateAllViews = nullptr;
+}
 
 bool CConnection::portOpen() const { return seams_.device.IsOpen(); }
 
@@ -75,7 +83,7 @@ int CConnection::Ask(int id, PromptIcon icon, PromptButtons buttons, const std::
 }
 
 int CConnection::Tell(int id, PromptIcon icon, std::initializer_list<std::string_view> args) {
-    return Ask(id, icon, PromptButtons::Ok, FormatMessage(id, args));
+    return ShowMessage(seams_.prompts, id, icon, PromptButtons::Ok, args);
 }
 
 // ---- status bar ----
@@ -109,7 +117,7 @@ void CConnection::SetTimerPeriod(unsigned ms) {
     seams_.frame.SetTimerPeriod(ms);
 }
 
-void CConnection::UpdateViews(int hint) { seams_.frame.UpdateAllViews(hint); }
+void CConnection::UpdateViews(int hint) { doc_.UpdateAllViews(hint); }
 
 // ---- the tick ----
 

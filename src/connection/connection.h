@@ -179,6 +179,7 @@ private:
     bool progressShown_ = false;
     int progressPos_ = 0;
     unsigned periodMs_ = kPeriodMs;
+    bool ownsViewUpdates_ = false;
 };
 
 }  // namespace vrx

@@ -14,7 +14,6 @@ namespace {
 constexpr int kTimeQuestionText = 10031;
 constexpr int kClearMemoryText = 10052;
 constexpr int kTransferQuestionText = 10116;
-constexpr int kFileErrorTextBase = 10006;  // + the file result: 10007 open, 10008 format, 10009 write
 
 bool pumpRunning(const DataRecord& r) {
     const std::int32_t* flag = flagAddress(r, FlagPump);
@@ -177,8 +176,7 @@ void CConnection::ClearMemory() {
         const int saved = doc_.save();
         if (saved != FileOk) {
             // The instrument's records may be the only copy left of what the file lacks: keep them.
-            Ask(kFileErrorTextBase + saved, PromptIcon::Error, PromptButtons::Ok,
-                FormatMessage(kFileErrorTextBase + saved, {doc_.path()}));
+            CProjectDoc::reportFileError(saved, doc_.path(), seams_.prompts);
             return;
         }
     }
@@ -196,9 +194,7 @@ bool CConnection::ApplyDescriptor(const ProjectParams& edited) {
     doc_.params.configTime = RecordTime{};
     if (doc_.hasProject()) {
         const int saved = doc_.save();
-        if (saved != FileOk)
-            Ask(kFileErrorTextBase + saved, PromptIcon::Error, PromptButtons::Ok,
-                FormatMessage(kFileErrorTextBase + saved, {doc_.path()}));
+        if (saved != FileOk) CProjectDoc::reportFileError(saved, doc_.path(), seams_.prompts);
     }
     seams_.frame.RefreshDataTable();
     seams_.frame.RefreshControlPanel();
