@@ -7,6 +7,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/safe_file.h"
 #include "project/document.h"
 
 namespace vrx {
@@ -65,20 +66,6 @@ bool projectHead(const ProjectParams& params) {
     return params.magic == kProjectMagic && params.version == kProjectVersion;
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-mode_t newFileMode(const std::string& path) {
-    struct stat old{};
-    if (::stat(path.c_str(), &old) == 0) return old.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 int readProjectFile(const std::string& path, ProjectParams& params, RecordArray& records) {
@@ -120,25 +107,15 @@ int readProjectSpan(const std::string& path, RecordTime& first, RecordTime& last
 }
 
 int writeProjectFile(const std::string& path, const ProjectParams& params, const RecordArray& records) {
-    std::string temp = path + ".tmp-XXXXXX";
-    FileDescriptor file(::mkstemp(temp.data()));
-    if (file.get() < 0) return FileCannotOpen;
-
-    bool ok = ::fchmod(file.get(), newFileMode(path)) == 0 && writeFully(file.get(), &params, sizeof params, 0) &&
-              writeFully(file.get(), records.data(), records.size() * sizeof(DataRecord), kHeadSize) &&
-              ::fsync(file.get()) == 0;
-    ok = file.close() && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return FileWriteFailed;
+    const ReplaceResult result = replaceFile(path, [&](FileOut& out) {
+        return out.Write(&params, sizeof params) && out.Write(records.data(), records.size() * sizeof(DataRecord));
+    });
+    switch (result) {
+    case ReplaceResult::Done: return FileOk;
+    case ReplaceResult::CannotCreate: return FileCannotOpen;
+    case ReplaceResult::WriteFailed: break;
     }
-    // Makes the rename itself durable; a folder that cannot be synced does not undo the save.
-    if (int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return FileOk;
+    return FileWriteFailed;
 }
 
 int appendProjectRecord(const std::string& path, const DataRecord& record) {

@@ -17,9 +17,9 @@ int readProjectFile(const std::string& path, ProjectParams& params, RecordArray&
 // file has no records). 1: cannot open; 2: not a project file.
 int readProjectSpan(const std::string& path, RecordTime& first, RecordTime& last);
 
-// Writes the head and the records to a temporary file in the same folder and renames it over the
-// project, so the previous file stays whole when anything fails. 1: the temporary file cannot be
-// created; 3: a write (or the rename) failed.
+// Writes the head and the records through the platform's safe replace (replaceFile), so the
+// previous file stays whole when anything fails. 1: the temporary file cannot be created, or the
+// path is not a regular file; 3: a write (or the rename) failed.
 int writeProjectFile(const std::string& path, const ProjectParams& params, const RecordArray& records);
 
 // Appends one record after the last whole record of the file, first cutting off a partial record
