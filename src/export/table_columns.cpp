@@ -223,10 +223,9 @@ std::string CTableColumns::keyCellText(const DataRecord& record, int key, bool m
         else if (fillMissing)
             text = kNotApplicable;
     } else {
-        text = alarmText(record, key - kFirstAlarmKey);
+        // Every text but the time's is shown in the locale decimal form; a value's text already is.
+        text = toLocaleDecimal(alarmText(record, key - kFirstAlarmKey));
     }
-    // Every text but the time's is shown in the locale decimal form; a value's text already is.
-    if (text.find('.') != std::string::npos) text = toLocaleDecimal(std::move(text));
     return text;
 }
 
