@@ -4,7 +4,10 @@
 // them is tapped, so a test sees every command line the PC sent and can spoil a chosen reply.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,18 +98,17 @@ public:
 
     explicit ScriptedSurface(std::vector<Step> script = {}) : TickingSurface(vrx::clock()), script_(std::move(script)) {}
 
-    // Cancel at this tick, question or not (0: never).
-    int cancelAtTick = 0;
-
     std::vector<Asked> questions;  // each question as first shown, and each "View details"
     bool unexpected = false;
     int ticks = 0;
     std::vector<int> holdTicksSeen;
+    std::function<void(int tick)> onTick;  // after the opening (1) and after every tick
 
 protected:
     void Shown(const CSyncEngine& engine) override {
         holdTicksSeen.push_back(engine.holdTicks);
         ++ticks;
+        if (onTick) onTick(ticks);
     }
     void Question(CSyncEngine& engine) override {
         if (!waiting_) {
@@ -163,6 +165,39 @@ protected:
     sim::Instrument& instrument() { return modem_.instrument(0); }
     // A command line straight to the simulated instrument (its set-up, not the PC's doing).
     void configure(const std::string& line) { ASSERT_NE(instrument().Handle(line), "ERROR\r") << line; }
+
+    // Field `index` (0 first, after "SENSOR;n;" or "CHAMBER;n;") of the instrument's sensor or
+    // chamber n (1 first) becomes `value`.
+    void changeInstrument(const std::string& what, int n, std::size_t index, const std::string& value) {
+        std::string reply = instrument().Handle(what + ";" + std::to_string(n));
+        ASSERT_GT(reply.size(), what.size() + 3) << reply;
+        std::string rest = reply.substr(reply.find(';', what.size() + 1) + 1);
+        rest.pop_back();  // CR
+        std::vector<std::string> fields;
+        for (std::size_t start = 0;;) {
+            std::size_t semi = rest.find(';', start);
+            fields.push_back(rest.substr(start, semi - start));
+            if (semi == std::string::npos) break;
+            start = semi + 1;
+        }
+        ASSERT_LT(index, fields.size());
+        fields[index] = value;
+        std::string line = what + ";" + std::to_string(n);
+        for (const auto& f : fields) line += ";" + f;
+        configure(line);
+    }
+
+    // Every file of the data folder with its bytes.
+    std::map<std::string, std::string> dataFiles() const {
+        std::map<std::string, std::string> files;
+        for (const auto& name : folderEntries(data_.path())) {
+            std::ifstream in(data_.file(name), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[name] = bytes.str();
+        }
+        return files;
+    }
 
     // The PC's databases hold exactly what the instrument holds now.
     void learnDatabases() {

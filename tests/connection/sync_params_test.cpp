@@ -2,6 +2,7 @@
 // configuration time, the questions and their buttons, the operating mode and the commit.
 #include <filesystem>
 
+#include "platform/strings.h"
 #include "sync_fixture.h"
 
 namespace vrx::test {
@@ -14,11 +15,20 @@ protected:
     // No project on the PC, and the instrument's "Field 1" not on file: the PC takes everything.
     void takeInstrumentProject() {
         learnDatabases();
+        ASSERT_TRUE(sensors_.Save());
+        ASSERT_TRUE(chambers_.Save());
         ScriptedSurface surface;
         ASSERT_TRUE(synchronize(surface));
         ASSERT_FALSE(surface.unexpected);
         ASSERT_EQ(doc_.projectName(), "Field 1");
         device_.lines.clear();
+    }
+
+    std::string instrumentSays(const std::string& line) { return instrument().Handle(line); }
+    std::size_t indexOf(const std::string& prefix) const {
+        for (std::size_t i = 0; i < device_.lines.size(); ++i)
+            if (device_.lines[i].rfind(prefix, 0) == 0) return i;
+        return device_.lines.size();
     }
 };
 
@@ -42,6 +52,7 @@ TEST_F(SyncParams, NewProjectNamedAfterTheInstrumentsReceivesEverything) {
     // Nothing was written to the instrument.
     EXPECT_TRUE(device_.sent("project;id;").empty());
     EXPECT_TRUE(device_.sent("sensor;clear").empty());
+    EXPECT_TRUE(prompts_.ids().empty());
 }
 
 TEST_F(SyncParams, EqualConfigurationTimesEndAfterTwoSteps) {
@@ -55,6 +66,210 @@ TEST_F(SyncParams, EqualConfigurationTimesEndAfterTwoSteps) {
     EXPECT_TRUE(device_.sent("chamber").empty());
     EXPECT_TRUE(device_.sent("sensor").empty());
     EXPECT_TRUE(device_.sent("project;f").empty());
+}
+
+TEST_F(SyncParams, NamesDifferingOnlyInCaseAreEqualUnlessThePcIsForced) {
+    takeInstrumentProject();
+    doc_.setPath(data_.file("Alpha.phj"));
+    ASSERT_EQ(doc_.save(), FileOk);
+    configure("project;id;\"ALPHA\"");
+    {
+        ScriptedSurface surface;
+        ASSERT_TRUE(synchronize(surface));
+        EXPECT_TRUE(surface.questions.empty());
+        EXPECT_TRUE(device_.sent("project;id;").empty());
+        EXPECT_EQ(instrumentSays("project;id"), "PROJECT;ID;\"ALPHA\"\r");
+    }
+    // A transfer writes the exact name, and the instrument's sensors are cleared before it.
+    configure("project;f;exact;on");  // a new configuration time
+    device_.lines.clear();
+    doc_.transferPending = 1;
+    ScriptedSurface surface;
+    ASSERT_TRUE(synchronize(surface));
+    EXPECT_TRUE(surface.questions.empty());
+    EXPECT_EQ(doc_.transferPending, 0);
+    EXPECT_EQ(instrumentSays("project;id"), "PROJECT;ID;\"Alpha\"\r");
+    ASSERT_LT(indexOf("project;id;\"Alpha\""), device_.lines.size());
+    EXPECT_LT(indexOf("sensor;clear"), indexOf("project;id;\"Alpha\""));
+    // The slots phase wrote the sensors again.
+    EXPECT_EQ(instrumentSays("sensor;1").rfind("SENSOR;1;\"LT 1\"", 0), 0u);
+}
+
+TEST_F(SyncParams, AnEmptyInstrumentReceivesTheOpenProjectWithoutAQuestion) {
+    takeInstrumentProject();
+    // The PC's project differs from what the instrument held, and then the instrument is cleared.
+    doc_.params.interval = 900;
+    doc_.params.exactTime = 0;
+    setField(doc_.params.chamberType[2], "");
+    configure("sensor;clear");
+    configure("project;id;\"\"");
+
+    ScriptedSurface surface;
+    ASSERT_TRUE(synchronize(surface));
+    EXPECT_TRUE(surface.questions.empty());
+    EXPECT_EQ(instrumentSays("project;id"), "PROJECT;ID;\"Field 1\"\r");
+    EXPECT_EQ(instrumentSays("project;period;1"), "PROJECT;PERIOD;1;0;900\r");
+    EXPECT_EQ(instrumentSays("project;f;exact"), "PROJECT;F;EXACT;OFF\r");
+    EXPECT_EQ(instrumentSays("chamber;1").rfind("CHAMBER;1;\"LC4 Standard\"", 0), 0u);
+    EXPECT_EQ(instrumentSays("chamber;3").rfind("CHAMBER;3;\"\"", 0), 0u);
+    EXPECT_EQ(instrumentSays("sensor;2").rfind("SENSOR;2;\"LT 2\"", 0), 0u);
+    // The slots the instrument assigns itself are not written.
+    EXPECT_EQ(instrumentSays("sensor;16").rfind("SENSOR;16;\"\"", 0), 0u);
+    EXPECT_TRUE(device_.sent("sensor;16;").empty());
+}
+
+TEST_F(SyncParams, NoProjectOpenOpensTheInstrumentsProjectFromFile) {
+    takeInstrumentProject();
+    // The file names a sensor the database does not know.
+    setField(doc_.params.slotId[2], "S3 Unknown");
+    ASSERT_EQ(doc_.save(), FileOk);
+    doc_.reset();
+    ScriptedSurface surface;
+    ASSERT_TRUE(synchronize(surface));
+    EXPECT_EQ(doc_.projectName(), "Field 1");
+    EXPECT_EQ(fieldText(doc_.params.slotId[2]), "S3 Unknown");
+    EXPECT_EQ(prompts_.ids(), std::vector<int>{10035});
+    EXPECT_EQ(doc_.synchronized, 1);
+}
+
+TEST_F(SyncParams, NoProjectOnEitherSide) {
+    configure("project;id;\"\"");
+    ScriptedSurface surface;
+    EXPECT_FALSE(synchronize(surface));
+    EXPECT_EQ(prompts_.ids(), std::vector<int>{10108});
+    EXPECT_EQ(prompts_.shown()[0].text, "There is no project in VRX-30C!");
+    EXPECT_EQ(prompts_.shown()[0].icon, PromptIcon::Error);
+    EXPECT_EQ(doc_.synchronized, 0);
+    EXPECT_FALSE(doc_.hasProject());
+    EXPECT_TRUE(folderEntries(data_.path()).empty());
+}
+
+// The first difference is announced by the general question; "View details" shows the specific
+// one with its four buttons, and a later difference shows its own question at once.
+TEST_F(SyncParams, GeneralQuestionThenDetailsThenOwnQuestions) {
+    takeInstrumentProject();
+    configure("project;f;exact;off");
+    configure("project;period;1;0;900");
+
+    ScriptedSurface surface({{ButtonViewDetails}, {ButtonPC}, {ButtonInstrument}});
+    ASSERT_TRUE(synchronize(surface));
+    ASSERT_FALSE(surface.unexpected);
+    ASSERT_EQ(surface.questions.size(), 3u);
+
+    const auto& general = surface.questions[0];
+    EXPECT_EQ(general.text, FormatMessage(10123));
+    EXPECT_EQ(general.text,
+              "The projects are different in both locations.\n"
+              "Which database do you want the syncronizer to take the information from?");
+    EXPECT_TRUE(general.buttons[ButtonViewDetails]);
+    EXPECT_TRUE(general.buttons[ButtonInstrument]);
+    EXPECT_TRUE(general.buttons[ButtonPC]);
+    EXPECT_FALSE(general.buttons[ButtonInstrumentAll]);
+    EXPECT_FALSE(general.buttons[ButtonPCAll]);
+
+    const std::string tail = "\nWhich database do you want the syncronizer to take the information from?";
+    const auto& exact = surface.questions[1];
+    EXPECT_EQ(exact.text, "The parameters of the project are different in both locations.\n"
+                          "VRX-30C\t- Exact time off\nPC\t\t- Exact time on" + tail);
+    EXPECT_FALSE(exact.buttons[ButtonViewDetails]);
+    for (int b : {ButtonInstrument, ButtonPC, ButtonInstrumentAll, ButtonPCAll}) EXPECT_TRUE(exact.buttons[b]) << b;
+
+    EXPECT_EQ(surface.questions[2].text, "The parameters of the project are different in both locations.\n"
+                                         "VRX-30C\t- Measurement time interval = 00:15:00\n"
+                                         "PC\t\t- Measurement time interval = 00:10:00" + tail);
+
+    // PC won the exact time, the instrument the interval.
+    EXPECT_EQ(instrumentSays("project;f;exact"), "PROJECT;F;EXACT;ON\r");
+    CProjectDoc reread;
+    ASSERT_EQ(reread.load(data_.file("Field 1.phj")), FileOk);
+    EXPECT_EQ(reread.params.interval, 900u);
+    EXPECT_EQ(reread.params.exactTime, 1u);
+}
+
+// "VRX-30C" on the general question acts for all changes: no further question.
+TEST_F(SyncParams, InstrumentOnTheGeneralQuestionTakesAllChanges) {
+    takeInstrumentProject();
+    configure("project;f;exact;off");
+    configure("project;period;1;0;900");
+    ScriptedSurface surface({Step{ButtonInstrument}});
+    ASSERT_TRUE(synchronize(surface));
+    EXPECT_EQ(surface.questions.size(), 1u);
+    CProjectDoc reread;
+    ASSERT_EQ(reread.load(data_.file("Field 1.phj")), FileOk);
+    EXPECT_EQ(reread.params.interval, 900u);
+    EXPECT_EQ(reread.params.exactTime, 0u);
+}
+
+TEST_F(SyncParams, ThePcSideStopsAMeasuringInstrumentAndTheRunnerRestartsIt) {
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "finished");
+        takeInstrumentProject();
+        const auto before = dataFiles();
+        configure("project;f;exact;off");
+        configure("project;period;1;0;900");
+        configure("mode;START");
+        ScriptedSurface surface({{ButtonViewDetails}, {ButtonPC}, {cancel ? ScriptedSurface::kCancel : ButtonPC}});
+        EXPECT_EQ(synchronize(surface), !cancel);
+        EXPECT_EQ(device_.sent("mode;MANUAL").size(), 1u);
+        EXPECT_LT(indexOf("mode;MANUAL"), indexOf("project;f;exact;ON"));
+        EXPECT_EQ(device_.lines.back().rfind("mode;START", 0), 0u);
+        EXPECT_EQ(instrument().mode(), sim::ModeStart);
+        if (cancel) {
+            EXPECT_EQ(doc_.synchronized, 0);
+            EXPECT_EQ(dataFiles(), before);
+        }
+        doc_.reset();
+        std::filesystem::remove(data_.file("Field 1.phj"));
+        sensors_.SetSensors({});
+        chambers_.SetChambers({});
+    }
+}
+
+// Nobody answers: the question waits with a keep-alive every tick until the time budget of 4 s a
+// step has run out; nothing is saved and the instrument measures again.
+TEST_F(SyncParams, AQuestionNobodyAnswersEndsWithTheTimeBudget) {
+    takeInstrumentProject();
+    const auto before = dataFiles();
+    configure("project;f;exact;off");
+    configure("mode;START");
+    ScriptedSurface surface({{ButtonPC, 100000}});
+    const std::uint64_t start = clock_.fake.TickMs();
+    EXPECT_FALSE(synchronize(surface));
+    EXPECT_FALSE(surface.unexpected);
+    const std::uint64_t elapsed = clock_.fake.TickMs() - start;
+    EXPECT_GE(elapsed, 124000u);
+    EXPECT_LT(elapsed, 130000u);
+    EXPECT_GT(device_.sent("+").size(), 100u);
+    EXPECT_EQ(doc_.synchronized, 0);
+    EXPECT_EQ(dataFiles(), before);
+    EXPECT_EQ(instrumentSays("project;f;exact"), "PROJECT;F;EXACT;OFF\r");
+    EXPECT_EQ(instrument().mode(), sim::ModeStart);
+}
+
+// The project cannot be written at the end: the document is closed, 10106 asks whether the
+// instrument's project is to be cleared, and the synchronization has failed either way.
+TEST_F(SyncParams, AFailedProjectSaveAsksToClearTheInstrument) {
+    for (int answer : {AnswerYes, AnswerNo}) {
+        SCOPED_TRACE(answer == AnswerYes ? "yes" : "no");
+        ScopedPrompts prompts({answer});
+        SyncContext ctx{link_, commands_, doc_, sensors_, chambers_, clock_.fake, prompts};
+        learnDatabases();
+        // Once the new project is named, its file becomes a folder: it cannot be replaced.
+        ScriptedSurface surface;
+        surface.onTick = [&](int tick) {
+            if (tick == 20) std::filesystem::create_directory(data_.file("Field 1.phj"));
+        };
+        doc_.pollState = Synchronize;
+        EXPECT_FALSE(RunSynchronization(ctx, surface));
+        EXPECT_EQ(prompts.ids(), std::vector<int>{10106});
+        EXPECT_EQ(prompts.shown()[0].text, "Save failed - can't write to file!\n\nClear project data in VRX-30C?");
+        EXPECT_EQ(prompts.shown()[0].buttons, PromptButtons::YesNo);
+        EXPECT_FALSE(doc_.hasProject());
+        EXPECT_EQ(doc_.synchronized, 0);
+        EXPECT_EQ(instrumentSays("project;id"), answer == AnswerYes ? "PROJECT;ID;\"\"\r" : "PROJECT;ID;\"Field 1\"\r");
+        std::filesystem::remove(data_.file("Field 1.phj"));
+        configure("project;id;\"Field 1\"");
+    }
 }
 
 }  // namespace
