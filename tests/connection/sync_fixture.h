@@ -217,6 +217,19 @@ protected:
         }
     }
 
+    // The PC holds what the instrument holds: databases saved, the instrument's project "Field 1"
+    // on file (taken by a first synchronization), synchronized; the lines of that are forgotten.
+    void takeInstrumentProject() {
+        learnDatabases();
+        ASSERT_TRUE(sensors_.Save());
+        ASSERT_TRUE(chambers_.Save());
+        ScriptedSurface surface;
+        ASSERT_TRUE(synchronize(surface));
+        ASSERT_FALSE(surface.unexpected);
+        ASSERT_EQ(doc_.projectName(), "Field 1");
+        device_.lines.clear();
+    }
+
     // A full synchronization as the polling loop starts it.
     bool synchronize(ChoiceSurface& surface) {
         doc_.pollState = Synchronize;

@@ -12,18 +12,6 @@ using Step = ScriptedSurface::Step;
 
 class SyncParams : public SyncFixture {
 protected:
-    // No project on the PC, and the instrument's "Field 1" not on file: the PC takes everything.
-    void takeInstrumentProject() {
-        learnDatabases();
-        ASSERT_TRUE(sensors_.Save());
-        ASSERT_TRUE(chambers_.Save());
-        ScriptedSurface surface;
-        ASSERT_TRUE(synchronize(surface));
-        ASSERT_FALSE(surface.unexpected);
-        ASSERT_EQ(doc_.projectName(), "Field 1");
-        device_.lines.clear();
-    }
-
     std::string instrumentSays(const std::string& line) { return instrument().Handle(line); }
     std::size_t indexOf(const std::string& prefix) const {
         for (std::size_t i = 0; i < device_.lines.size(); ++i)
