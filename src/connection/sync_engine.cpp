@@ -1,10 +1,10 @@
 #include "connection/sync_engine.h"
 
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 
+#include "connection/calendar.h"
 #include "connection/poll_state.h"
 #include "connection/project_sensors.h"
 #include "connection/sync_engine_texts.h"
@@ -35,35 +35,6 @@ bool equalNoCase(const char* a, const std::string& b) {
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
-}
-
-// Year 1900 to 2099, month 1 to 12, day 1 to 31, hour, minute and second in range.
-bool plausible(const RecordTime& t) {
-    return t.year >= 1900 && t.year <= 2099 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
-           t.hour <= 23 && t.minute <= 59 && t.second <= 59;
-}
-
-// The wall-clock time one second after t, carried through minute, hour, day, month and year.
-CalendarTime secondAfter(const RecordTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second + 1;
-    const std::time_t next = timegm(&tm);  // calendar arithmetic only: no time zone involved
-    std::tm out{};
-    gmtime_r(&next, &out);
-    CalendarTime c;
-    c.year = std::uint16_t(out.tm_year + 1900);
-    c.month = std::uint16_t(out.tm_mon + 1);
-    c.day = std::uint16_t(out.tm_mday);
-    c.dayOfWeek = std::uint16_t(out.tm_wday);
-    c.hour = std::uint16_t(out.tm_hour);
-    c.minute = std::uint16_t(out.tm_min);
-    c.second = std::uint16_t(out.tm_sec);
-    return c;
 }
 
 }  // namespace
@@ -456,7 +427,7 @@ void CSyncEngine::RecordStep() {
     }
     ctx_.commands.CheckRecords();
     CalendarTime from{};
-    if (plausible(doc.lastTime)) from = secondAfter(doc.lastTime);
+    if (PlausibleTime(doc.lastTime)) from = NextSecond(doc.lastTime);
     int count = -1;
     if (ctx_.commands.RequestRecordsFrom(count, from) && count == 0) End(OutcomeSuccess);
 }
