@@ -168,7 +168,7 @@ void ExportCsvToSink(benchmark::State& state) {
     table.RebuildColumns();
     for (auto _ : state) {
         DropSink sink;
-        TextTableWriter out(sink, true);
+        CTextTableFile out(sink, true);
         WriteTable(table, true, out);
         state.counters["bytes"] = double(sink.total);
     }
@@ -195,7 +195,7 @@ void ExportMemory(benchmark::State& state) {
         const long before = residentBytes();
         DropSink sink;
         {
-            TextTableWriter out(sink, true);
+            CTextTableFile out(sink, true);
             WriteTable(table, true, out);
         }
         above = std::max(above, sink.peak - before);

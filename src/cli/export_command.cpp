@@ -90,7 +90,7 @@ int exportProject(const Options& o) {
 
     if (o.file == "-") {
         StdoutSink out;
-        TextTableWriter writer(out, false);
+        CTextTableFile writer(out, false);
         if (!WriteTable(table, markInvalid, writer)) {
             fail("cannot write to standard output");
             return 1;

@@ -3,6 +3,7 @@
 #include "export/table_columns.h"
 #include "export/text_table_file.h"
 #include "platform/prompts.h"
+#include "platform/safe_file.h"
 #include "platform/strings.h"
 #include "project/document.h"
 
@@ -30,7 +31,7 @@ std::string withDefaultExtension(std::string path) {
     return path;
 }
 
-bool WriteTable(CTableColumns& columns, bool markInvalid, TextTableWriter& out) {
+bool WriteTable(CTableColumns& columns, bool markInvalid, CTextTableFile& out) {
     out.BeginLine();
     for (const std::string& title : columns.columnTitles()) out.AddField(title);
     out.EndLine();
@@ -46,15 +47,21 @@ bool WriteTable(CTableColumns& columns, bool markInvalid, TextTableWriter& out) 
 }
 
 ExportResult ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid) {
-    CTextTableFile file;
-    if (!file.Create(path)) return ExportCannotCreate;
-    bool ok;
-    {
-        TextTableWriter out(file, file.csv());
-        ok = WriteTable(columns, markInvalid, out);
+    const bool csv = isCsvPath(path);
+    const ReplaceResult result = replaceFile(path, [&](FileOut& file) {
+        struct FileSink final : TextSink {
+            explicit FileSink(FileOut& f) : file(f) {}
+            bool Write(std::string_view bytes) override { return file.Write(bytes); }
+            FileOut& file;
+        } sink(file);
+        CTextTableFile out(sink, csv);
+        return WriteTable(columns, markInvalid, out);
+    });
+    switch (result) {
+    case ReplaceResult::Done: return ExportDone;
+    case ReplaceResult::CannotCreate: return ExportCannotCreate;
+    default: return ExportWriteFailed;
     }
-    if (!ok || !file.Close()) return ExportWriteFailed;
-    return ExportDone;
 }
 
 ExportResult ExportRecords(CTableColumns& columns, bool markInvalid, SaveFileChooser& chooser) {

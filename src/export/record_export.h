@@ -9,7 +9,7 @@
 namespace vrx {
 
 class CTableColumns;
-class TextTableWriter;
+class CTextTableFile;
 
 enum ExportResult : int { ExportDone = 0, ExportCancelled = 1, ExportCannotCreate = 2, ExportWriteFailed = 3 };
 
@@ -28,9 +28,10 @@ std::vector<FileFilter> exportFileFilters();
 std::string withDefaultExtension(std::string path);
 
 // Writes the header line and a line per record, in the document's order; false once a write failed.
-bool WriteTable(CTableColumns& columns, bool markInvalid, TextTableWriter& out);
+bool WriteTable(CTableColumns& columns, bool markInvalid, CTextTableFile& out);
 
-// Writes the table to `path` (CSV or fixed-width by its extension) through a temporary file.
+// Writes the table to `path` (CSV or fixed-width by its extension) through a temporary file that
+// takes the name only when it is complete: a failed export leaves an older file as it was.
 ExportResult ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid);
 
 // The save dialog of the export: returns the chosen path, empty when cancelled. It asks before

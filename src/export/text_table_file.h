@@ -1,8 +1,6 @@
 #pragma once
-// A file of lines of fields, as the table export writes it: CSV with ";" between fields when the
-// name ends in ".csv" (any case), otherwise fields right-aligned in 20 characters. Lines end with
-// CR LF. The file is written beside its final name and takes that name only when it is complete,
-// so a failed export never leaves a half file there and an older file stays as it was.
+// Lines of fields, as the table export writes them: CSV with ";" between fields when the file name
+// ends in ".csv" (any case), otherwise fields right-aligned in 20 characters. Lines end with CR LF.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,14 +25,15 @@ inline constexpr int kTextFieldWidth = 20;
 // True when the path's extension is ".csv", compared without regard to case.
 bool isCsvPath(std::string_view path);
 
-// Formats fields into a sink. Texts are UTF-8; a CSV field holding ";", a double quote or a line
-// break is put in double quotes with its quotes doubled, so every line keeps its header's fields.
-class TextTableWriter {
+// The text table file: formats fields into a sink, buffered. Texts are UTF-8; a CSV field holding
+// ";", a double quote or a line break is put in double quotes with its quotes doubled, so every line
+// keeps its header's fields.
+class CTextTableFile {
 public:
-    TextTableWriter(TextSink& sink, bool csv) : sink_(sink), csv_(csv) {}
-    ~TextTableWriter() { Flush(); }
-    TextTableWriter(const TextTableWriter&) = delete;
-    TextTableWriter& operator=(const TextTableWriter&) = delete;
+    CTextTableFile(TextSink& sink, bool csv) : sink_(sink), csv_(csv) {}
+    ~CTextTableFile() { Flush(); }
+    CTextTableFile(const CTextTableFile&) = delete;
+    CTextTableFile& operator=(const CTextTableFile&) = delete;
 
     void BeginLine() { fieldCount_ = 0; }
     void AddField(std::string_view text);
@@ -51,35 +50,6 @@ private:
     bool failed_ = false;
     int fieldCount_ = 0;
     std::string buffer_;
-};
-
-// The text table file: a temporary file beside `path` while it is written, renamed to `path` by
-// Close. Destroyed without a successful Close, it removes the temporary file.
-class CTextTableFile final : public TextSink {
-public:
-    CTextTableFile() = default;
-    ~CTextTableFile() override;
-    CTextTableFile(const CTextTableFile&) = delete;
-    CTextTableFile& operator=(const CTextTableFile&) = delete;
-
-    // Creates the temporary file; false when it cannot be created (the folder is missing or not
-    // writable). csv is set from the path's extension.
-    bool Create(const std::string& path);
-    bool Write(std::string_view bytes) override;
-    // Flushes, syncs and renames over `path`; false (and no file under `path` changed) on failure.
-    bool Close();
-    // Removes the temporary file; `path` is left as it was.
-    void Abandon();
-
-    const std::string& path() const { return path_; }
-    bool csv() const { return csv_; }
-
-private:
-    std::string path_;
-    std::string temp_;
-    int fd_ = -1;
-    bool csv_ = false;
-    bool failed_ = false;
 };
 
 }  // namespace vrx

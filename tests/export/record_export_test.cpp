@@ -27,7 +27,7 @@ public:
 std::string formatted(bool csv, std::initializer_list<std::string_view> fields) {
     StringSink sink;
     {
-        TextTableWriter out(sink, csv);
+        CTextTableFile out(sink, csv);
         out.BeginLine();
         for (std::string_view f : fields) out.AddField(f);
         out.EndLine();
@@ -78,7 +78,7 @@ TEST(TextTableFile, CsvFieldsThatWouldSplitAreQuoted) {
 TEST(TextTableFile, StopsAtTheFirstFailedWrite) {
     StringSink sink;
     sink.failAfter = 0;
-    TextTableWriter out(sink, true);
+    CTextTableFile out(sink, true);
     out.AddField("a");
     out.EndLine();
     EXPECT_FALSE(out.Flush());
@@ -208,15 +208,14 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedIsReportedAndAnOldOneIsKept) {
                              [](const std::string& e) { return e.find(".tmp") != std::string::npos; }));
 }
 
-TEST_F(ExportTest, AnAbandonedFileLeavesNothingUnderItsName) {
-    const std::string path = data.file("half.csv");
-    {
-        CTextTableFile file;
-        ASSERT_TRUE(file.Create(path));
-        EXPECT_TRUE(file.csv());
-        ASSERT_TRUE(file.Write("Time;S1\r\n"));
-    }  // gone without Close, as when a write fails
-    EXPECT_EQ(test::folderEntries(data.path()), std::vector<std::string>{});
+TEST_F(ExportTest, SomethingOtherThanAFileIsNeverReplaced) {
+    threeRecords();
+    ASSERT_EQ(::mkdir(data.file("folder.csv").c_str(), 0700), 0);
+    EXPECT_EQ(ExportToFile(table, data.file("folder.csv"), true), ExportCannotCreate);
+    EXPECT_EQ(test::folderEntries(data.file("folder.csv")), std::vector<std::string>{});
+    const auto entries = test::folderEntries(data.path());
+    EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
+                             [](const std::string& e) { return e.find(".tmp") != std::string::npos; }));
 }
 
 TEST(ExportFilters, CsvIsOfferedFirst) {
