@@ -110,10 +110,17 @@ bool CPacketLink::RecvPacket(char* reply) {
     logs_->Trace("RecvPacket(%d) [%.479s]", complete ? 1 : 0, reply);
     if (!complete) return false;
 
-    trimLeadingNoise(reply, stored);
+    const std::string prefix = addressPrefix(sel_);
+    // A name may hold characters the noise trim stops at ("unit-a1"); where the line holds the
+    // instrument's own prefix, what comes before it is the noise.
+    const char* own = prefix.empty() ? nullptr : std::strstr(reply, prefix.c_str());
+    if (own != nullptr) {
+        if (own != reply) std::memmove(reply, own, std::strlen(own) + 1);
+    } else {
+        trimLeadingNoise(reply, stored);
+    }
 
     bool accepted = true;
-    const std::string prefix = addressPrefix(sel_);
     if (!prefix.empty()) {
         if (beginsWith(reply, prefix.c_str()))
             std::memmove(reply, reply + prefix.size(), std::strlen(reply) - prefix.size() + 1);
