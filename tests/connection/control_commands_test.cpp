@@ -1,0 +1,445 @@
+// The device control commands: enable rules and check marks, the handlers against the simulator,
+// the Devices list rules with SelectDevice, and the serial devices of Link setup.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "connection/serial_devices.h"
+#include "connection_fixture.h"
+#include "platform/settings.h"
+#include "records/record_cells.h"
+
+namespace vrx::test::loop {
+namespace {
+
+void setPump(DataRecord& r, bool on) { *flagAddress(r, FlagPump) = on ? 1 : 0; }
+
+TEST(ControlCommands, EnableRules) {
+    ConnectionRig rig({quickInstrument()}, {}, {netDevice("a", 1), netDevice("b", 2)});
+    auto enabled = [&](int id) { return rig.connection.Enabled(id); };
+    // Offline, no project.
+    for (int id : {CmdConnect, CmdSwitchDevice, CmdAutoDownload, CmdLogging, CmdLinkSetup, CmdSensorsDb})
+        EXPECT_TRUE(enabled(id)) << id;
+    for (int id : {CmdManualMode, CmdAutomaticMode, CmdStopRecord, CmdDownload, CmdSyncTime, CmdZeroGa,
+                   CmdClearMemory, CmdModify})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(12345));
+
+    rig.openProject();
+    EXPECT_TRUE(enabled(CmdModify));
+    rig.doc.online = 1;
+    rig.doc.status.lastMode = ModeStart;
+    EXPECT_TRUE(enabled(CmdManualMode));
+    EXPECT_FALSE(enabled(CmdAutomaticMode));  // already in START
+    EXPECT_TRUE(enabled(CmdStopRecord));
+    EXPECT_TRUE(enabled(CmdSyncTime));
+    EXPECT_TRUE(enabled(CmdClearMemory));
+    EXPECT_FALSE(enabled(CmdDownload));  // not synchronized
+    rig.doc.synchronized = 1;
+    EXPECT_TRUE(enabled(CmdDownload));
+
+    // Zero GA: manual mode with the pump running only.
+    setPump(rig.doc.current, true);
+    EXPECT_FALSE(enabled(CmdZeroGa));
+    rig.doc.status.lastMode = ModeManual;
+    EXPECT_TRUE(enabled(CmdZeroGa));
+    setPump(rig.doc.current, false);
+    EXPECT_FALSE(enabled(CmdZeroGa));
+
+    // A disabled command does not run.
+    rig.doc.status.lastMode = ModeStart;
+    EXPECT_FALSE(rig.connection.Run(CmdAutomaticMode));
+}
+
+TEST(ControlCommands, OneInstrumentListDisablesSwitching) {
+    ConnectionRig rig({quickInstrument()}, {}, {netDevice("a", 1)});
+    EXPECT_FALSE(rig.connection.Enabled(CmdSwitchDevice));
+    rig.connection.ConnectDevice();
+    EXPECT_EQ(rig.devicesDialogRuns, 0);
+    EXPECT_TRUE(rig.connection.portOpen());
+}
+
+TEST(ControlCommands, SwitchesAndCheckMarks) {
+    ConnectionRig rig;
+    rig.openProject();
+    EXPECT_FALSE(rig.connection.Checked(CmdAutoDownload));
+    rig.connection.Run(CmdAutoDownload);
+    EXPECT_TRUE(rig.connection.Checked(CmdAutoDownload));
+    rig.connection.Run(CmdAutoDownload);
+    EXPECT_FALSE(rig.connection.Checked(CmdAutoDownload));
+
+    // Logging while disconnected: no poll.
+    rig.connection.Run(CmdLogging);
+    EXPECT_TRUE(rig.connection.Checked(CmdLogging));
+    EXPECT_TRUE(rig.connection.link().logging);
+    EXPECT_TRUE(rig.device.written.empty());
+    rig.connection.Run(CmdLogging);
+
+    // Logging switched on while connected: one full-data poll at once.
+    ASSERT_TRUE(rig.connect());
+    rig.device.TakeLines();
+    rig.connection.Run(CmdLogging);
+    EXPECT_EQ(rig.device.TakeLines(), std::vector<std::string>{"data"});
+}
+
+TEST(ControlCommands, ConnectWhileConnectedIdentifiesAgainWithoutReopening) {
+    ConnectionRig rig;
+    rig.openProject();
+    ASSERT_TRUE(rig.connect());
+    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.device.TakeLines();
+    rig.connection.Run(CmdConnect);
+    EXPECT_EQ(rig.doc.pollState, PollState::Identify);
+    rig.tick();
+    const auto lines = rig.device.TakeLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "monitor;off");  // no link search, no reopening
+    rig.tickUntil([&] { return rig.doc.synchronized && rig.doc.pollState == PollState::Idle; });
+    EXPECT_TRUE(rig.doc.synchronized);
+}
+
+TEST(ControlCommands, ModeCommands) {
+    ConnectionRig rig;
+    rig.openProject();
+    ASSERT_TRUE(rig.connect());
+    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.frame.calls.clear();
+    rig.connection.Run(CmdAutomaticMode);
+    EXPECT_EQ(rig.doc.pollState, PollState::ApplyMode);
+    EXPECT_EQ(rig.doc.status.lastMode, ModeStart);
+    EXPECT_FALSE(rig.frame.has("show panel"));
+    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    EXPECT_EQ(rig.instrument().mode(), ModeStart);
+    EXPECT_NE(rig.doc.nextRecordTime.year, 0);
+    // Choosing it again does nothing.
+    rig.device.TakeLines();
+    rig.connection.SetDeviceMode(ModeStart, true);
+    EXPECT_EQ(rig.doc.pollState, PollState::Idle);
+    rig.connection.Run(CmdManualMode);
+    EXPECT_TRUE(rig.frame.has("show panel"));  // manual mode brings the panel forward
+    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    EXPECT_EQ(rig.instrument().mode(), ModeManual);
+    EXPECT_EQ(rig.doc.nextRecordTime.year, 0);
+    // The instrument reporting a mode itself: stored without sending, INIT as MANUAL.
+    rig.connection.SetDeviceMode(ModeInit, false);
+    EXPECT_EQ(rig.doc.status.lastMode, ModeManual);
+    EXPECT_EQ(rig.doc.pollState, PollState::Idle);
+}
+
+TEST(ControlCommands, TimeSynchronizationAsksFirst) {
+    for (const int answer : {AnswerNo, AnswerYes}) {
+        ConnectionRig rig;
+        rig.openProject();
+        ASSERT_TRUE(rig.connect());
+        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.prompts.answers = {answer};
+        rig.connection.Run(CmdSyncTime);
+        EXPECT_EQ(rig.prompts.ids, std::vector<int>{10031});
+        EXPECT_EQ(rig.doc.pollState, answer == AnswerYes ? PollState::SyncTime : PollState::Idle);
+        EXPECT_EQ(rig.connection.busy, 0);
+    }
+}
+
+TEST(ControlCommands, PanelButtons) {
+    struct Case {
+        int kind;
+        int mode;
+        int chamber;  // 0-based active chamber
+        int state;
+        bool pump;
+        const char* line;  // nullptr: nothing sent
+    };
+    const Case cases[] = {
+        {PanelNextChamber, ModeManual, 1, ChamberOpen, false, "ch;3;OPEN"},
+        {PanelNextChamber, ModeManual, 3, ChamberClose, false, "ch;1;CLOSE"},
+        {PanelOpenClose, ModeManual, 0, ChamberOpen, false, "ch;1;CLOSE"},
+        {PanelOpenClose, ModeManual, 0, ChamberClose, false, "ch;1;OPEN"},
+        {PanelOpenClose, ModeManual, 2, ChamberOff, false, "ch;3;OPEN"},
+        {PanelPump, ModeManual, 0, ChamberOff, true, "power;PUMP;off"},
+        {PanelPump, ModeManual, 0, ChamberOff, false, "power;PUMP;on"},
+        {PanelPump, ModeStart, 0, ChamberOff, false, nullptr},
+        {PanelNextChamber, ModeStart, 0, ChamberOff, false, nullptr},
+        {PanelMode, ModeManual, 0, ChamberOff, false, "mode;START"},
+        {PanelMode, ModeStop, 0, ChamberOff, false, "mode;MANUAL"},
+    };
+    ConnectionRig rig;
+    rig.openProject();
+    ASSERT_TRUE(rig.connect());
+    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + (c.line ? c.line : "-"));
+        rig.device.TakeLines();
+        rig.doc.status.mode = c.mode;
+        rig.doc.status.activeChamber = c.chamber;
+        rig.doc.status.chamberState = c.state;
+        setPump(rig.doc.current, c.pump);
+        const bool confirmed = rig.connection.PanelAction(c.kind);
+        const auto lines = rig.device.TakeLines();
+        if (c.line == nullptr) {
+            EXPECT_FALSE(confirmed);
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), c.line);
+            EXPECT_TRUE(confirmed);
+        }
+    }
+    rig.doc.online = 0;
+    EXPECT_FALSE(rig.connection.PanelAction(PanelMode));
+}
+
+TEST(ControlCommands, ZeroGaSendsAtOnce) {
+    ConnectionRig rig;
+    rig.openProject();
+    ASSERT_TRUE(rig.connect());
+    rig.device.TakeLines();
+    rig.connection.ZeroGa();
+    EXPECT_EQ(rig.device.TakeLines(), std::vector<std::string>{"power;ZERO;on"});
+    EXPECT_TRUE(rig.prompts.ids.empty());
+}
+
+TEST(ControlCommands, ClearMemory) {
+    {
+        ConnectionRig rig;
+        rig.openProject();
+        ASSERT_TRUE(rig.connect());
+        rig.prompts.answers = {AnswerNo};
+        rig.device.TakeLines();
+        rig.connection.Run(CmdClearMemory);
+        EXPECT_EQ(rig.prompts.ids, std::vector<int>{10052});
+        EXPECT_TRUE(rig.device.TakeLines().empty());
+        EXPECT_TRUE(rig.doc.online);
+    }
+    {
+        ConnectionRig rig;
+        rig.openProject();
+        ASSERT_TRUE(rig.connect());
+        rig.prompts.answers = {AnswerYes, AnswerYes};  // clear, then disconnect from manual mode
+        rig.device.TakeLines();
+        rig.connection.Run(CmdClearMemory);
+        const auto lines = rig.device.TakeLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "sensor;clear");
+        EXPECT_EQ(rig.prompts.ids, (std::vector<int>{10052, 10117}));
+        EXPECT_FALSE(rig.doc.online);
+        EXPECT_FALSE(rig.connection.portOpen());
+    }
+}
+
+TEST(ControlCommands, ClearMemoryRefusedWhenTheProjectCannotBeSaved) {
+    ConnectionRig rig;
+    rig.openProject();
+    ASSERT_TRUE(rig.connect());
+    // A folder where the project file should be: no save can replace it, whoever runs the test.
+    std::filesystem::remove(rig.doc.path());
+    std::filesystem::create_directory(rig.doc.path());
+    rig.device.TakeLines();
+    rig.connection.Run(CmdClearMemory);
+    ASSERT_EQ(rig.prompts.ids.size(), 2u);
+    EXPECT_EQ(rig.prompts.ids[0], 10052);
+    EXPECT_GE(rig.prompts.ids[1], 10007);  // the file error, with the path
+    EXPECT_NE(rig.prompts.texts[1].find(rig.doc.path()), std::string::npos);
+    for (const auto& line : rig.device.TakeLines()) EXPECT_NE(line.rfind("sensor;clear", 0), 0u);
+    EXPECT_TRUE(rig.doc.online);
+}
+
+TEST(ControlCommands, DescriptorAfterOk) {
+    struct Case {
+        bool online;
+        bool change;
+        int answer;
+        bool result;
+        int pollState;
+        bool transfer;
+    };
+    const Case cases[] = {
+        {true, false, 0, true, PollState::Idle, false},
+        {true, true, 0, true, PollState::Synchronize, true},
+        {false, true, AnswerNo, false, -1, false},
+        {false, true, AnswerYes, true, PollState::Identify, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.online) + std::to_string(c.change) + std::to_string(c.answer));
+        ConnectionRig rig;
+        rig.openProject();
+        if (c.online) {
+            ASSERT_TRUE(rig.connect());
+            rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        }
+        rig.doc.params.configTime.year = 2026;
+        rig.doc.save();
+        ProjectParams edited = rig.doc.params;
+        if (c.change) edited.interval += 60;
+        if (c.answer) rig.prompts.answers = {c.answer};
+        EXPECT_EQ(rig.connection.ApplyDescriptor(edited), c.result);
+        EXPECT_EQ(rig.doc.transferPending != 0, c.transfer);
+        if (c.pollState >= 0) {
+            EXPECT_EQ(rig.doc.pollState, c.pollState);
+        }
+        EXPECT_EQ(rig.prompts.count(10116), c.online ? 0 : 1);
+        if (c.change) {
+            EXPECT_EQ(rig.doc.params.configTime.year, 0);  // cleared: the instrument side is to be rewritten
+            CProjectDoc saved;
+            ASSERT_EQ(saved.load(rig.doc.path()), FileOk);
+            EXPECT_EQ(saved.params.interval, edited.interval);
+        }
+    }
+}
+
+TEST(ControlCommands, LinkSetupTakesEffectAtTheNextConnection) {
+    ConnectionRig rig;
+    Settings settings(rig.data.file("viridex.ini"));
+    rig.openProject();
+    ASSERT_TRUE(rig.connect());
+    rig.connection.ApplyLinkSetup(LinkSetupChoice{3, ""});
+    EXPECT_TRUE(rig.connection.portOpen());  // an open link is left alone
+    EXPECT_EQ(rig.connection.portIndex, 3);
+}
+
+TEST(ControlCommands, LinkSetupStoresTheFormChosenLast) {
+    ScopedDataDir data;
+    Settings settings(data.file("viridex.ini"));
+    sim::RadioModem modem({quickInstrument()});
+    TappedDevice device(modem, {});
+    CSensorsDb sensors;
+    CChambersDb chambers;
+    std::vector<NetDevice> devices;
+    RecordingFrame frame;
+    ScriptedPrompts prompts;
+    CProjectDoc doc;
+    CConnection connection(doc, ConnectionSeams{clock(), prompts, frame, device, sensors, chambers, devices,
+                                                &settings, {}, {}, {}, {}, {}});
+    connection.ApplyLinkSetup(LinkSetupChoice{0, "/dev/ttyUSB0"});
+    EXPECT_EQ(settings.GetString("Port", "Device", "?"), "/dev/ttyUSB0");
+    connection.ApplyLinkSetup(LinkSetupChoice{4, ""});
+    EXPECT_EQ(settings.GetInt("Port", "PortNo", -1), 4);
+    EXPECT_EQ(settings.GetString("Port", "Device", "?"), "");  // the index form now names the port
+}
+
+TEST(ControlCommands, PortThatCannotBeOpenedSaysWhy) {
+    struct Case {
+        int error;
+        const char* words;
+    };
+    for (const Case c : {Case{ENOENT, "does not exist"}, Case{EACCES, "'dialout' group"},
+                         Case{EBUSY, "held by another program"}, Case{EIO, "The system reports: "}}) {
+        SCOPED_TRACE(c.words);
+        const std::string text = SerialOpenMessage("/dev/ttyUSB3", c.error);
+        EXPECT_EQ(text.rfind("Error accessing serial port /dev/ttyUSB3!", 0), 0u) << text;
+        EXPECT_NE(text.find(c.words), std::string::npos) << text;
+    }
+    // Through ConnectDevice: the pulled cable's device cannot be opened.
+    ConnectionRig rig;
+    rig.device.Pull();
+    rig.connection.ConnectDevice();
+    EXPECT_FALSE(rig.connection.portOpen());
+    ASSERT_EQ(rig.prompts.ids, std::vector<int>{10110});
+    EXPECT_NE(rig.prompts.texts[0].find("vrx-sim:1"), std::string::npos);
+    EXPECT_NE(rig.prompts.texts[0].find("does not exist"), std::string::npos);
+    EXPECT_EQ(rig.doc.pollState, PollState::Idle);
+}
+
+TEST(ControlCommands, SerialDevicesThatExist) {
+    ScopedDataDir root;
+    namespace fs = std::filesystem;
+    for (const char* name : {"ttyUSB10", "ttyS1", "ttyUSB2", "ttyACM0", "ttyS0", "ttySX", "tty0", "null"})
+        std::ofstream(root.file(name)).put('x');
+    fs::create_directories(root.file("serial/by-id"));
+    std::ofstream(root.file("serial/by-id/usb-FTDI_FT232R-if00-port0")).put('x');
+    EXPECT_EQ(ListSerialDevices(root.path()),
+              (std::vector<std::string>{root.file("ttyS0"), root.file("ttyS1"), root.file("ttyUSB2"),
+                                        root.file("ttyUSB10"), root.file("ttyACM0"),
+                                        root.file("serial/by-id/usb-FTDI_FT232R-if00-port0")}));
+    EXPECT_TRUE(ListSerialDevices(root.file("missing")).empty());
+}
+
+// ---- the Devices list and SelectDevice ----
+
+TEST(DeviceChoice, RowsAndPreselection) {
+    const std::vector<NetDevice> devices{netDevice("unit-a1", 26), netDevice("bare", 0)};
+    EXPECT_EQ(DeviceRows(devices), (std::vector<std::string>{"Direct connection", "unit-a1 [26]", "bare"}));
+    EXPECT_EQ(PreselectedRow(devices, "bare"), 2);
+    EXPECT_EQ(PreselectedRow(devices, "Bare"), -1);
+    EXPECT_EQ(PreselectedRow(devices, ""), -1);
+}
+
+TEST(DeviceChoice, ChoosingARow) {
+    const std::vector<NetDevice> devices{netDevice("unit-a1", 26)};
+    ScriptedPrompts prompts;
+    DeviceChoice choice{"unit-a1", 26};
+    EXPECT_FALSE(ChooseDeviceRow(devices, -1, choice, prompts));  // nothing selected
+    prompts.answers = {AnswerNo};
+    EXPECT_FALSE(ChooseDeviceRow(devices, 0, choice, prompts));  // the dialog stays open
+    EXPECT_EQ(prompts.ids, std::vector<int>{32775});
+    EXPECT_EQ(choice.address, 26);
+    EXPECT_TRUE(ChooseDeviceRow(devices, 0, choice, prompts));
+    EXPECT_EQ(choice.address, kDirectAddress);
+    EXPECT_EQ(choice.name, "");
+    EXPECT_TRUE(ChooseDeviceRow(devices, 1, choice, prompts));
+    EXPECT_EQ(choice.name, "unit-a1");
+    EXPECT_EQ(choice.address, 26);
+}
+
+sim::InstrumentOptions networked(const char* name, std::uint16_t address) {
+    sim::InstrumentOptions o = quickInstrument();
+    o.name = name;
+    o.address = address;
+    o.serialNumber = std::string("SN-") + name;
+    return o;
+}
+
+TEST(DeviceChoice, ConnectWithoutChoiceShowsTheDevicesDialog) {
+    ConnectionRig rig({networked("unit-a1", 26), networked("unit-b2", 27)}, {},
+                      {netDevice("unit-a1", 26), netDevice("unit-b2", 27)});
+    rig.deviceRow = -1;  // Cancel
+    rig.connection.ConnectDevice();
+    EXPECT_EQ(rig.devicesDialogRuns, 1);
+    EXPECT_FALSE(rig.connection.portOpen());
+    EXPECT_EQ(rig.connection.busy, 0);
+
+    rig.deviceRow = 2;
+    rig.connection.ConnectDevice();
+    EXPECT_STREQ(rig.doc.selection.deviceName, "unit-b2");
+    EXPECT_TRUE(rig.connection.portOpen());
+    rig.tickUntil([&] { return rig.doc.pollState == PollState::Synchronize; });
+    EXPECT_STREQ(rig.doc.deviceId, "SN-unit-b2");
+    const std::string written = rig.device.written;
+    EXPECT_NE(written.find("ATFH,DT 1B,CN\r"), std::string::npos);
+    EXPECT_NE(written.find(":unit-b2;info\r"), std::string::npos);
+}
+
+TEST(DeviceChoice, SameInstrumentChangesNothingAnotherResetsAndReconnects) {
+    ConnectionRig rig({networked("unit-a1", 26), networked("unit-b2", 27)}, {},
+                      {netDevice("unit-a1", 26), netDevice("unit-b2", 27)});
+    rig.deviceRow = 1;
+    rig.connection.ConnectDevice();
+    rig.openProject();
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.doc.synchronized && rig.doc.pollState == PollState::Idle; }) > 0);
+    const std::string path = rig.doc.path();
+
+    rig.connection.Run(CmdSwitchDevice);  // the same row again
+    EXPECT_EQ(rig.doc.path(), path);
+    EXPECT_TRUE(rig.doc.online);
+
+    rig.deviceRow = 2;
+    rig.prompts.answers = {AnswerNo};  // keep the instrument in manual mode connected
+    rig.connection.Run(CmdSwitchDevice);
+    EXPECT_STREQ(rig.doc.selection.deviceName, "unit-a1");
+    EXPECT_EQ(rig.doc.path(), path);
+    EXPECT_TRUE(rig.doc.online);
+
+    rig.connection.Run(CmdSwitchDevice);  // Yes this time
+    EXPECT_STREQ(rig.doc.selection.deviceName, "unit-b2");
+    EXPECT_EQ(rig.doc.selection.deviceAddress, 27);
+    EXPECT_TRUE(rig.doc.path().empty());  // a new, empty project
+    EXPECT_TRUE(rig.connection.portOpen());
+    EXPECT_EQ(rig.doc.pollState, PollState::Identify);
+    EXPECT_EQ(rig.connection.busy, 0);
+}
+
+}  // namespace
+}  // namespace vrx::test::loop
