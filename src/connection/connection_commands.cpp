@@ -5,6 +5,7 @@
 #include "connection/connection.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "project/sensor_editor_rules.h"
 #include "records/record_cells.h"
 #include "refdb/sensors_db.h"
 
@@ -221,8 +222,8 @@ void CConnection::EditSensorsDatabase() {
     FlagScope dialog(busy);
     std::vector<SensorDef> list = seams_.sensors.Sensors();
     if (seams_.sensorsDialog) seams_.sensorsDialog(list);
-    seams_.sensors.SetSensors(std::move(list));
-    seams_.sensors.Save();
+    // A failed save says so, keeps the previous file whole and may be tried again.
+    saveEditedSensors(seams_.sensors, std::move(list), seams_.prompts);
     if (doc_.hasProject()) {
         CheckProjectSensors();
         seams_.frame.RefreshControlPanel();

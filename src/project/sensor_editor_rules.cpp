@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
+#include "platform/strings.h"
 #include "project/dialog_texts.h"
 #include "project/typed_numbers.h"
 #include "project/value_texts.h"
@@ -348,11 +349,13 @@ bool SensorEditorRules::ModeEditable() const {
     return FullEdit() || (editing_ && fieldText(work_.type).starts_with("SF-"));
 }
 
-bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors) {
+bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Prompts& to) {
     db.SetSensors(std::move(sensors));
     std::string path = dataPath(kSensorsFileName);
     while (!db.SaveFile(path)) {
-        if (ShowMessage(kMsgSensorsNotSaved, PromptIcon::Error, PromptButtons::YesNo, {path}) != AnswerYes) return false;
+        if (to.Show(kMsgSensorsNotSaved, PromptIcon::Error, PromptButtons::YesNo, FormatMessage(kMsgSensorsNotSaved, {path})) !=
+            AnswerYes)
+            return false;
     }
     return true;
 }

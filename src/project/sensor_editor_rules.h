@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/prompts.h"
 #include "records/records.h"
 
 namespace vrx {
@@ -113,6 +114,6 @@ private:
 // Saves the sensors the dialog returned as the database: `db` takes them and sensors.dat of the data
 // folder is replaced through a temporary file. When it cannot be written the user is told, with the
 // file's name, that the previous file is unchanged, and may try again. True when the file was written.
-bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors);
+bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Prompts& to = prompts());
 
 }  // namespace vrx
