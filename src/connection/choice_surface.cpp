@@ -18,7 +18,7 @@ void TickingSurface::Run(CSyncEngine& engine) {
         }
         clock_.SleepMs(kSyncTickMs);
         engine.Tick();
-        Shown(engine);
+        if (!engine.finished()) Shown(engine);
     }
 }
 

@@ -24,8 +24,8 @@ public:
     void Run(CSyncEngine& engine) override;
 
 protected:
-    // After the opening and after every tick.
-    virtual void Shown(const CSyncEngine&) {}
+    // After the opening and after every tick (a surface may Cancel here).
+    virtual void Shown(CSyncEngine&) {}
     // A question waits: press one of the shown buttons, Cancel, or leave it for a later tick.
     virtual void Question(CSyncEngine& engine) = 0;
 

@@ -10,6 +10,7 @@ constexpr int kOpenHoldTicks = 10;
 constexpr int kSaveFailedClear = 10106;
 constexpr int kNoInstrumentProject = 10108;
 constexpr int kSaveFailed = 10009;
+constexpr int kNotInTime = 10401;
 
 bool saveDatabases(const CSyncEngine& engine, SyncContext& ctx) {
     auto failed = [&](const char* file) {
@@ -87,6 +88,9 @@ bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
                              FormatMessage(kNoInstrumentProject));
             [[fallthrough]];
         default:
+            // The time budget ran out (the instrument fell silent or kept sending what cannot be read).
+            if (!records && engine.outcome == OutcomeFailed && engine.refusalMessage == 0)
+                ctx.prompts.Show(kNotInTime, PromptIcon::Error, PromptButtons::Ok, FormatMessage(kNotInTime));
             if (records)
                 ctx.commands.CheckRecords();
             else

@@ -175,6 +175,7 @@ constexpr TextEntry kTexts[] = {
     {32817, "Records downloading"},
     {10035, "Warning!\n\nOne or more sensors used in this project\nare not registered in the sensors database!"},
     {10400, "The project name in VRX-30C is not a valid file name:\n\n%1"},
+    {10401, "The synchronization with VRX-30C did not finish in time!\nNothing was changed on the PC."},
 };
 
 const std::unordered_map<int, std::string_view>& table() {

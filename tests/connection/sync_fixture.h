@@ -102,13 +102,15 @@ public:
     bool unexpected = false;
     int ticks = 0;
     std::vector<int> holdTicksSeen;
-    std::function<void(int tick)> onTick;  // after the opening (1) and after every tick
+    SyncView lastView;
+    std::function<void(int tick, CSyncEngine& engine)> onTick;  // after the opening (1) and every tick
 
 protected:
-    void Shown(const CSyncEngine& engine) override {
+    void Shown(CSyncEngine& engine) override {
         holdTicksSeen.push_back(engine.holdTicks);
+        lastView = engine.view();
         ++ticks;
-        if (onTick) onTick(ticks);
+        if (onTick) onTick(ticks, engine);
     }
     void Question(CSyncEngine& engine) override {
         if (!waiting_) {

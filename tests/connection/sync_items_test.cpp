@@ -236,7 +236,7 @@ TEST_F(SyncItems, TheTransferredProjectsPauseAfterTheAnalogueInputs) {
     doc_.transferPending = 1;
     ScriptedSurface surface;
     std::vector<std::size_t> linesAt;
-    surface.onTick = [&](int) { linesAt.push_back(device_.lines.size()); };
+    surface.onTick = [&](int, CSyncEngine&) { linesAt.push_back(device_.lines.size()); };
     ASSERT_TRUE(synchronize(surface));
     EXPECT_TRUE(surface.questions.empty());
 

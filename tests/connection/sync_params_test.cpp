@@ -228,6 +228,7 @@ TEST_F(SyncParams, AQuestionNobodyAnswersEndsWithTheTimeBudget) {
     EXPECT_GE(elapsed, 124000u);
     EXPECT_LT(elapsed, 130000u);
     EXPECT_GT(device_.sent("+").size(), 100u);
+    EXPECT_EQ(prompts_.ids(), std::vector<int>{10401});
     EXPECT_EQ(doc_.synchronized, 0);
     EXPECT_EQ(dataFiles(), before);
     EXPECT_EQ(instrumentSays("project;f;exact"), "PROJECT;F;EXACT;OFF\r");
@@ -244,7 +245,7 @@ TEST_F(SyncParams, AFailedProjectSaveAsksToClearTheInstrument) {
         learnDatabases();
         // Once the new project is named, its file becomes a folder: it cannot be replaced.
         ScriptedSurface surface;
-        surface.onTick = [&](int tick) {
+        surface.onTick = [&](int tick, CSyncEngine&) {
             if (tick == 20) std::filesystem::create_directory(data_.file("Field 1.phj"));
         };
         doc_.pollState = Synchronize;

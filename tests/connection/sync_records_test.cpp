@@ -1,0 +1,125 @@
+// Records mode of the synchronization: a batch of records read one per tick into the project.
+#include <filesystem>
+
+#include "connection/calendar.h"
+#include "platform/c_number.h"
+#include "sync_fixture.h"
+
+namespace vrx::test {
+namespace {
+
+sim::InstrumentOptions withHistory() {
+    sim::InstrumentOptions o = quickInstrument();
+    o.history = 6;
+    return o;
+}
+
+class SyncRecords : public SyncFixture {
+protected:
+    SyncRecords() : SyncFixture(withHistory()) {}
+
+    // As the polling loop does: asks for the records from the n-th last one on, then records mode.
+    bool download(ChoiceSurface& surface, std::size_t lastN) {
+        const auto& held = instrument().records();
+        int count = 0;
+        EXPECT_TRUE(commands_.RequestRecordsFrom(count, ToCalendar(held[held.size() - lastN].time)));
+        EXPECT_EQ(count, int(lastN));
+        doc_.recordsWaiting = count;
+        doc_.pollState = DownloadAuto;
+        return RunSynchronization(ctx_, surface);
+    }
+
+    std::size_t recordsOnFile() {
+        CProjectDoc reread;
+        EXPECT_EQ(reread.load(data_.file("Field 1.phj")), FileOk);
+        return reread.records.size();
+    }
+};
+
+TEST_F(SyncRecords, ThreeRecordsFinishTheDownload) {
+    takeInstrumentProject();
+    ScriptedSurface surface;
+    ASSERT_TRUE(download(surface, 3));
+    EXPECT_EQ(surface.lastView.caption, "Records downloading");
+    EXPECT_EQ(surface.lastView.progressRange, 3);
+    EXPECT_EQ(doc_.records.size(), 3u);
+    EXPECT_EQ(recordsOnFile(), 3u);
+    // Neither the mode nor anything else was asked: the records came as they were sent.
+    EXPECT_TRUE(device_.sent("mode").empty());
+    EXPECT_EQ(device_.sent("record;s;from;").size(), 1u);
+    EXPECT_EQ(PlausibleTime(doc_.lastTime), true);
+    EXPECT_EQ(LocalSeconds(doc_.lastTime), instrument().records().back().time);
+}
+
+// The record lines stop after two: the next tick asks for the records after the last one.
+TEST_F(SyncRecords, LinesStoppingAfterTwo) {
+    struct Case {
+        const char* what;
+        bool instrumentHasTheThird;
+        std::size_t records;
+    };
+    for (const Case& c : {Case{"the third comes when asked again", true, 3}, Case{"the instrument has no more", false, 2}}) {
+        SCOPED_TRACE(c.what);
+        takeInstrumentProject();
+        int requests = 0;
+        device_.rewrite = [&](const std::string& line, const std::string& reply) {
+            if (line.rfind("record;s;from;", 0) != 0) return reply;
+            ++requests;
+            // Confirmation, count, then the record lines.
+            std::size_t cut = 0;
+            const int keep = requests == 1 ? 4 : (c.instrumentHasTheThird ? 99 : 1);
+            for (int i = 0; i < keep && cut != std::string::npos; ++i) cut = reply.find('\r', cut) + 1;
+            std::string kept = cut == std::string::npos || cut == 0 ? reply : reply.substr(0, cut);
+            if (requests > 1 && !c.instrumentHasTheThird) kept += "RECORD;S;Empty\r";
+            return kept;
+        };
+        ScriptedSurface surface;
+        ASSERT_TRUE(download(surface, 3));
+        device_.rewrite = nullptr;
+        EXPECT_EQ(doc_.records.size(), c.records);
+        EXPECT_EQ(recordsOnFile(), c.records);
+        const auto again = device_.sent("record;s;from;");
+        ASSERT_EQ(again.size(), 2u);
+        const auto& held = instrument().records();
+        // The second request starts one second after the second record.
+        const CalendarTime from = ToCalendar(held[held.size() - 2].time + 1);
+        EXPECT_EQ(again[1], cformat("record;s;from;%04d-%02d-%02d %02d:%02d:%02d", from.year, from.month, from.day,
+                                    from.hour, from.minute, from.second));
+        doc_.reset();
+        std::filesystem::remove(data_.file("Field 1.phj"));
+        sensors_.SetSensors({});
+        chambers_.SetChambers({});
+    }
+}
+
+// Cancel keeps the records already added and reports success to the loop.
+TEST_F(SyncRecords, CancelKeepsWhatCame) {
+    takeInstrumentProject();
+    ScriptedSurface surface;
+    surface.onTick = [](int tick, CSyncEngine& engine) {
+        if (tick == 2) engine.Cancel();
+    };
+    ASSERT_TRUE(download(surface, 3));
+    EXPECT_EQ(doc_.records.size(), 1u);
+    EXPECT_EQ(recordsOnFile(), 1u);
+    EXPECT_EQ(device_.lines.back(), "record");  // the instrument's record count is read again
+}
+
+// A record that cannot be appended to the file stops the download with the file error: no record
+// is taken for stored that is not on disk.
+TEST_F(SyncRecords, ARecordThatCannotBeWrittenStopsTheDownload) {
+    takeInstrumentProject();
+    std::filesystem::remove(data_.file("Field 1.phj"));
+    std::filesystem::create_directory(data_.file("Field 1.phj"));
+    ScriptedSurface surface;
+    EXPECT_FALSE(download(surface, 3));
+    EXPECT_EQ(doc_.records.size(), 0u);
+    ASSERT_EQ(prompts_.ids().size(), 1u);
+    EXPECT_EQ(prompts_.ids()[0], 10007);
+    EXPECT_NE(prompts_.shown()[0].text.find("Field 1.phj"), std::string::npos);
+    EXPECT_EQ(device_.sent("record;s;from;").size(), 1u);  // not asked again
+    std::filesystem::remove(data_.file("Field 1.phj"));
+}
+
+}  // namespace
+}  // namespace vrx::test
