@@ -149,8 +149,11 @@ bool SensorEditorRules::take(bool report) {
         reportTypedNumber(maximum, k.maximum, "Maximum");
         return false;
     }
-    // An ID not typed yet stays empty, so a template can still give it its "#".
-    setField(work_.id, k.shortId.empty() ? std::string() : composeFullId(k.type, k.shortId));
+    // An ID not typed yet stays empty, so a template can still give it its "#". An ID shown and left as
+    // it was keeps its full form: "VRX/BAT" of type "VRX" shows as "/BAT", which composes to "VRX /BAT".
+    std::string shown = fieldText(work_.id);
+    if (k.shortId.empty()) setField(work_.id, "");
+    else if (shown.empty() || shortIdOf(shown, k.type) != k.shortId) setField(work_.id, composeFullId(k.type, k.shortId));
     setField(work_.type, k.type);
     setField(work_.units, k.units);
     setField(work_.description, k.description);

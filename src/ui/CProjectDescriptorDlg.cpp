@@ -186,7 +186,8 @@ void CProjectDescriptorDlg::build() {
 
     // `activated` comes from the user only, so showing the rules' state never loops back.
     for (int i = 0; i < kUserInputs; ++i) {
-        connect(input_[std::size_t(i)], &QComboBox::activated, this, [this, i](int) {
+        connect(input_[std::size_t(i)], &QComboBox::activated, this, [this, i](int index) {
+            if (index == rules_.controls().input[std::size_t(i)]) return;  // the same sensor chosen again
             pull();
             rules_.InputSensorChanged(i);
             push();

@@ -301,6 +301,24 @@ TEST(SensorEditor, TextsTheInstrumentCouldNotBeSentAreRefused) {
     EXPECT_TRUE(r.Save());
 }
 
+TEST(SensorEditor, AnIdLeftAsShownKeepsItsFullFormWhenSaved) {
+    // The instrument's own sensors are typed "VRX" and named "VRX/..."; their short ID is "/BAT".
+    SensorEditorRules r({makeSensor("VRX", "VRX/BAT"), makeSensor("TEMP", "TEMP T1")}, false);
+    r.Open();
+    ASSERT_TRUE(r.Select(entryOf(r, "VRX/BAT")));
+    ASSERT_TRUE(r.Modify());
+    EXPECT_EQ(r.controls().shortId, "/BAT");
+    r.controls().description = "Battery";
+    ASSERT_TRUE(r.Save());
+    EXPECT_EQ(entryTexts(r), (std::vector<std::string>{"TEMP T1", "VRX/BAT"}));
+
+    ASSERT_TRUE(r.Select(entryOf(r, "VRX/BAT")));
+    ASSERT_TRUE(r.Modify());
+    r.controls().shortId = "Akku";  // a new short ID is composed as usual
+    ASSERT_TRUE(r.Save());
+    EXPECT_EQ(entryTexts(r), (std::vector<std::string>{"TEMP T1", "VRX Akku"}));
+}
+
 TEST(SensorEditor, ModeIsEditableForSapFlowSensorsAndTheFormatReshowsTheRange) {
     SensorEditorRules r = opened();
     ASSERT_TRUE(r.Select(entryOf(r, "SF- Sap")));

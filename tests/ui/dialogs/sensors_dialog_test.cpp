@@ -13,6 +13,7 @@
 
 #include "dialog_fixture.h"
 #include "dialog_test_support.h"
+#include "platform/settings.h"
 #include "platform/user_locale.h"
 #include "project/dialog_texts.h"
 #include "project/sensor_editor_rules.h"
@@ -135,6 +136,27 @@ private slots:
         QTest::keyClick(child<QLineEdit>(&d, "id"), Qt::Key_Escape);
         QVERIFY(d.isVisible());
         QVERIFY(d.rules().editing());
+    }
+
+    void theSettingsFilesOpenKeyUnlocksTheInstrumentsSensors() {
+        ScopedDataFolder folder;
+        QVERIFY(settings().WriteInt("Input", "Open", 1));
+        ScriptedPrompts prompts;
+        std::vector<SensorDef> list = database();
+        whenModal([&](QWidget* w) {
+            auto* d = qobject_cast<CSensorsDlg*>(w);
+            QVERIFY(d);
+            selectEntry(*d, "RTH/AT");
+            QTest::mouseClick(child<QPushButton>(d, "modify"), Qt::LeftButton);
+            QVERIFY(d->rules().editing());
+            QVERIFY(child<QLineEdit>(d, "description")->isEnabled());
+            typeOver(child<QLineEdit>(d, "description"), QStringLiteral("Air temperature"));
+            QTest::mouseClick(child<QPushButton>(d, "save"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "close"), Qt::LeftButton);
+        });
+        EditSensorsList(list, nullptr);
+        QVERIFY(prompts.ids.empty());
+        QCOMPARE(fieldText(find(list, "RTH/AT")->description), std::string("Air temperature"));
     }
 
     void maxVoltsOfThreePointThreeShowsAsFive() {
