@@ -1,0 +1,174 @@
+#include "ui/CTableView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPainter>
+
+#include "platform/settings.h"
+#include "project/document.h"
+#include "ui/CCustomColumnsDlg.h"
+#include "ui/CTableViewModel.h"
+
+namespace vrx {
+namespace {
+
+// The save dialog of the export: the two filters in order, ".csv" added to a bare name, and a
+// question before an existing file is replaced.
+class DialogFileChooser final : public SaveFileChooser {
+public:
+    explicit DialogFileChooser(QWidget* parent) : parent_(parent) {}
+
+    std::string ChooseSaveFile(const std::string& defaultName) override {
+        QFileDialog dialog(parent_);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // Qt's own dialog everywhere, so the filters, the suffix and the question behave alike.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QStringList filters;
+        for (const FileFilter& f : exportFileFilters()) filters << QString::fromStdString(f.description);
+        dialog.setNameFilters(filters);
+        dialog.setDefaultSuffix(QString::fromStdString(std::string(kExportDefaultExtension.substr(1))));
+        dialog.selectFile(QString::fromStdString(defaultName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return withDefaultExtension(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+    }
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace
+
+CTableView::CTableView(CProjectDoc* doc, Settings* settings, QWidget* parent)
+    : QTableView(parent), columns_(doc, settings), modes_(new QActionGroup(this)) {
+    columns_.LoadSettings();
+    model_ = new CTableViewModel(columns_, this);
+    setModel(model_);
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    // Every row has the same height: the view never measures rows it does not show.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+        if (!applyingWidths_) columns_.setColumnWidth(section, width);
+    });
+
+    for (const TableCommandText& command : tableCommands()) {
+        auto* action = new QAction(QString::fromUtf8(command.menuText.data(), qsizetype(command.menuText.size())), this);
+        const std::string_view prompt = commandPrompt(command.id);
+        action->setStatusTip(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
+        action->setData(command.id);
+        if (modeOfCommand(command.id) >= 0) {
+            action->setCheckable(true);
+            modes_->addAction(action);
+        }
+        const int id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        actions_.push_back(action);
+    }
+    RebuildColumns();
+}
+
+CTableView::~CTableView() { columns_.SaveSettings(); }
+
+void CTableView::OnUpdate(int hint) {
+    if (hint == HintStatus) return;
+    model_->SyncRowCount();
+    viewport()->update();
+}
+
+void CTableView::OnRecordAdded(const AddDataResult& result) { model_->RecordAdded(result); }
+
+void CTableView::RebuildColumns() {
+    columns_.RebuildColumns();
+    model_->ColumnsRebuilt();
+    applyWidths();
+    updateChecks();
+    viewport()->update();
+}
+
+void CTableView::applyWidths() {
+    applyingWidths_ = true;
+    for (int p = 0; p < columns_.columnCount(); ++p) setColumnWidth(p, columns_.columnWidth(p));
+    applyingWidths_ = false;
+}
+
+void CTableView::updateChecks() {
+    for (QAction* action : actions_)
+        if (action->isCheckable()) action->setChecked(IsCommandChecked(action->data().toInt()));
+}
+
+bool CTableView::OnCommand(int id) {
+    if (const int mode = modeOfCommand(id); mode >= 0) {
+        SetMode(mode);
+        return true;
+    }
+    switch (id) {
+    case CmdDefineCustom: OnDefineCustomColumns(); return true;
+    case CmdExportValid: ExportRecords(true); return true;
+    case CmdExportAll: ExportRecords(false); return true;
+    default: return false;
+    }
+}
+
+bool CTableView::IsCommandChecked(int id) const {
+    const int mode = modeOfCommand(id);
+    return mode >= 0 && mode == columns_.mode();
+}
+
+QAction* CTableView::commandAction(int id) const {
+    for (QAction* action : actions_)
+        if (action->data().toInt() == id) return action;
+    return nullptr;
+}
+
+void CTableView::SetMode(int mode) {
+    columns_.setMode(mode);
+    model_->ColumnsRebuilt();
+    applyWidths();
+    updateChecks();
+    viewport()->update();
+}
+
+void CTableView::OnDefineCustomColumns() {
+    CCustomColumnsDlg dialog(columns_.customMask(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    columns_.setCustomMask(dialog.mask());
+    model_->ColumnsRebuilt();
+    applyWidths();
+    viewport()->update();
+}
+
+ExportResult CTableView::ExportRecords(bool markInvalid) {
+    DialogFileChooser chooser(this);
+    return vrx::ExportRecords(columns_, markInvalid, chooser);
+}
+
+void CTableView::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(viewport());
+        const int height = viewport()->height();
+        int right = 0;
+        for (int p = 0; p < columns_.columnCount(); ++p) {
+            if (isColumnHidden(p)) continue;
+            const int x = columnViewportPosition(p);
+            const int width = columnWidth(p);
+            const Rgb c = columns_.ColumnColor(p);
+            painter.fillRect(x, 0, width, height, QColor(c.red, c.green, c.blue));
+            right = std::max(right, x + width);
+        }
+        painter.fillRect(right, 0, std::max(0, viewport()->width() - right), height, Qt::white);
+    }
+    QTableView::paintEvent(event);
+}
+
+}  // namespace vrx

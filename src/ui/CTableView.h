@@ -1,0 +1,75 @@
+#pragma once
+// The data table: one row per record of the project document, one column per quantity of the
+// chosen view mode (Full, Brief, Custom, Diagnostic), tinted by column group and right-aligned.
+// The rules live in CTableColumns; this view shows them, remembers the column widths per quantity
+// and carries the table's commands (modes, custom columns, text and CSV export).
+//
+// For the main window: construct it with the document (whose ReferenceLookup holds the sensors and
+// chambers databases) and the settings file; call OnUpdate(hint) for every document update,
+// OnRecordAdded for each record a download stored, RebuildColumns after changes to the project,
+// the databases or the instrument's state; put commandActions() into the menus and toolbar.
+#include <QList>
+#include <QTableView>
+
+#include "export/record_export.h"
+#include "export/table_columns.h"
+
+class QAction;
+class QActionGroup;
+
+namespace vrx {
+
+class CProjectDoc;
+class CTableViewModel;
+class Settings;
+struct AddDataResult;
+
+class CTableView final : public QTableView {
+    Q_OBJECT
+public:
+    // doc and settings may be null (no rows; nothing remembered). Reads "Mode" and "Custom" of
+    // section "Table" and builds the columns; the rows come with the first OnUpdate.
+    CTableView(CProjectDoc* doc, Settings* settings, QWidget* parent = nullptr);
+    // Writes "Mode", "Custom" and the column widths.
+    ~CTableView() override;
+
+    // Document update: every hint but 2 (status only) brings the rows up to the record count.
+    void OnUpdate(int hint);
+    // One record stored by CProjectDoc::AddData: its row is inserted where the document put it.
+    void OnRecordAdded(const AddDataResult& result);
+    void RebuildColumns();
+
+    // The commands: 32794..32797 choose a mode, 32793 opens the custom-columns dialog, 32803 and
+    // 32804 export valid or all data. False for any other id.
+    bool OnCommand(int id);
+    bool IsCommandChecked(int id) const;  // a mode command while its mode is chosen
+    // Menu texts, status prompts and check marks of the commands, in menu order.
+    const QList<QAction*>& commandActions() const { return actions_; }
+    QAction* commandAction(int id) const;
+
+    void SetMode(int mode);
+    int Mode() const { return columns_.mode(); }
+    // The custom-columns dialog; OK stores the mask and rebuilds the columns.
+    void OnDefineCustomColumns();
+    // The export command's flow: file dialog (asking before overwriting), file, messages.
+    ExportResult ExportRecords(bool markInvalid);
+
+    CTableColumns& columns() { return columns_; }
+    CTableViewModel* tableModel() const { return model_; }
+
+protected:
+    // The background of each column's strip is the column's colour, down the whole view.
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyWidths();
+    void updateChecks();
+
+    CTableColumns columns_;
+    CTableViewModel* model_;
+    QList<QAction*> actions_;
+    QActionGroup* modes_;
+    bool applyingWidths_ = false;
+};
+
+}  // namespace vrx

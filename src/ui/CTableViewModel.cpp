@@ -1,0 +1,73 @@
+#include "ui/CTableViewModel.h"
+
+#include <QColor>
+
+#include "project/document.h"
+
+namespace vrx {
+
+CTableViewModel::CTableViewModel(CTableColumns& columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(columns) {}
+
+int CTableViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int CTableViewModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_.columnCount();
+}
+
+QVariant CTableViewModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        // The table marks invalid values and shows "n/a" where a value does not apply.
+        return QString::fromStdString(columns_.GetCellText(index.row(), index.column(), true, true));
+    case Qt::BackgroundRole: {
+        const Rgb c = columns_.ColumnColor(index.column());
+        return QColor(c.red, c.green, c.blue);
+    }
+    case Qt::TextAlignmentRole: return int(Qt::AlignRight | Qt::AlignVCenter);
+    default: return {};
+    }
+}
+
+QVariant CTableViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.columnCount()) return {};
+    if (role == Qt::DisplayRole) return QString::fromStdString(columns_.columnTitles()[std::size_t(section)]);
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+void CTableViewModel::SyncRowCount() {
+    const int count = columns_.rowCount();
+    if (count > rows_) {
+        beginInsertRows({}, rows_, count - 1);
+        rows_ = count;
+        endInsertRows();
+    } else if (count < rows_) {
+        beginResetModel();
+        rows_ = count;
+        endResetModel();
+    }
+}
+
+void CTableViewModel::RecordAdded(const AddDataResult& result) {
+    if (!result.stored()) return SyncRowCount();
+    const int count = columns_.rowCount();
+    if (result.resorted || count != rows_ + 1 || int(result.row) >= count) {
+        // Not one new row where the result says: start over from the document.
+        beginResetModel();
+        rows_ = count;
+        endResetModel();
+        return;
+    }
+    beginInsertRows({}, int(result.row), int(result.row));
+    rows_ = count;
+    endInsertRows();
+}
+
+void CTableViewModel::ColumnsRebuilt() {
+    beginResetModel();
+    endResetModel();
+}
+
+}  // namespace vrx

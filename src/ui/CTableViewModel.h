@@ -1,0 +1,36 @@
+#pragma once
+// The data table's model: a row per record of the document and a column per table column, every
+// text asked of the column core when the view draws that cell. It holds no copy of the records.
+#include <QAbstractTableModel>
+
+#include "export/table_columns.h"
+
+namespace vrx {
+
+struct AddDataResult;
+
+class CTableViewModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CTableViewModel(CTableColumns& columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The rows follow the document's record count: new rows at the end are announced as inserted,
+    // fewer rows reset the model.
+    void SyncRowCount();
+    // One record stored by AddData: a row inserted where it was placed, or a reset when the records
+    // were sorted again.
+    void RecordAdded(const AddDataResult& result);
+    // The columns were rebuilt (the row count stays).
+    void ColumnsRebuilt();
+
+private:
+    CTableColumns& columns_;
+    int rows_ = 0;
+};
+
+}  // namespace vrx

@@ -1,0 +1,284 @@
+// The data table window driven as a user drives it, on the offscreen platform.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "export/table_columns.h"
+#include "platform/settings.h"
+#include "sample_project.h"
+#include "test_support.h"
+#include "ui/CCustomColumnsDlg.h"
+#include "ui/CTableView.h"
+#include "ui/CTableViewModel.h"
+
+using namespace vrx;
+
+namespace {
+
+// Runs `act` on the first modal widget of type T once it is up (the dialog's own loop is running).
+template <class T>
+void whenModal(std::function<void(T*)> act, int triesLeft = 500) {
+    QTimer::singleShot(10, [act, triesLeft] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            act(w);
+        } else if (triesLeft > 0) {
+            whenModal<T>(act, triesLeft - 1);
+        }
+    });
+}
+
+std::string readAll(const std::string& path) {
+    std::string text;
+    readFile(path, text);
+    return text;
+}
+
+// The name typed into the dialog's file name field, as the user does.
+void type(QFileDialog* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    edit->setText(name);
+}
+
+// The dialog's Save, as the user presses it (it asks before overwriting a file).
+void save(QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection); }
+
+QColor rgb(Rgb c) { return QColor(c.red, c.green, c.blue); }
+
+}  // namespace
+
+class TableViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SampleProject> project;
+    std::unique_ptr<Settings> settings;
+
+    std::unique_ptr<CTableView> makeView() {
+        auto view = std::make_unique<CTableView>(&project->doc, settings.get());
+        view->resize(1000, 500);
+        view->show();
+        view->OnUpdate(HintRecords);
+        return view;
+    }
+
+private slots:
+    void init() {
+        project = std::make_unique<test::SampleProject>();
+        settings = std::make_unique<Settings>(project->data.file("viridex.ini"));
+    }
+    void cleanup() {
+        settings.reset();
+        project.reset();
+    }
+
+    void showsTheCoreTextsTintedAndRightAligned() {
+        auto view = makeView();
+        CTableViewModel* model = view->tableModel();
+        CTableColumns& core = view->columns();
+        QCOMPARE(model->rowCount(), 5);
+        QCOMPARE(model->columnCount(), core.columnCount());
+        const int ra = core.positionOfKey(chamberKey(1, 0));
+        QVERIFY(ra > 0);
+        QCOMPARE(model->headerData(ra, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Real Assimilation 1, micromol(CO2)/m2*s"));
+        QCOMPARE(model->data(model->index(2, ra), Qt::BackgroundRole).value<QColor>(), QColor(102, 255, 0));
+        for (int p = 0; p < core.columnCount(); ++p) {
+            QCOMPARE(model->data(model->index(3, p), Qt::DisplayRole).toString().toStdString(),
+                     core.GetCellText(3, p, true, true));
+            QCOMPARE(model->data(model->index(3, p), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        }
+        QVERIFY(view->showGrid());
+        QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+
+        // Below the last row each column's strip keeps its colour; right of the last column is white.
+        view->scrollTo(model->index(0, ra));
+        QApplication::processEvents();
+        const QImage shot = view->viewport()->grab().toImage();
+        const int x = view->columnViewportPosition(ra) + view->columnWidth(ra) / 2;
+        QCOMPARE(shot.pixelColor(x, shot.height() - 3), QColor(102, 255, 0));
+        const int time = view->columnViewportPosition(0) + 5;
+        if (time >= 0) QCOMPARE(shot.pixelColor(time, shot.height() - 3), rgb(core.ColumnColor(0)));
+    }
+
+    void rowsFollowTheRecordsAsTheyArrive() {
+        auto view = makeView();
+        CTableViewModel* model = view->tableModel();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+        AddDataResult newest = project->doc.AddData(test::fullRecordLine(11));  // December: the newest
+        QVERIFY(newest.stored());
+        view->OnRecordAdded(newest);
+        AddDataResult older = project->doc.AddData(test::fullRecordLine(1));  // February 2nd: second row
+        QVERIFY(older.stored());
+        view->OnRecordAdded(older);
+        view->OnUpdate(HintRecords);
+
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(inserted[0][1].toInt(), 5);
+        QCOMPARE(inserted[1][1].toInt(), 1);
+        QCOMPARE(inserted[1][2].toInt(), 1);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(model->rowCount(), 7);
+        QCOMPARE(model->data(model->index(1, 0)).toString().toStdString(), view->columns().GetCellText(1, 0, true, true));
+
+        // A status update changes no row; a smaller project starts over.
+        project->doc.AddData(test::fullRecordLine(12));
+        view->OnUpdate(HintStatus);
+        QCOMPARE(model->rowCount(), 7);
+        view->OnUpdate(HintRecords);
+        QCOMPARE(model->rowCount(), 8);
+        project->doc.records.resize(3);
+        view->OnUpdate(HintRecords);
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(reset.count(), 1);
+    }
+
+    void modeCommandsCarryChecksAndPrompts() {
+        auto view = makeView();
+        struct Case {
+            int id;
+            const char* prompt;
+        };
+        for (Case c : {Case{CmdModeFull, "All data"}, Case{CmdModeBrief, "Brief data"},
+                       Case{CmdModeCustom, "Custom defined columns"}, Case{CmdModeDiagnostic, "Diagnostic mode"},
+                       Case{CmdDefineCustom, "Define columns for the custom view mode"},
+                       Case{CmdExportValid, "Export valid project data to .txt or .csv file"},
+                       Case{CmdExportAll, "Export all project data to .txt or .csv file"}}) {
+            QAction* action = view->commandAction(c.id);
+            QVERIFY(action);
+            QCOMPARE(action->statusTip(), QString::fromLatin1(c.prompt));
+        }
+        QVERIFY(view->commandAction(CmdModeFull)->isChecked());
+        const int fullColumns = view->model()->columnCount();
+        view->commandAction(CmdModeBrief)->trigger();
+        QCOMPARE(view->Mode(), int(ModeBrief));
+        QVERIFY(view->IsCommandChecked(CmdModeBrief));
+        QVERIFY(view->commandAction(CmdModeBrief)->isChecked());
+        QVERIFY(!view->commandAction(CmdModeFull)->isChecked());
+        QVERIFY(view->model()->columnCount() < fullColumns);
+        QCOMPARE(view->model()->rowCount(), 5);
+        view->commandAction(CmdModeDiagnostic)->trigger();
+        QVERIFY(view->model()->columnCount() > fullColumns);
+        QCOMPARE(view->model()->headerData(view->model()->columnCount() - 1, Qt::Horizontal).toString(),
+                 QStringLiteral("SMTE"));
+        QVERIFY(!view->OnCommand(32818));
+    }
+
+    void aWidthFollowsItsQuantityAcrossModesAndRestarts() {
+        const int key = chamberKey(0, 10);  // transpiration of chamber 1, in Full and Brief
+        {
+            auto view = makeView();
+            view->horizontalHeader()->resizeSection(view->columns().positionOfKey(key), 151);
+            view->commandAction(CmdModeBrief)->trigger();
+            QCOMPARE(view->columnWidth(view->columns().positionOfKey(key)), 151);
+            QCOMPARE(view->columnWidth(0), kTimeColumnWidth);
+        }
+        QCOMPARE(settings->GetInt(kTableSection, "ColWidth11", 0), 151);
+        auto again = makeView();
+        QCOMPARE(again->Mode(), int(ModeBrief));
+        QCOMPARE(again->columnWidth(again->columns().positionOfKey(key)), 151);
+    }
+
+    void customColumnsDialogSetsTheColumns() {
+        auto view = makeView();
+        view->SetMode(ModeCustom);
+        whenModal<CCustomColumnsDlg>([](CCustomColumnsDlg* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Define columns for custom view"));
+            QCOMPARE(dialog->list()->count(), kCustomEntries);
+            QCOMPARE(dialog->list()->item(slotKey(1))->text(), QStringLiteral("S2"));
+            for (int i = 0; i < dialog->list()->count(); ++i)
+                dialog->list()->item(i)->setCheckState(i == kTimeKey || i == slotKey(1) ? Qt::Checked : Qt::Unchecked);
+            dialog->okButton()->click();
+        });
+        view->commandAction(CmdDefineCustom)->trigger();
+        QCOMPARE(view->columns().columnKeys(), (std::vector<int>{kTimeKey, slotKey(1)}));
+        QCOMPARE(view->model()->columnCount(), 2);
+
+        whenModal<CCustomColumnsDlg>([](CCustomColumnsDlg* dialog) {
+            QCOMPARE(dialog->list()->item(slotKey(0))->checkState(), Qt::Unchecked);
+            dialog->list()->item(slotKey(0))->setCheckState(Qt::Checked);
+            dialog->cancelButton()->click();
+        });
+        view->OnDefineCustomColumns();
+        QCOMPARE(view->columns().columnKeys(), (std::vector<int>{kTimeKey, slotKey(1)}));
+    }
+
+    void exportMatchesVrxtoolAndAsksBeforeOverwriting() {
+        auto view = makeView();
+        const QString bare = QString::fromStdString(project->data.file("window"));
+        const std::string written = project->data.file("window.csv");
+        whenModal<QFileDialog>([bare](QFileDialog* dialog) {
+            QCOMPARE(dialog->nameFilters(), (QStringList{"CSV files (*.csv)", "Text files (*.txt)"}));
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+            type(dialog, bare);  // no extension: ".csv" is added
+            save(dialog);
+        });
+        QCOMPARE(int(view->ExportRecords(true)), int(ExportDone));
+
+        QProcess tool;
+        const std::string toolFile = project->data.file("tool.csv");
+        tool.start(VRXTOOL_PATH, {"--data-dir", QString::fromStdString(project->data.path()), "export", "Beans",
+                                  QString::fromStdString(toolFile), "--mode", "full", "--valid"});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        const std::string window = readAll(written);
+        QCOMPARE(std::count(window.begin(), window.end(), '\n'), 6);
+        QVERIFY(window == readAll(toolFile));
+
+        // The same name again: the dialog asks; No keeps the old file and the dialog open.
+        QVERIFY(replaceFile(written, "older"));
+        bool asked = false;
+        whenModal<QFileDialog>([&asked, written](QFileDialog* dialog) {
+            type(dialog, QString::fromStdString(written));
+            whenModal<QMessageBox>([&asked, dialog](QMessageBox* question) {
+                asked = true;
+                question->button(QMessageBox::No)->click();
+                QTimer::singleShot(10, dialog, &QDialog::reject);
+            });
+            save(dialog);
+        });
+        QCOMPARE(int(view->ExportRecords(false)), int(ExportCancelled));
+        QVERIFY(asked);
+        QCOMPARE(readAll(written), std::string("older"));
+
+        int questions = 0;
+        whenModal<QFileDialog>([written, &questions](QFileDialog* dialog) {
+            type(dialog, QString::fromStdString(written));
+            whenModal<QMessageBox>([&questions](QMessageBox* question) {
+                ++questions;
+                question->button(QMessageBox::Yes)->click();
+            });
+            save(dialog);
+        });
+        view->commandAction(CmdExportAll)->trigger();
+        QCOMPARE(questions, 1);
+        const std::string all = readAll(written);
+        QVERIFY2(all != "older", "the file is replaced after Yes");
+        QCOMPARE(all.substr(0, all.find('\r')), window.substr(0, window.find('\r')));
+        QCOMPARE(std::count(all.begin(), all.end(), '\n'), 6);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    vrx::test::installRunUserLocale();
+    // Nothing of a test may land in the build folder.
+    vrx::test::ScopedDataDir runData;
+    TableViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "table_view_test.moc"
