@@ -104,8 +104,7 @@ void CProjectDescriptorDlg::build() {
     auto* inputs = new QGridLayout;
     inputs->addWidget(new QLabel(QStringLiteral("In #"), this), 0, 0);
     inputs->addWidget(new QLabel(QStringLiteral("Sensor"), this), 0, 1);
-    ltChamberTitle_ = new QLabel(QStringLiteral("Chamber"), this);
-    inputs->addWidget(ltChamberTitle_, 0, 2);
+    inputs->addWidget(new QLabel(QStringLiteral("Chamber"), this), 0, 2);
     inputs->addWidget(new QLabel(QStringLiteral("Notes"), this), 0, 3);
     for (int i = 0; i < kUserInputs; ++i) {
         QString n = QString::number(i + 1);
@@ -250,15 +249,12 @@ void CProjectDescriptorDlg::push() {
     exactTime_->setChecked(k.exactTime);
     radiation_->setCurrentIndex(k.radiation);
     soil_->setCurrentIndex(k.soil);
-    bool anyLtList = false;
     for (int i = 0; i < kUserInputs; ++i) {
         input_[std::size_t(i)]->setCurrentIndex(k.input[std::size_t(i)]);
         ltChamber_[std::size_t(i)]->setCurrentIndex(k.ltChamber[std::size_t(i)]);
         ltChamber_[std::size_t(i)]->setVisible(k.ltListShown[std::size_t(i)]);
-        anyLtList |= k.ltListShown[std::size_t(i)];
         inputNote_[std::size_t(i)]->setText(fromField(k.inputNote[std::size_t(i)]));
     }
-    ltChamberTitle_->setVisible(anyLtList);
     for (int c = 0; c < kChambers; ++c) {
         chamber_[std::size_t(c)]->setCurrentIndex(k.chamber[std::size_t(c)]);
         cover_[std::size_t(c)]->setEditText(QString::fromStdString(k.coverText[std::size_t(c)]));

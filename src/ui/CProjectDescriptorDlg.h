@@ -55,7 +55,6 @@ private:
     std::array<QComboBox*, kUserInputs> input_{};
     std::array<QComboBox*, kUserInputs> ltChamber_{};
     std::array<QLineEdit*, kUserInputs> inputNote_{};
-    QLabel* ltChamberTitle_;
     std::array<QComboBox*, kChambers> chamber_{};
     std::array<QComboBox*, kChambers> cover_{};
     std::array<QLabel*, kChambers> ltText_{};
