@@ -6,11 +6,16 @@ namespace vrx::cli {
 
 // Every subcommand's action; returns the process exit code.
 using Action = std::function<int()>;
+
+// What a subcommand does with the data folder: a reader never creates it (a --data-dir that does not
+// exist is an error), a writer creates a new folder whose parent exists.
+enum class DataFolder { Read, Write };
+
 // Attaches `action` to `cmd`; main runs the one that was chosen.
-void setAction(CLI::App* cmd, Action action);
+void setAction(CLI::App* cmd, Action action, DataFolder folder = DataFolder::Read);
 
 void addReferenceCommands(CLI::App& app);  // sensors, chambers, devices
-void addProjectCommands(CLI::App& app);    // project new/add/show/list
+void addProjectCommands(CLI::App& app);    // project new/add/show/list/delete
 void addLinkCommands(CLI::App& app);       // term
 void addProbeCommand(CLI::App& app);       // probe
 void addExportCommand(CLI::App& app);      // export

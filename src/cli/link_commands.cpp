@@ -11,17 +11,14 @@
 
 #include "cli/commands.h"
 #include "cli/link_arguments.h"
+#include "cli/voice.h"
+#include "connection/connect_sequence.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
 #include "platform/c_number.h"
 
 namespace vrx::cli {
 namespace {
-
-int usageError(const std::string& what) {
-    std::fprintf(stderr, "vrxtool term: %s\n", what.c_str());
-    return 2;
-}
 
 // Replies may carry noise; control bytes other than CR are shown as \xNN so the terminal stays sane.
 std::string printable(const char* reply) {
@@ -43,25 +40,20 @@ std::string errorText(int code) {
 int runTerm(const LinkArguments& options) {
     std::string path, error;
     InstrumentSelection selection;
-    if (!resolveLinkArguments(options, path, selection, error)) return usageError(error);
+    if (!resolveLinkArguments(options, path, selection, error)) return fail(error, 2);
 
     CSerialPort port(path);
     CPacketLink link(port, selection);
-    if (!link.OpenLink(1)) {
-        const int error = link.openError();
-        std::fprintf(stderr, "vrxtool term: cannot open %s: %s%s\n", path.c_str(), errorText(error).c_str(),
-                     error == EBUSY ? " (in use by another program)" : "");
-        return 1;
+    const bool viaRadio = !options.address.empty();
+    const ConnectResult connected = ConnectInstrument(link, viaRadio);
+    if (connected.failed == ConnectStep::Open) {
+        const int code = connected.openError;
+        return fail("cannot open " + path + ": " + errorText(code) + (code == EBUSY ? " (in use by another program)" : ""));
     }
     const bool interactive = ::isatty(STDIN_FILENO);
-    if (!options.address.empty()) {
-        // A modem that ends its answers with CR never reports a complete connect, so the wake line
-        // is what tells whether the instrument is there.
-        link.RadioConnect();
-        std::fprintf(stderr, "radio destination %X set\n", unsigned(selection.deviceAddress));
-        if (selection.deviceName[0] != '\0')
-            std::fprintf(stderr, "wake: %s\n", link.RadioWake() ? "instrument answered" : "no answer");
-    }
+    if (viaRadio) say(cformat("radio destination %X set", unsigned(selection.deviceAddress)));
+    // The terminal is for finding out what is wrong too: it stays open when the wake goes unanswered.
+    say(connected.connected ? "wake: the instrument answered" : "wake: no answer");
 
     int unanswered = 0;
     char reply[kReplyBufferSize];
@@ -76,7 +68,7 @@ int runTerm(const LinkArguments& options) {
             std::printf("%s\n", printable(reply).c_str());
         } else {
             ++unanswered;
-            std::fprintf(stderr, "no reply to \"%s\"\n", line.c_str());
+            say("no reply to \"" + line + "\"");
         }
         std::fflush(stdout);
     }

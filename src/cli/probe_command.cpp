@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/json_records.h"
+#include "cli/voice.h"
+#include "connection/connect_sequence.h"
+#include "connection/probe_snapshot.h"
 #include "commands/command_identification.h"
-#include "commands/command_keywords.h"
 #include "commands/device_commands.h"
 #include "cli/link_arguments.h"
 #include "commands/reply_parsing.h"
@@ -20,6 +23,7 @@
 #include "link/transport.h"
 #include "platform/c_number.h"
 #include "platform/clock.h"
+#include "platform/prompts.h"
 #include "platform/codepage.h"
 #include "platform/strings.h"
 #include "project/document.h"
@@ -30,20 +34,14 @@
 namespace vrx::cli {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr int kForeignInstrumentText = 10065;
 constexpr int kNewerFirmwareText = 10068;
+constexpr int kClockOffsetText = 10030;
 
 struct ProbeOptions {
     LinkArguments instrument;
     bool json = false;
 };
-
-int usageError(const std::string& what) {
-    std::fprintf(stderr, "vrxtool probe: %s\n", what.c_str());
-    return 2;
-}
 
 std::string versionText(std::uint32_t v) {
     return cformat("%u.%u.%u.%u", v >> 24, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
@@ -53,184 +51,93 @@ std::string dateTimeText(const CalendarTime& t) {
     return cformat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
-std::string recordTimeText(const RecordTime& t) {
-    return cformat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-bool plausible(const CalendarTime& t) {
-    return t.year >= 1900 && t.year <= 2099 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
-           t.hour <= 23 && t.minute <= 59 && t.second <= 59;
-}
-
-std::time_t asLocalTime(const CalendarTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
 // The instrument's texts are 8-bit Windows-1252; JSON and the terminal want UTF-8.
+std::string utf8(const std::string& field) { return cp1252ToUtf8(field); }
 template <std::size_t N>
 std::string utf8(const char (&field)[N]) {
     return cp1252ToUtf8(fieldText(field));
-}
-
-template <std::size_t N>
-std::string keywordOf(const std::array<std::string_view, N>& keywords, int value) {
-    return value >= 0 && std::size_t(value) < N ? std::string(keywords[std::size_t(value)]) : cformat("%d", value);
 }
 
 Json moduleJson(const ModuleInfo& m) {
     return Json{{"name", utf8(m.name)}, {"id", utf8(m.id)}, {"firmware", versionText(m.version)}};
 }
 
-Json chamberJson(int chamber, const ChamberDef& c, const ProjectParams& p) {
-    Json slot = p.ltInput[chamber] < kUserInputs ? Json(cformat("S%d", p.ltInput[chamber] + 1)) : Json(nullptr);
-    return Json{{"chamber", chamber + 1},   {"name", utf8(c.name)},         {"kind", keywordOf(kChamberKindKeywords, c.kind)},
-                {"square", c.square},       {"tOpen", c.tOpen},       {"tClose", c.tClose},
-                {"flowMin", c.flowMin},     {"flowMax", c.flowMax},   {"tau", c.tau},
-                {"cover", p.cover[chamber]}, {"dfuRes", c.dfuRes},    {"ltInput", slot}};
+template <typename T, typename F>
+Json orNull(const std::optional<T>& value, F&& form) {
+    return value ? Json(form(*value)) : Json();
 }
 
-Json sensorJson(int slot, const SensorDef& s) {
-    return Json{{"slot", cformat("S%d", slot + 1)},
-                {"id", utf8(s.id)},
-                {"description", utf8(s.description)},
-                {"units", utf8(s.units)},
-                {"decimals", s.decimals},
-                {"minimum", s.minimum},
-                {"maximum", s.maximum},
-                {"mode", keywordOf(kSensorModeKeywords, s.mode)},
-                {"maxVolts", s.maxVolts},
-                {"coef", s.coef}};
-}
-
-// Asks everything the instrument holds; names what went unanswered.
-class Probe {
-public:
-    Probe(CDeviceCommands& commands, CProjectDoc& doc) : commands_(commands), doc_(doc) {}
-
-    Json run() {
-        Json out;
-        identify(out);
-        int mode = 0;
-        out["mode"] = ask("mode", commands_.GetMode(mode)) ? Json(keywordOf(kOperatingModeKeywords, mode)) : Json();
-        clockSection(out);
-        projectSection(out);
-        chambersSection(out);
-        sensorsSection(out);
-        int count = 0;
-        out["records"] = ask("record count", commands_.HeldRecordCount(count)) ? Json(count) : Json();
-        statusSection(out);
+// The snapshot in the form that both the JSON and the person's report are made of.
+Json reportJson(const ProbeSnapshot& s, const CProjectDoc& doc) {
+    Json out;
+    if (s.identity) {
+        out["controller"] = moduleJson(s.identity->controller);
+        out["rth"] = s.identity->rthFitted ? moduleJson(s.identity->rth) : Json();
+        Json warnings = Json::array();
+        if (s.foreignController) warnings.push_back(LoadText(kForeignInstrumentText));
+        if (s.newerFirmware) warnings.push_back(LoadText(kNewerFirmwareText));
+        out["warnings"] = warnings;
+    } else {
+        out["controller"] = nullptr;
+    }
+    out["mode"] = orNull(s.mode, operatingModeName);
+    if (s.clock) {
+        out["clock"] = Json{{"instrument", dateTimeText(*s.clock)},
+                            {"plausible", s.clockPlausible},
+                            {"offsetSeconds", orNull(s.clockOffsetSeconds, [](long v) { return v; })},
+                            {"offsetTooLarge", s.clockOffsetTooLarge}};
+    } else {
+        out["clock"] = nullptr;
+    }
+    out["project"] = Json{{"name", orNull(s.projectName, [](const std::string& n) { return utf8(n); })},
+                          {"configTime", orNull(s.configTime, recordTimeText)},
+                          {"interval", orNull(s.interval, [](int v) { return v; })},
+                          {"exactTime", orNull(s.exactTime, [](bool v) { return v; })}};
+    Json chambers = Json::array();
+    for (int c = 0; c < kChambers; ++c) {
+        Json entry{{"chamber", c + 1}};
+        if (const auto& def = s.chambers[std::size_t(c)]) {
+            entry.update(chamberJson(*def));
+            entry["cover"] = s.params.cover[c];
+            entry["ltInput"] = s.params.ltInput[c] < kUserInputs ? Json(cformat("S%d", s.params.ltInput[c] + 1)) : Json();
+        }
+        chambers.push_back(std::move(entry));
+    }
+    out["chambers"] = chambers;
+    Json sensors = Json::array();
+    for (int slot = 0; slot < kSlots; ++slot) {
+        Json entry{{"slot", cformat("S%d", slot + 1)}};
+        if (const auto& def = s.sensors[std::size_t(slot)]) entry.update(sensorJson(*def));
+        sensors.push_back(std::move(entry));
+    }
+    out["sensors"] = sensors;
+    out["records"] = orNull(s.records, [](int v) { return v; });
+    if (!s.statusRead) {
+        out["status"] = nullptr;
         return out;
     }
-
-    const std::vector<std::string>& unanswered() const { return unanswered_; }
-
-private:
-    bool ask(const char* what, bool answered) {
-        if (!answered) unanswered_.push_back(what);
-        return answered;
+    const DeviceStatus& st = doc.status;
+    const std::int32_t* pump = flagAddress(doc.current, FlagPump);
+    Json alarms = Json::array();
+    for (int category = 0; category < kAlarmCategories; ++category) {
+        if (!alarmActive(doc.current, category, &st)) continue;
+        alarms.push_back(Json{{"category", alarmCategoryText(category)}, {"state", alarmText(doc.current, category)}});
     }
-
-    void identify(Json& out) {
-        commands_.SetMonitor(0);  // no unasked status lines between the replies
-        char info[kReplyBufferSize];
-        InstrumentIdentity identity;
-        if (!ask("identification", commands_.GetInfo(info, sizeof info) && ParseInstrumentInfo(info, identity))) {
-            out["controller"] = nullptr;
-            return;
-        }
-        doc_.deviceVersion = identity.controller.version;  // chooses the chamber line form
-        out["controller"] = moduleJson(identity.controller);
-        out["rth"] = identity.rthFitted ? moduleJson(identity.rth) : Json();
-        Json warnings = Json::array();
-        if (IsForeignController(identity.controller)) warnings.push_back(LoadText(kForeignInstrumentText));
-        if (IsNewerFirmware(identity.controller.version)) warnings.push_back(LoadText(kNewerFirmwareText));
-        out["warnings"] = warnings;
-    }
-
-    void clockSection(Json& out) {
-        CalendarTime t;
-        if (!ask("clock", commands_.GetClock(t))) {
-            out["clock"] = nullptr;
-            return;
-        }
-        Json clock{{"instrument", dateTimeText(t)}, {"plausible", plausible(t)}};
-        clock["offsetSeconds"] = plausible(t) ? Json(long(vrx::clock().Now() - asLocalTime(t))) : Json();
-        out["clock"] = clock;
-    }
-
-    void projectSection(Json& out) {
-        Json project;
-        char name[32];
-        project["name"] = ask("project name", commands_.GetProjectId(name)) ? Json(utf8(name)) : Json();
-        RecordTime configured{};
-        project["configTime"] =
-            ask("configuration time", commands_.GetConfigTime(configured)) ? Json(recordTimeText(configured)) : Json();
-        int first = 0, interval = 0;
-        project["interval"] = ask("interval", commands_.GetPeriod(0, first, interval)) ? Json(interval) : Json();
-        project["exactTime"] = ask("exact time", commands_.GetExactTime(params_)) ? Json(params_.exactTime != 0) : Json();
-        out["project"] = project;
-    }
-
-    void chambersSection(Json& out) {
-        Json chambers = Json::array();
-        for (int c = 0; c < kChambers; ++c) {
-            ChamberDef def{};
-            bool read = commands_.ReadChamber(def, c, params_);
-            chambers.push_back(ask("chamber", read) ? chamberJson(c, def, params_) : Json{{"chamber", c + 1}});
-        }
-        out["chambers"] = chambers;
-    }
-
-    void sensorsSection(Json& out) {
-        Json sensors = Json::array();
-        for (int slot = 0; slot < kSlots; ++slot) {
-            SensorDef s{};
-            bool read = commands_.ReadSensor(s, slot);
-            sensors.push_back(ask("sensor", read) ? sensorJson(slot, s) : Json{{"slot", cformat("S%d", slot + 1)}});
-        }
-        out["sensors"] = sensors;
-    }
-
-    void statusSection(Json& out) {
-        if (!ask("status line", commands_.GetData(1))) {
-            out["status"] = nullptr;
-            return;
-        }
-        const DeviceStatus& s = doc_.status;
-        const std::int32_t* pump = flagAddress(doc_.current, FlagPump);
-        Json alarms = Json::array();
-        for (int category = 0; category < kAlarmCategories; ++category) {
-            if (!alarmActive(doc_.current, category, &s)) continue;
-            alarms.push_back(Json{{"category", alarmCategoryText(category)}, {"state", alarmText(doc_.current, category)}});
-        }
-        out["status"] = Json{{"time", recordTimeText(doc_.current.time)},
-                             {"mode", keywordOf(kOperatingModeKeywords, s.mode)},
-                             {"activeChamber", s.activeChamber + 1},
-                             {"chamberState", keywordOf(kChamberStateKeywords, s.chamberState)},
-                             {"pump", pump != nullptr && *pump != 0},
-                             {"gaInfo", utf8(s.gaInfo)},
-                             {"alarms", alarms}};
-    }
-
-    CDeviceCommands& commands_;
-    CProjectDoc& doc_;
-    ProjectParams params_{};
-    std::vector<std::string> unanswered_;
-};
+    out["status"] = Json{{"time", recordTimeText(doc.current.time)},
+                         {"mode", operatingModeName(st.mode)},
+                         {"activeChamber", st.activeChamber + 1},
+                         {"chamberState", chamberStateName(st.chamberState)},
+                         {"pump", pump != nullptr && *pump != 0},
+                         {"gaInfo", utf8(st.gaInfo)},
+                         {"alarms", alarms}};
+    return out;
+}
 
 // ---- the person's form ----
 
 std::string text(const Json& value) {
     if (value.is_null()) return "(no answer)";
-    if (value.is_string()) return value.get<std::string>();
+    if (value.is_string()) return shownText(value.get<std::string>());
     if (value.is_boolean()) return value.get<bool>() ? "on" : "off";
     return value.dump();
 }
@@ -242,7 +149,7 @@ void printModule(const char* role, const Json& m) {
 }
 
 void printReport(const Json& r, const std::string& device) {
-    std::printf("Instrument on %s\n", device.c_str());
+    std::printf("Instrument on %s\n", shownText(device).c_str());
     if (r["controller"].is_null()) std::printf("%-12s (no answer)\n", "Controller");
     printModule("Controller", r["controller"]);
     printModule("RTH unit", r.value("rth", Json()));
@@ -282,8 +189,9 @@ void printReport(const Json& r, const std::string& device) {
             std::printf("  %-4s -\n", text(s["slot"]).c_str());
         } else {
             const int decimals = s["decimals"].get<int>();
-            std::printf("  %-4s \"%s\" %s [%s], %d decimals, %.*f to %.*f, %s, %.3f V\n", text(s["slot"]).c_str(),
-                        text(s["id"]).c_str(), text(s["description"]).c_str(), text(s["units"]).c_str(), decimals,
+            std::printf("  %-4s \"%s\" %s [%s], %s, %.*f to %.*f, %s, %.3f V\n", text(s["slot"]).c_str(),
+                        text(s["id"]).c_str(), text(s["description"]).c_str(), text(s["units"]).c_str(),
+                        counted(decimals, "decimal", "decimals").c_str(),
                         decimals, s["minimum"].get<double>(), decimals, s["maximum"].get<double>(),
                         text(s["mode"]).c_str(), s["maxVolts"].get<double>());
         }
@@ -305,56 +213,41 @@ void printReport(const Json& r, const std::string& device) {
                 text(st["pump"]).c_str(), alarms.empty() ? "none" : alarms.c_str());
 }
 
-double secondsSince(std::uint64_t startMs) { return double(clock().TickMs() - startMs) / 1000.0; }
-
 int runProbe(const ProbeOptions& options) {
     CProjectDoc doc;
-    InstrumentSelection& selection = doc.selection;
     std::string path, error;
-    if (!resolveLinkArguments(options.instrument, path, selection, error)) return usageError(error);
-    const bool addressed = !options.instrument.address.empty();
+    if (!resolveLinkArguments(options.instrument, path, doc.selection, error)) return fail(error, 2);
 
     CSerialPort port(path);
-    CPacketLink link(port, selection);
-    if (!link.OpenLink(1)) {
-        std::fprintf(stderr, "vrxtool probe: cannot open %s: %s\n", path.c_str(), std::strerror(link.openError()));
-        return 1;
-    }
-    CDeviceCommands commands(link, doc);
-    const std::uint64_t startMs = clock().TickMs();
-    if (addressed) {
-        // A modem that ends its answers with CR never reports a complete connect; the wake decides.
-        link.RadioConnect();
-    }
-    char reply[kReplyBufferSize];
-    if (!link.RadioWake()) {
-        std::fprintf(stderr, "vrxtool probe: no answer from the instrument on %s (waited %.1f s)\n", path.c_str(),
-                     secondsSince(startMs));
+    CPacketLink link(port, doc.selection);
+    const ConnectResult connected = ConnectInstrument(link, !options.instrument.address.empty());
+    if (connected.failed == ConnectStep::Open) return fail("cannot open " + path + ": " + std::strerror(connected.openError));
+    if (!connected.connected) {
         link.CloseLink();
-        return 1;
+        return fail(cformat("no answer from the instrument on %s (waited %.1f s)", path.c_str(),
+                            double(connected.waitedMs) / 1000.0));
     }
-    if (addressed) {
-        while (link.RecvPacket(reply) && std::strncmp(reply, "OK", 2) == 0) {
-            // the modem's further answers
-        }
+    const std::uint64_t startMs = clock().TickMs() - connected.waitedMs;
+    CDeviceCommands commands(link, doc);
+    const ProbeSnapshot snapshot = TakeProbeSnapshot(commands, doc);
+    if (snapshot.clockOffsetTooLarge && !LoadText(kClockOffsetText).empty() &&
+        ShowMessage(kClockOffsetText, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
+        commands.SetClock();
+        say("the instrument's clock is set to the PC's");
     }
-
-    Probe probe(commands, doc);
-    Json report{{"device", path}};
-    report.update(probe.run());
     link.CloseLink();
-    if (report["controller"].is_null()) {
-        std::fprintf(stderr, "vrxtool probe: the instrument on %s woke but did not identify itself (waited %.1f s)\n",
-                     path.c_str(), secondsSince(startMs));
-        return 1;
+    if (!snapshot.identity) {
+        return fail(cformat("the instrument on %s woke but did not identify itself (waited %.1f s)", path.c_str(),
+                            double(clock().TickMs() - startMs) / 1000.0));
     }
-    if (options.json) std::printf("%s\n", report.dump(2).c_str());
+    Json report{{"device", path}};
+    report.update(reportJson(snapshot, doc));
+    if (options.json) std::printf("%s\n", report.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
     else printReport(report, path);
-    if (!probe.unanswered().empty()) {
+    if (!snapshot.unanswered.empty()) {
         std::string what;
-        for (const auto& w : probe.unanswered()) what += (what.empty() ? "" : ", ") + w;
-        std::fprintf(stderr, "vrxtool probe: no answer from %s to: %s\n", path.c_str(), what.c_str());
-        return 1;
+        for (const auto& w : snapshot.unanswered) what += (what.empty() ? "" : ", ") + w;
+        return fail("no answer from " + path + " to: " + what);
     }
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/json_records.h"
+#include "cli/voice.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
@@ -35,8 +37,8 @@ struct References {
     CChambersDb chambers;
     DatabaseLookup lookup{sensors, chambers};
     References() {
-        if (!sensors.Load()) std::fprintf(stderr, "vrxtool: no usable %s; sensors are unknown\n", kSensorsFileName);
-        if (!chambers.Load()) std::fprintf(stderr, "vrxtool: no usable %s; chambers are unknown\n", kChambersFileName);
+        if (!sensors.Load()) say(std::string("no usable ") + kSensorsFileName + "; sensors are unknown");
+        if (!chambers.Load()) say(std::string("no usable ") + kChambersFileName + "; chambers are unknown");
     }
 };
 
@@ -112,40 +114,22 @@ int addRecords(const std::string& name) {
     if (!rejected.empty()) {
         std::string numbers;
         for (int n : rejected) numbers += (numbers.empty() ? "" : " ") + std::to_string(n);
-        std::printf("rejected lines: %s\n", numbers.c_str());
+        say("rejected lines: " + numbers);
     }
     return rejected.empty() ? 0 : 1;
 }
 
-std::string isoTime(const RecordTime& t) {
-    return cformat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
+std::string isoTime(const RecordTime& t) { return recordTimeText(t); }
 
-nlohmann::ordered_json cellJson(const DataValue& cell) {
-    return {{"value", cell.value}, {"decimals", cell.decimals}, {"invalid", cell.invalid != 0}};
-}
-
-nlohmann::ordered_json recordJson(const DataRecord& r) {
-    nlohmann::ordered_json chambers = nlohmann::ordered_json::array();
-    for (const ChamberValues& chamber : r.chamber) {
-        nlohmann::ordered_json cells = nlohmann::ordered_json::array();
-        for (const DataValue& cell : chamber.cell) cells.push_back(cellJson(cell));
-        chambers.push_back(std::move(cells));
-    }
-    nlohmann::ordered_json slots = nlohmann::ordered_json::array();
-    for (const DataValue& cell : r.slot) slots.push_back(cellJson(cell));
-    return {{"time", isoTime(r.time)}, {"chambers", std::move(chambers)}, {"slots", std::move(slots)},
-            {"flags", std::vector<int>(std::begin(r.flag), std::end(r.flag))}};
-}
-
-template <std::size_t N> std::string text(const char (&field)[N]) { return cp1252ToUtf8(fieldText(field)); }
+// Names and notes from the file, for the terminal: UTF-8 with control characters escaped.
+template <std::size_t N> std::string text(const char (&field)[N]) { return shownText(cp1252ToUtf8(fieldText(field))); }
 
 // A cell for people: its decimals in the user's decimal form, "*" first when invalid.
 std::string cellText(const DataValue& cell) { return valueText(cell, true); }
 
 void printParameters(const CProjectDoc& doc) {
     const ProjectParams& p = doc.params;
-    std::printf("project %s\n", doc.projectName().c_str());
+    std::printf("project %s\n", shownText(doc.projectName()).c_str());
     std::printf("interval %s\nexact time %s\nconfiguration time %s\n", intervalText(int(p.interval)).c_str(),
                 p.exactTime == 1 ? "on" : "off", p.configTime.year ? isoTime(p.configTime).c_str() : "-");
     for (int c = 0; c < kChambers; ++c) {
@@ -179,7 +163,17 @@ int showProject(const std::string& name, bool json) {
     CProjectDoc doc;
     if (!openProject(doc, name)) return 1;
     if (json) {
-        for (const DataRecord& r : doc.records) std::printf("%s\n", recordJson(r).dump().c_str());
+        // The parameters first, then one line per record, written as they go.
+        Json head{{"project", doc.projectName()}, {"parameters", paramsJson(doc.params)},
+                  {"records", doc.records.size()}};
+        std::printf("%s\n", head.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+        std::string line;
+        for (const DataRecord& r : doc.records) {
+            line.clear();
+            appendRecordJson(r, line);
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
         return 0;
     }
     printParameters(doc);
@@ -201,7 +195,7 @@ int listProjects() {
         RecordTime first{}, last{};
         // Files that are not projects are left out, as in the projects dialog.
         if (readProjectSpan(dataPath(name + std::string(kProjectExtension)), first, last) != FileOk) continue;
-        std::printf("%s\t%s\t%s\n", name.c_str(), timeText(first, true).c_str(), timeText(last, true).c_str());
+        std::printf("%s\t%s\t%s\n", shownText(name).c_str(), timeText(first, true).c_str(), timeText(last, true).c_str());
     }
     return 0;
 }
@@ -215,11 +209,11 @@ void addProjectCommands(CLI::App& app) {
     auto name = std::make_shared<std::string>();
     CLI::App* create = group->add_subcommand("new", "create a project with the parameters of the project saved last");
     create->add_option("NAME", *name, "project name")->required();
-    setAction(create, [name] { return newProject(*name); });
+    setAction(create, [name] { return newProject(*name); }, DataFolder::Write);
 
     CLI::App* add = group->add_subcommand("add", "add record lines (the text after RECORD;) from stdin");
     add->add_option("NAME", *name, "project name")->required();
-    setAction(add, [name] { return addRecords(*name); });
+    setAction(add, [name] { return addRecords(*name); }, DataFolder::Write);
 
     auto json = std::make_shared<bool>(false);
     CLI::App* show = group->add_subcommand("show", "the parameters and every record");

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/json_records.h"
+#include "cli/voice.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
@@ -24,11 +26,6 @@ namespace vrx::cli {
 namespace {
 
 using Row = std::vector<std::string>;
-
-int fail(const std::string& what) {
-    std::fprintf(stderr, "vrxtool: %s\n", what.c_str());
-    return 1;
-}
 
 // Characters, not bytes, decide the width of a column: units such as "°C" are two bytes in UTF-8.
 std::size_t displayWidth(const std::string& utf8) {
@@ -53,7 +50,8 @@ void printTable(const std::vector<Row>& rows) {
     }
 }
 
-template <std::size_t N> std::string text(const char (&field)[N]) { return cp1252ToUtf8(fieldText(field)); }
+// Names and texts from files, for the terminal: UTF-8 with control characters escaped.
+template <std::size_t N> std::string text(const char (&field)[N]) { return shownText(cp1252ToUtf8(fieldText(field))); }
 
 // Numbers for people are in the user's decimal form; JSON keeps its own.
 std::string shown(const char* fmt, double v) { return toLocaleDecimal(cformat(fmt, v)); }
@@ -76,7 +74,9 @@ std::string kindName(std::int32_t kind) {
     return cformat("%d", kind);
 }
 
-void printJsonLine(const nlohmann::ordered_json& entry) { std::printf("%s\n", entry.dump().c_str()); }
+void printJsonLine(const Json& entry) {
+    std::printf("%s\n", entry.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+}
 
 bool loadSensors(CSensorsDb& db) {
     if (db.Load()) return true;
@@ -91,10 +91,7 @@ int listSensors(bool json) {
                               "C0 .. C5"}};
     for (const SensorDef& s : db.Sensors()) {
         if (json) {
-            printJsonLine({{"id", text(s.id)}, {"type", text(s.type)}, {"units", text(s.units)},
-                           {"decimals", s.decimals}, {"mode", s.mode}, {"maxVolts", s.maxVolts},
-                           {"coef", s.coef}, {"minimum", s.minimum}, {"maximum", s.maximum},
-                           {"standard", s.standard}, {"description", text(s.description)}});
+            printJsonLine(sensorJson(s));
             continue;
         }
         std::string coef;
@@ -113,7 +110,7 @@ int exportSensors(const std::string& file) {
     CSensorsDb db;
     if (!loadSensors(db)) return 1;
     if (!replaceFile(file, formatSensorsText(db.Sensors()))) return fail(file + ": cannot write the file");
-    std::printf("exported %zu sensors to %s\n", db.Count(), file.c_str());
+    std::printf("exported %s to %s\n", counted(long(db.Count()), "sensor", "sensors").c_str(), shownText(file).c_str());
     return 0;
 }
 
@@ -130,7 +127,8 @@ int importSensors(const std::string& file) {
     CSensorsDb db;
     db.SetSensors(std::move(sensors));
     if (!db.Save()) return fail(dataPath(kSensorsFileName) + ": cannot write the sensors database");
-    std::printf("imported %zu sensors into %s\n", db.Count(), dataPath(kSensorsFileName).c_str());
+    std::printf("imported %s into %s\n", counted(long(db.Count()), "sensor", "sensors").c_str(),
+                shownText(dataPath(kSensorsFileName)).c_str());
     return 0;
 }
 
@@ -141,9 +139,7 @@ int listChambers(bool json) {
                               "Description"}};
     for (const ChamberDef& c : db.Chambers()) {
         if (json) {
-            printJsonLine({{"name", text(c.name)}, {"description", text(c.description)}, {"kind", c.kind},
-                           {"square", c.square}, {"flowMin", c.flowMin}, {"flowMax", c.flowMax}, {"tau", c.tau},
-                           {"dfuRes", c.dfuRes}, {"tOpen", c.tOpen}, {"tClose", c.tClose}});
+            printJsonLine(chamberJson(c));
             continue;
         }
         rows.push_back({text(c.name), kindName(c.kind), shown("%.4f", c.square), shown("%.2f", c.flowMin),
@@ -160,14 +156,14 @@ int listDevices(bool json) {
     std::vector<Row> rows = {{"Name", "Address"}};
     for (const NetDevice& d : devices) {
         if (json) {
-            printJsonLine({{"name", text(d.name)}, {"address", d.address}});
+            printJsonLine({{"name", cp1252ToUtf8(fieldText(d.name))}, {"address", d.address}});
             continue;
         }
         rows.push_back({text(d.name), d.address ? cformat("%u", unsigned(d.address)) : "-"});
     }
     if (json) return 0;
     if (devices.empty()) {
-        std::printf("no instruments in %s: only direct connections\n", dataPath(kNetListFileName).c_str());
+        std::printf("no instruments in %s: only direct connections\n", shownText(dataPath(kNetListFileName)).c_str());
     } else {
         printTable(rows);
     }
@@ -182,11 +178,11 @@ void listCommand(CLI::App& group, const std::string& description, int (*list)(bo
 }
 
 void fileCommand(CLI::App& group, const std::string& name, const std::string& description,
-                      int (*run)(const std::string&)) {
+                 int (*run)(const std::string&), DataFolder folder) {
     auto file = std::make_shared<std::string>();
     CLI::App* cmd = group.add_subcommand(name, description);
     cmd->add_option("FILE", *file, "the readable sensors file")->required();
-    setAction(cmd, [file, run] { return run(*file); });
+    setAction(cmd, [file, run] { return run(*file); }, folder);
 }
 
 }  // namespace
@@ -195,9 +191,9 @@ void addReferenceCommands(CLI::App& app) {
     CLI::App* sensors = app.add_subcommand("sensors", "the sensors database (sensors.dat)");
     sensors->require_subcommand(1);
     listCommand(*sensors, "list the sensors", listSensors);
-    fileCommand(*sensors, "export", "write the sensors in readable form to FILE", exportSensors);
+    fileCommand(*sensors, "export", "write the sensors in readable form to FILE", exportSensors, DataFolder::Read);
     fileCommand(*sensors, "import", "replace sensors.dat by the sensors of FILE, after checking all of it",
-                importSensors);
+                importSensors, DataFolder::Write);
 
     CLI::App* chambers = app.add_subcommand("chambers", "the chambers database (chambers.xcfg)");
     chambers->require_subcommand(1);

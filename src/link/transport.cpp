@@ -172,7 +172,12 @@ bool CPacketLink::RadioConnect() {
 
 bool CPacketLink::RadioWake() {
     char reply[kReplyBufferSize];
-    return Transact("+\r", reply, 1, nullptr) && beginsWith(reply, "OK");
+    if (!Transact("+\r", reply, 1, nullptr)) return false;
+    // Line noise (bytes above 0x7F, which no answer holds) may stand in front of the answer. An addressed
+    // answer loses it in the noise trim, but a direct line's bare "OK" has no ";" for that trim to find.
+    const char* answer = reply;
+    while (static_cast<unsigned char>(*answer) >= 0x80) ++answer;
+    return beginsWith(answer, "OK");
 }
 
 }  // namespace vrx

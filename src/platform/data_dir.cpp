@@ -38,7 +38,7 @@ bool isDirectory(const std::string& path) {
 
 // The folder must be usable: an existing directory, or a new one whose parent exists (a user who
 // names a fresh folder expects it to be made). Anything else is reported, never silently replaced.
-bool prepareFolder(const std::string& dir, std::string& error) {
+bool prepareFolder(const std::string& dir, bool mayCreate, std::string& error) {
     if (dir.empty()) {
         error = "--data-dir: the folder name is empty";
         return false;
@@ -51,6 +51,10 @@ bool prepareFolder(const std::string& dir, std::string& error) {
     }
     if (errno != ENOENT) {
         error = "--data-dir " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!mayCreate) {
+        error = "--data-dir " + dir + ": no such folder";
         return false;
     }
     if (mkdir(dir.c_str(), 0777) == 0 || (errno == EEXIST && isDirectory(dir))) return true;
@@ -99,7 +103,11 @@ bool applyDataDirArgument(int& argc, char** argv, std::string& error) {
         setDataDir(executableFolder());
         return true;
     }
-    if (!prepareFolder(dir, error)) return false;
+    return useDataDir(dir, true, error);
+}
+
+bool useDataDir(const std::string& dir, bool mayCreate, std::string& error) {
+    if (!prepareFolder(dir, mayCreate, error)) return false;
     // Absolute, so paths in messages are complete and a later change of the working folder is harmless.
     std::error_code ec;
     auto absolute = std::filesystem::absolute(dir, ec);

@@ -14,4 +14,8 @@ std::string dataPath(std::string_view fileName);  // dataDir() + "/" + fileName
 // otherwise sets the executable's folder. Returns false with a message when DIR is unusable.
 bool applyDataDirArgument(int& argc, char** argv, std::string& error);
 
+// Makes DIR the data folder. A missing DIR is created (its parent must exist) when mayCreate, else
+// refused; false with a message naming DIR when it is unusable.
+bool useDataDir(const std::string& dir, bool mayCreate, std::string& error);
+
 }  // namespace vrx

@@ -166,6 +166,20 @@ TEST_F(ProbeEndToEnd, ReachesANamedInstrumentThroughTheRadioModemAndWarnsOfNewer
     EXPECT_NE(absent.err.find("no answer from the instrument on " + device), std::string::npos) << absent.err;
 }
 
+// Noise in front of every reply: the wake's bare "OK" on a direct line has no address prefix for the
+// noise trim to find, and must still wake the instrument.
+TEST_F(ProbeEndToEnd, ADirectLineWithNoiseIsReachedAndKeywordsMatchTheListings) {
+    Simulator sim(data_.file("sim.link"), {"--noise", "8"});
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--json"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    auto report = nlohmann::json::parse(o.out);
+    EXPECT_EQ(report["records"], 200);
+    EXPECT_EQ(report["sensors"][0]["mode"], "STD");  // as sensors list --json names it
+    EXPECT_EQ(report["chambers"][2]["kind"], "DRK");  // as chambers list --json names it
+}
+
 TEST_F(ProbeEndToEnd, ASilentLineNamesTheDeviceAndTheWait) {
     int master = -1, slave = -1;
     char name[256];

@@ -344,6 +344,17 @@ TEST_F(TransportTest, RadioWakeIsAddressedAndWantsOk) {
     EXPECT_EQ(device_.lines(), (std::vector<std::string>{":n7;+\r", ":n7;+\r"}));
 }
 
+// A direct line's "OK" has no ";" for the noise trim, so noise in front of it must not fail the wake;
+// anything but "OK" after the noise still does.
+TEST_F(TransportTest, RadioWakeOnADirectLineLooksPastLineNoise) {
+    device_.answer("+\r", "\x9A\xF3\x80\xFFOK\r");
+    EXPECT_TRUE(link_.RadioWake());
+    device_.answer("+\r", "\x9A\xF3NO\r");
+    EXPECT_FALSE(link_.RadioWake());
+    device_.answer("+\r", "x\x9AOK\r");
+    EXPECT_FALSE(link_.RadioWake());
+}
+
 // ---------------------------------------------------------------- open, close, data log hand-over
 
 TEST_F(TransportTest, OpenLinkAppliesTheLineSettings) {

@@ -154,7 +154,7 @@ TEST_F(Vrxtool, ChambersListJson) {
     }
     auto dark = nlohmann::json::parse(lines[3]);
     EXPECT_EQ(dark["name"], "LC-4D Dark");
-    EXPECT_EQ(dark["kind"], 2);
+    EXPECT_EQ(dark["kind"], "DRK");  // the keyword of the chamber lines, as in probe --json
     EXPECT_EQ(dark["tau"], 0.0);
 }
 
