@@ -21,12 +21,15 @@ bool resolveLinkArguments(const LinkArguments& arguments, std::string& devicePat
         error = "--port wants a device path or a port number from 1";
         return false;
     }
-    if (arguments.name.size() >= sizeof selection.deviceName) {
+    if (arguments.name.size() > kMaxDeviceNameChars) {
         error = "--name takes at most 31 characters";
         return false;
     }
-    std::memset(selection.deviceName, 0, sizeof selection.deviceName);
-    std::memcpy(selection.deviceName, arguments.name.data(), arguments.name.size());
+    std::string why;
+    if (!setDeviceName(selection, arguments.name, why)) {
+        error = "--name: " + why;
+        return false;
+    }
     selection.deviceAddress = kDirectAddress;
     if (!arguments.address.empty() && !parseRadioAddress(arguments.address, selection.deviceAddress)) {
         error = "--address wants a hexadecimal radio address (0 to FFFF)";

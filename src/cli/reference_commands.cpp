@@ -152,7 +152,9 @@ int listChambers(bool json) {
 
 int listDevices(bool json) {
     // A missing or broken list is no error: the program then works with direct lines only.
-    std::vector<NetDevice> devices = LoadNetDevices();
+    std::vector<std::string> skipped;
+    std::vector<NetDevice> devices = LoadNetDevices(&skipped);
+    for (const std::string& why : skipped) std::fprintf(stderr, "vrxtool devices list: %s: left out: %s\n", kNetListFileName, why.c_str());
     std::vector<Row> rows = {{"Name", "Address"}};
     for (const NetDevice& d : devices) {
         if (json) {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/c_number.h"
+#include "records/device_name.h"
 
 namespace vrx {
 namespace {
@@ -27,10 +29,19 @@ bool beginsWithIgnoringCase(const char* text, const char* expected, std::size_t 
 
 bool beginsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-// Noise in front of an addressed reply: from the first ";" walk back over letters, digits and ";";
-// the character the walk stops at (normally the ":" of the prefix) becomes the line's first.
-// `length` counts stored bytes, so a zero byte met on the way stops the walk and empties the line.
-void trimLeadingNoise(char* line, std::size_t length) {
+// Noise in front of a reply. With an address prefix for the selected name in the line, the line
+// starts there: names may hold characters such as "-" that the general walk below stops at.
+// Otherwise from the first ";" walk back over letters, digits and ";"; the character the walk stops
+// at (normally the ":" of the prefix) becomes the line's first. `length` counts stored bytes, so a
+// zero byte met on the way stops the walk and empties the line.
+void trimLeadingNoise(char* line, std::size_t length, std::string_view prefix) {
+    if (!prefix.empty()) {
+        const std::size_t at = std::string_view(line, length).find(prefix);
+        if (at != std::string_view::npos) {
+            if (at > 0) std::memmove(line, line + at, length - at + 1);
+            return;
+        }
+    }
     const void* found = std::memchr(line, ';', length);
     if (found == nullptr) return;
     std::size_t at = std::size_t(static_cast<const char*>(found) - line);
@@ -43,9 +54,13 @@ void trimLeadingNoise(char* line, std::size_t length) {
     std::memmove(line, line + at, length - at + 1);
 }
 
+std::string_view selectedName(const InstrumentSelection& sel) {
+    return std::string_view(sel.deviceName, strnlen(sel.deviceName, sizeof sel.deviceName));
+}
+
 std::string addressPrefix(const InstrumentSelection& sel) {
-    std::string name(sel.deviceName, strnlen(sel.deviceName, sizeof sel.deviceName));
-    return name.empty() ? std::string() : ":" + name + ";";
+    const std::string_view name = selectedName(sel);
+    return name.empty() ? std::string() : ":" + std::string(name) + ";";
 }
 
 }  // namespace
@@ -77,7 +92,14 @@ void CPacketLink::CloseLink() {
 bool CPacketLink::SendPacket(const char* command) {
     const std::size_t length = std::strlen(command);
     std::string prefix;
-    if (std::strncmp(command, "+++", 3) != 0 && std::strncmp(command, "AT", 2) != 0) prefix = addressPrefix(sel_);
+    if (std::strncmp(command, "+++", 3) != 0 && std::strncmp(command, "AT", 2) != 0) {
+        prefix = addressPrefix(sel_);
+        // The last guard of a name that did not come through setDeviceName: it would add commands.
+        if (!isWireSafeName(selectedName(sel_))) {
+            logs_->Trace("SendPacket(0) refused: unusable device name");
+            return false;
+        }
+    }
     std::size_t written = 0;
     try {
         // A prefix cut short would turn the command into a line for nobody, so it is not sent then.
@@ -111,14 +133,7 @@ bool CPacketLink::RecvPacket(char* reply) {
     if (!complete) return false;
 
     const std::string prefix = addressPrefix(sel_);
-    // A name may hold characters the noise trim stops at ("unit-a1"); where the line holds the
-    // instrument's own prefix, what comes before it is the noise.
-    const char* own = prefix.empty() ? nullptr : std::strstr(reply, prefix.c_str());
-    if (own != nullptr) {
-        if (own != reply) std::memmove(reply, own, std::strlen(own) + 1);
-    } else {
-        trimLeadingNoise(reply, stored);
-    }
+    trimLeadingNoise(reply, stored, prefix);
 
     bool accepted = true;
     if (!prefix.empty()) {

@@ -9,6 +9,7 @@
 #include "link/serial_device.h"
 #include "platform/clock.h"
 #include "platform/logs.h"
+#include "records/device_name.h"  // setDeviceName: the checked way to select an instrument
 #include "records/records.h"
 
 namespace vrx {

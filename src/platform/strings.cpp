@@ -12,6 +12,12 @@ constexpr TextEntry kTexts[] = {
     {10111, "Sorry, online help is not available!"},
     {10116, "Do you want to transfer this project to VRX-30C now?"},
 
+    // ---- Instrument names on the wire, and one writer per file ---------------------------
+    {62001, "The instrument name \"%1\" can not be used: %2."},
+    {62002, "it is longer than 31 characters"},
+    {62003, "it holds a control character"},
+    {62004, "it holds \"%1\""},
+
     // ---- Project document and project file ----------------------------------------------
     {10007, "Error opening file!\n\n%1"},
     {10008, "Load failed - invalid file format!\n\n%1\n"},

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
 #include "platform/safe_file.h"
+#include "records/device_name.h"
 #include "refdb/xml_text.h"
 
 namespace vrx {
@@ -33,7 +34,7 @@ std::uint16_t readAddress(const TiXmlElement* device) {
 
 }  // namespace
 
-std::vector<NetDevice> parseNetDevices(std::string xml) {
+std::vector<NetDevice> parseNetDevices(std::string xml, std::vector<std::string>* skipped) {
     std::vector<NetDevice> devices;
     TiXmlDocument doc;
     if (!parseXmlText(std::move(xml), doc, TIXML_DEFAULT_ENCODING)) return devices;
@@ -43,17 +44,23 @@ std::vector<NetDevice> parseNetDevices(std::string xml) {
         NetDevice d{};
         readName(e, d.name);
         d.address = readAddress(e);
+        if (std::string why = deviceNameProblem(fieldText(d.name)); !why.empty()) {
+            if (skipped) skipped->push_back(why);
+            continue;
+        }
         devices.push_back(d);
     }
     return devices;
 }
 
-std::vector<NetDevice> loadNetDevicesFile(const std::string& path) {
+std::vector<NetDevice> loadNetDevicesFile(const std::string& path, std::vector<std::string>* skipped) {
     std::string xml;
     if (!readFile(path, xml)) return {};
-    return parseNetDevices(std::move(xml));
+    return parseNetDevices(std::move(xml), skipped);
 }
 
-std::vector<NetDevice> LoadNetDevices() { return loadNetDevicesFile(dataPath(kNetListFileName)); }
+std::vector<NetDevice> LoadNetDevices(std::vector<std::string>* skipped) {
+    return loadNetDevicesFile(dataPath(kNetListFileName), skipped);
+}
 
 }  // namespace vrx

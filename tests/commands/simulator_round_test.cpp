@@ -279,5 +279,35 @@ TEST_P(SimulatorRound, RecordsAndStatus) {
     ASSERT_TRUE(commands_.SetPower(PowerZero, true));
 }
 
+// The sample installation's instruments are named like these: the dashed name must reach its
+// instrument through the radio modem, with line noise in front of every reply.
+TEST(RadioNames, ADashedNameReachesItsInstrumentThroughNoise) {
+    test::ScopedDataDir dataDir;
+    test::ScopedFakeClock clock;
+    sim::InstrumentOptions a1 = instrumentWith("1.0.2.0"), b2 = instrumentWith("1.0.2.0");
+    a1.name = "unit-a1";
+    a1.address = 0x1A;
+    b2.name = "unit-b2";
+    b2.address = 0x1B;
+    sim::RadioModem modem{{a1, b2}};
+    sim::FaultOptions faults;
+    faults.noiseBytes = 3;
+    sim::Endpoint endpoint{modem, faults};
+    sim::SimSerialDevice device{endpoint};
+    CProjectDoc doc;
+    std::string why;
+    ASSERT_TRUE(setDeviceName(doc.selection, "unit-a1", why)) << why;
+    doc.selection.deviceAddress = 0x1A;
+    CPacketLink link{device, doc.selection, clock.fake};
+    CDeviceCommands commands{link, doc, clock.fake};
+    ASSERT_TRUE(link.OpenLink(1));
+    int mode = -1;
+    ASSERT_TRUE(commands.GetMode(mode));
+    EXPECT_EQ(mode, ModeManual);
+    EXPECT_TRUE(commands.SetMode(ModeStop));
+    ASSERT_TRUE(commands.GetMode(mode));
+    EXPECT_EQ(mode, ModeStop);
+}
+
 }  // namespace
 }  // namespace vrx

@@ -10,6 +10,7 @@
 #include "platform/logs.h"
 #include "link/transport.h"
 #include "platform/c_number.h"
+#include "platform/codepage.h"
 #include "platform/data_dir.h"
 #include "platform/safe_file.h"
 #include "platform/settings.h"
@@ -138,6 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecvCase{"ZeroByteOnTheWalkEmptiesLine", "", "ab\0cd;x\r"s, true, ""},
         RecvCase{"ZeroByteAfterSemicolonCutsText", "", "ab;c\0d\r"s, true, "ab;c"},
         RecvCase{"LineFeedInsideDropped", "", "MO\nDE\n;1\r", true, "MODE;1\r"},
+        // Names with characters the general walk stops at: the selected name's prefix is found whole.
+        RecvCase{"DashedNameAccepted", "unit-a1", ":unit-a1;MODE;STOP\r", true, "MODE;STOP\r"},
+        RecvCase{"NoiseBeforeDashedName", "unit-a1", "\xFF\xFE:unit-a1;MODE;STOP\r", true, "MODE;STOP\r"},
+        RecvCase{"NoiseWithSemicolonBeforeName", "unit-a1", "x;\x80:unit-a1;OK\r", true, "OK\r"},
+        RecvCase{"OtherDashedNameRejected", "unit-a1", ":unit-b2;MODE;STOP\r", false, "-b2;MODE;STOP\r"},
         RecvCase{"FullLineWithoutCr", "", std::string(8190, 'x'), true, std::string(8190, 'x')}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -448,6 +454,40 @@ TEST_F(TransportTest, WaitsStampsAndTraceGoThroughTheClockAndLogsItWasHanded) {
     const std::string stamp = cformat("%02d.%02d.%04d %02d:%02d:%02d.%03d", sent.day, sent.month, sent.year,
                                       sent.hour, sent.minute, sent.second, sent.millisecond);
     EXPECT_EQ(trace.rfind(stamp + " - SendPacket(5) [mode\r]", 0), 0u) << trace;
+}
+
+// ---------------------------------------------------------------- names on the wire
+
+TEST(DeviceNames, ANameThatWouldSplitOrEndALineIsRefusedWhereItIsSet) {
+    struct Case {
+        std::string name;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"", true}, {"unit-a1", true}, {"n7", true}, {std::string(31, 'a'), true}, {"Feld \xE9 2", true},
+        {"a\rmode;STOP\r", false}, {"a\nb", false}, {"a\tb", false}, {"a\x7F", false}, {std::string("a\0b", 3), false},
+        {"a;b", false}, {"a:b", false}, {"a\"b", false}, {std::string(32, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        InstrumentSelection selection;
+        setField(selection.deviceName, "before");
+        std::string why;
+        EXPECT_EQ(setDeviceName(selection, c.name, why), c.usable) << c.name;
+        EXPECT_EQ(why.empty(), c.usable) << c.name;
+        EXPECT_EQ(fieldText(selection.deviceName), c.usable ? c.name : "before") << c.name;
+        EXPECT_EQ(why.find_first_of("\r\n"), std::string::npos) << "a message of one line: " << why;
+    }
+    std::string why;
+    InstrumentSelection selection;
+    ASSERT_FALSE(setDeviceName(selection, "a\rmode;STOP\r", why));
+    EXPECT_EQ(why, "The instrument name \"a\\x0Dmode;STOP\\x0D\" can not be used: it holds a control character.");
+}
+
+TEST_F(TransportTest, ANameSetAroundTheCheckSendsNothing) {
+    address("a\rmode;STOP");
+    EXPECT_FALSE(link_.SendPacket("info\r"));
+    EXPECT_EQ(device_.written(), "");
+    EXPECT_TRUE(link_.SendPacket("+++")) << "the modem's own lines carry no name";
 }
 
 }  // namespace

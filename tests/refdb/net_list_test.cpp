@@ -30,6 +30,17 @@ TEST(NetList, NameIsLowerCaseAndAddressDecimal) {
     EXPECT_EQ(parsed(net("<device id=\"Unit-A1\" xsaddr=\"26\"/>")), (std::vector<Entry>{{"unit-a1", 26}}));
 }
 
+TEST(NetList, AnEntryWhoseNameWouldSplitALineIsLeftOutWithAMessage) {
+    std::vector<std::string> skipped;
+    const std::string xml = net("<device id=\"a&#13;mode;STOP\" xsaddr=\"1\"/>\n<device id=\"unit-a1\" xsaddr=\"2\"/>\n"
+                                "<device id=\"b:c\" xsaddr=\"3\"/>\n");
+    EXPECT_EQ(entries(parseNetDevices(xml, &skipped)), (std::vector<Entry>{{"unit-a1", 2}}));
+    ASSERT_EQ(skipped.size(), 2u);
+    EXPECT_NE(skipped[0].find("control character"), std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[1].find("b:c"), std::string::npos) << skipped[1];
+    EXPECT_EQ(parsed(xml).size(), 1u) << "left out without anyone asking why too";
+}
+
 TEST(NetList, AddressIsZeroUnlessItReadsAsASixteenBitNumber) {
     struct Case {
         const char* attribute;
