@@ -93,7 +93,15 @@ INSTANTIATE_TEST_SUITE_P(Faults, SyncFaultCase, ::testing::ValuesIn(kFaults),
 // folder: otherwise nothing is opened or created, and the user is told the name.
 TEST_F(SyncFaults, AnInstrumentProjectNameThatIsNoSafeFileName) {
     noProjectOpen();
-    const auto parentBefore = folderEntries(std::filesystem::path(data_.path()).parent_path().string());
+    // Other programs use the parent folder (the system's temporary folder) meanwhile: only project
+    // files there would be this test's.
+    const auto projectsBeside = [this] {
+        std::vector<std::string> names;
+        for (const std::string& name : folderEntries(std::filesystem::path(data_.path()).parent_path().string()))
+            if (name.ends_with(".phj")) names.push_back(name);
+        return names;
+    };
+    const auto parentBefore = projectsBeside();
     for (const char* name : {"../x", "/", "a/b", "..", ".hidden", "back\\slash"}) {
         SCOPED_TRACE(name);
         ScopedPrompts prompts;
@@ -109,7 +117,7 @@ TEST_F(SyncFaults, AnInstrumentProjectNameThatIsNoSafeFileName) {
         EXPECT_EQ(dataFiles(), before);
         EXPECT_EQ(instrument().mode(), sim::ModeStart);
     }
-    EXPECT_EQ(folderEntries(std::filesystem::path(data_.path()).parent_path().string()), parentBefore);
+    EXPECT_EQ(projectsBeside(), parentBefore);
 }
 
 // The user takes the instrument's name for the open project, and that name is no safe file name.
