@@ -6,10 +6,10 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/voice.h"
 #include "export/record_export.h"
 #include "export/table_columns.h"
 #include "export/text_table_file.h"
-#include "platform/prompts.h"
 #include "platform/settings.h"
 #include "project/database_lookup.h"
 #include "project/document.h"
@@ -18,28 +18,6 @@
 
 namespace vrx::cli {
 namespace {
-
-constexpr const char* kPrefix = "vrxtool export: ";
-
-void fail(const std::string& what) { std::fprintf(stderr, "%s%s\n", kPrefix, what.c_str()); }
-
-// The core's messages (a refused name, a bad project file) as one line each.
-class OneLinePrompts final : public Prompts {
-public:
-    int Show(int, PromptIcon, PromptButtons, const std::string& text) override {
-        std::string line;
-        for (char c : text) {
-            if (c == '\n' || c == '\r') {
-                if (!line.empty() && line.back() != ' ') line += ' ';
-            } else {
-                line += c;
-            }
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        fail(line);
-        return AnswerOk;
-    }
-};
 
 struct Options {
     std::string name;
@@ -51,16 +29,10 @@ struct Options {
 };
 
 int exportProject(const Options& o) {
-    OneLinePrompts oneLine;
-    setPrompts(&oneLine);
-    struct Restore {
-        ~Restore() { setPrompts(nullptr); }
-    } restore;
-
     CSensorsDb sensors;
     CChambersDb chambers;
-    if (!sensors.Load()) fail(std::string("no usable ") + kSensorsFileName + "; sensors are unknown");
-    if (!chambers.Load()) fail(std::string("no usable ") + kChambersFileName + "; chambers are unknown");
+    if (!sensors.Load()) say(std::string("no usable ") + kSensorsFileName + "; sensors are unknown");
+    if (!chambers.Load()) say(std::string("no usable ") + kChambersFileName + "; chambers are unknown");
     DatabaseLookup lookup(sensors, chambers);
     CProjectDoc doc(&lookup);
 
@@ -70,10 +42,7 @@ int exportProject(const Options& o) {
         return 1;
     }
     const std::string& path = *named;
-    if (!std::filesystem::exists(path)) {
-        fail("no project " + o.name + " (" + path + ")");
-        return 1;
-    }
+    if (!std::filesystem::exists(path)) return fail("no project " + o.name + " (" + path + ")");
     if (const int result = doc.load(path); result != FileOk) {
         CProjectDoc::reportFileError(result, path);
         return 1;
@@ -91,21 +60,14 @@ int exportProject(const Options& o) {
     if (o.file == "-") {
         StdoutSink out;
         CTextTableFile writer(out, false);
-        if (!WriteTable(table, markInvalid, writer)) {
-            fail("cannot write to standard output");
-            return 1;
-        }
-        return 0;
+        return WriteTable(table, markInvalid, writer) ? 0 : fail("cannot write to standard output");
     }
     std::error_code ec;
-    if (!o.force && std::filesystem::exists(o.file, ec)) {
-        fail(o.file + " exists; --force replaces it");
-        return 1;
-    }
+    if (!o.force && std::filesystem::exists(o.file, ec)) return fail(o.file + " exists; --force replaces it");
     switch (ExportToFile(table, o.file, markInvalid)) {
     case ExportDone: return 0;
-    case ExportCannotCreate: fail("cannot create " + o.file); return 1;
-    default: fail("cannot write " + o.file); return 1;
+    case ExportCannotCreate: return fail("cannot create " + o.file);
+    default: return fail("cannot write " + o.file);
     }
 }
 
