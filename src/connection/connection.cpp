@@ -297,6 +297,7 @@ CConnection::StepEnd CConnection::StepDownload(bool manual) {
     }
 
     bool result = true;
+    fileFailed_ = false;
     if (doc_.recordsWaiting > 1) {
         seams_.frame.SetStatusText(kPleaseWaitText);
         result = RunSynchronization();
@@ -318,7 +319,8 @@ CConnection::StepEnd CConnection::StepDownload(bool manual) {
     seams_.frame.RefreshControlPanel();
     if (!result) {
         commands_->CheckRecords();
-        return StepEnd::Failure;
+        // Records that cannot be stored stay in the instrument; the next connection asks for them again.
+        return fileFailed_ ? StepEnd::Disconnect : StepEnd::Failure;
     }
     return StepReadRecordTime();
 }
@@ -333,7 +335,12 @@ bool CConnection::ReceiveOneRecord() {
     if (!got) return false;
     const char* separator = std::strchr(line, ';');
     if (separator == nullptr) return false;
-    return doc_.AddData(separator + 1).stored();
+    const AddDataResult added = doc_.AddData(separator + 1);
+    if (added.decoded && !added.stored()) {
+        CProjectDoc::reportFileError(added.file, doc_.path(), seams_.prompts);
+        fileFailed_ = true;
+    }
+    return added.stored();
 }
 
 CConnection::StepEnd CConnection::StepReadRecordTime() {

@@ -180,6 +180,7 @@ private:
     int progressPos_ = 0;
     unsigned periodMs_ = kPeriodMs;
     bool ownsViewUpdates_ = false;
+    bool fileFailed_ = false;  // a record could not be written to the project file in this step
 };
 
 }  // namespace vrx

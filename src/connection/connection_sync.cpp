@@ -5,12 +5,36 @@
 #include "connection/synchronization.h"
 
 namespace vrx {
+namespace {
+
+constexpr int kFirstFileError = 10007;  // 10006 + a file result: cannot open, bad format, write failed
+constexpr int kLastFileError = 10009;
+
+// Passes every message on and notes whether one was a file error.
+class FileErrorWatch final : public Prompts {
+public:
+    explicit FileErrorWatch(Prompts& to) : to_(to) {}
+    int Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) override {
+        if (id >= kFirstFileError && id <= kLastFileError) seen = true;
+        return to_.Show(id, icon, buttons, text);
+    }
+    bool seen = false;
+
+private:
+    Prompts& to_;
+};
+
+}  // namespace
 
 bool CConnection::RunSynchronization() {
     std::unique_ptr<ChoiceSurface> surface = seams_.choiceSurface ? seams_.choiceSurface() : nullptr;
     if (!surface) return false;
-    SyncContext context{*link_, *commands_, doc_, seams_.sensors, seams_.chambers, seams_.clock, seams_.prompts};
-    return ::vrx::RunSynchronization(context, *surface);
+    FileErrorWatch prompts(seams_.prompts);
+    SyncContext context{*link_, *commands_, doc_, seams_.sensors, seams_.chambers, seams_.clock, prompts};
+    const bool result = ::vrx::RunSynchronization(context, *surface);
+    // The user has been told; asking again every tick would only repeat the message.
+    if (prompts.seen) fileFailed_ = true;
+    return result;
 }
 
 bool CConnection::CheckProjectSensors() {

@@ -1,0 +1,40 @@
+#include "connection/headless_driver.h"
+
+#include <algorithm>
+
+namespace vrx {
+namespace {
+constexpr std::uint64_t kWaitSliceMs = 100;
+}
+
+bool SettledOnline(const CProjectDoc& doc) {
+    return doc.online && doc.synchronized && !doc.connecting && doc.pollState == PollState::Idle;
+}
+
+bool HeadlessDriver::Wait(std::uint64_t ms) {
+    const std::uint64_t end = clock_.TickMs() + ms;
+    for (std::uint64_t now = clock_.TickMs(); now < end; now = clock_.TickMs()) {
+        if (stopped()) return false;
+        clock_.SleepMs(unsigned(std::min(kWaitSliceMs, end - now)));
+    }
+    return !stopped();
+}
+
+DriveEnd HeadlessDriver::RunUntil(const std::function<bool()>& done, std::uint64_t limitMs) {
+    const std::uint64_t start = clock_.TickMs();
+    for (;;) {
+        if (stopped()) return DriveEnd::Stopped;
+        if (!connection_.portOpen()) return DriveEnd::Disconnected;
+        const std::uint64_t tickStart = clock_.TickMs();
+        connection_.Tick();
+        if (done()) return DriveEnd::Done;
+        if (!connection_.portOpen()) return DriveEnd::Disconnected;
+        if (clock_.TickMs() - start >= limitMs) return DriveEnd::TimedOut;
+        // A timer fires a period after the last time it fired; a long tick is followed at once.
+        const std::uint64_t spent = clock_.TickMs() - tickStart;
+        const std::uint64_t period = connection_.TimerPeriodMs();
+        if (spent < period && !Wait(period - spent)) return DriveEnd::Stopped;
+    }
+}
+
+}  // namespace vrx

@@ -1,0 +1,37 @@
+#pragma once
+// The polling loop without a window: ticks at the period the loop asks for, on a clock, as the
+// desktop program's timer does. vrxtool's download and the long tests run the loop through it.
+#include <csignal>
+#include <cstdint>
+#include <functional>
+
+#include "connection/connection.h"
+#include "platform/clock.h"
+
+namespace vrx {
+
+enum class DriveEnd { Done, Disconnected, Stopped, TimedOut };
+
+class HeadlessDriver {
+public:
+    // stop: set from a signal handler to end the run between two ticks (may be null).
+    HeadlessDriver(CConnection& connection, Clock& clock, const volatile std::sig_atomic_t* stop = nullptr)
+        : connection_(connection), clock_(clock), stop_(stop) {}
+
+    // Ticks until `done` holds after a tick (Done), the port is closed (Disconnected), the stop flag
+    // is set (Stopped) or `limitMs` of the clock have passed (TimedOut).
+    DriveEnd RunUntil(const std::function<bool()>& done, std::uint64_t limitMs);
+    // Waits `ms` on the clock, in slices, giving up early when the stop flag is set.
+    bool Wait(std::uint64_t ms);
+    bool stopped() const { return stop_ != nullptr && *stop_ != 0; }
+
+private:
+    CConnection& connection_;
+    Clock& clock_;
+    const volatile std::sig_atomic_t* stop_;
+};
+
+// Connected, identified and synchronized, and no request waiting.
+bool SettledOnline(const CProjectDoc& doc);
+
+}  // namespace vrx
