@@ -18,6 +18,7 @@ void addReferenceCommands(CLI::App& app);  // sensors, chambers, devices
 void addProjectCommands(CLI::App& app);    // project new/add/show/list/delete
 void addLinkCommands(CLI::App& app);       // term
 void addProbeCommand(CLI::App& app);       // probe
+void addDownloadCommand(CLI::App& app);    // download
 void addExportCommand(CLI::App& app);      // export
 
 }  // namespace vrx::cli

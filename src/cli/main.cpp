@@ -72,6 +72,7 @@ int run(int argc, char** argv) {
     addLinkCommands(app);
     addProbeCommand(app);
     addExportCommand(app);
+    addDownloadCommand(app);
 
     try {
         app.parse(argc, argv);

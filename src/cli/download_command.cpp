@@ -1,0 +1,219 @@
+// vrxtool download: brings an instrument's new records into a project file with the desktop
+// program's own polling loop - connect, identify, synchronize, download - and prints what came.
+// With --watch it stays connected and downloads every record as it falls due (a field PC, a
+// systemd service) until SIGTERM or SIGINT; the project file is whole after every record.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/link_arguments.h"
+#include "connection/connection.h"
+#include "connection/download_summary.h"
+#include "connection/headless_driver.h"
+#include "connection/preference_surface.h"
+#include "link/serial_port.h"
+#include "platform/clock.h"
+#include "platform/prompts.h"
+#include "project/database_lookup.h"
+#include "project/document.h"
+#include "refdb/chambers_db.h"
+#include "refdb/net_list.h"
+#include "refdb/sensors_db.h"
+
+namespace vrx::cli {
+namespace {
+
+constexpr std::uint64_t kSettleLimitMs = 15 * 60 * 1000;  // link search, identification, synchronization
+constexpr std::uint64_t kDownloadLimitMs = 6 * 60 * 60 * 1000;  // 10000 records at 9600 baud, with room
+constexpr std::uint64_t kReconnectPauseMs = 60 * 1000;
+
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop(int) { stopRequested = 1; }
+
+struct DownloadOptions {
+    LinkArguments instrument;
+    std::string deviceName;  // an instrument of net.xcfg
+    std::string project;
+    std::string prefer = "ask";
+    bool watch = false;
+};
+
+int fail(const std::string& what, int code = 1) {
+    std::fprintf(stderr, "vrxtool download: %s\n", what.c_str());
+    return code;
+}
+
+// The frame of a program without a window: nothing to paint.
+class NoFrame final : public FrameServices {};
+
+// A question of the synchronization put to the terminal; nothing (Cancel) at the end of input.
+std::optional<SyncButton> askOnTerminal(const CSyncEngine& engine) {
+    const SyncView& v = engine.view();
+    std::fprintf(stderr, "%s\n", v.text.c_str());
+    struct Choice {
+        SyncButton button;
+        const char* key;
+    };
+    const Choice choices[] = {{ButtonInstrument, "i"}, {ButtonPC, "p"}, {ButtonInstrumentAll, "I"},
+                              {ButtonPCAll, "P"}, {ButtonViewDetails, "d"}};
+    std::string offer;
+    for (const Choice& c : choices)
+        if (v.buttonShown[c.button])
+            offer += std::string(offer.empty() ? "" : ", ") + c.key + " = " + std::string(SyncButtonCaption(c.button));
+    for (;;) {
+        std::fprintf(stderr, "[%s, c = Cancel] ", offer.c_str());
+        std::string answer;
+        if (!std::getline(std::cin, answer) || answer == "c") return std::nullopt;
+        for (const Choice& c : choices)
+            if (answer == c.key && v.buttonShown[c.button]) return c.button;
+    }
+}
+
+bool openOrCreateProject(CProjectDoc& doc, const std::string& name) {
+    const auto path = CProjectDoc::projectPath(name);
+    if (!path) {
+        CProjectDoc::reportFileError(FileCannotOpen, name);
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(*path, ec)) {
+        // A new project of this name; the synchronization fills it from the instrument or sends it there.
+        doc.reset();
+        doc.setPath(*path);
+        const int saved = doc.save();
+        if (saved != FileOk) CProjectDoc::reportFileError(saved, *path);
+        return saved == FileOk;
+    }
+    const int loaded = doc.load(*path);
+    if (loaded != FileOk) CProjectDoc::reportFileError(loaded, *path);
+    return loaded == FileOk;
+}
+
+void printSummary(const CProjectDoc& doc, std::size_t countBefore, const RecordTime& lastBefore) {
+    for (const std::string& line : SummaryLines(SummarizeDownload(doc, countBefore, lastBefore)))
+        std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+const char* driveProblem(DriveEnd end) {
+    switch (end) {
+    case DriveEnd::Disconnected: return "the connection ended";
+    case DriveEnd::TimedOut: return "the instrument did not finish in time";
+    case DriveEnd::Stopped: return "stopped";
+    default: return "";
+    }
+}
+
+int runDownload(const DownloadOptions& options) {
+    const auto preference = ParseSyncPreference(options.prefer);
+    if (!preference) return fail("--prefer takes pc, instrument or ask", 2);
+
+    if (!options.deviceName.empty() && (!options.instrument.name.empty() || !options.instrument.address.empty()))
+        return fail("--device names the instrument; leave out --name and --address", 2);
+    const std::vector<NetDevice> network = options.deviceName.empty() ? std::vector<NetDevice>{} : LoadNetDevices();
+    CSensorsDb sensors;
+    CChambersDb chambers;
+    sensors.Load();
+    chambers.Load();
+    DatabaseLookup lookup{sensors, chambers};
+    CProjectDoc doc(&lookup);
+
+    std::string path, error;
+    if (!resolveLinkArguments(options.instrument, path, doc.selection, error)) return fail(error, 2);
+    if (!options.deviceName.empty()) {
+        const NetDevice* found = nullptr;
+        for (const NetDevice& d : network)
+            if (options.deviceName == d.name) found = &d;
+        if (found == nullptr) return fail("no instrument '" + options.deviceName + "' in " + kNetListFileName, 2);
+        std::memcpy(doc.selection.deviceName, found->name, sizeof doc.selection.deviceName);
+        doc.selection.deviceAddress = found->address;
+    }
+    if (!openOrCreateProject(doc, options.project)) return 1;
+
+    Clock& time = clock();
+    CSerialPort port(path);
+    NoFrame frame;
+    // Only the named instrument: the network list is not offered for choosing.
+    const std::vector<NetDevice> none;
+    CConnection connection(doc, ConnectionSeams{time, prompts(), frame, port, sensors, chambers, none, nullptr,
+                                                [&] {
+                                                    return std::make_unique<PreferenceSurface>(
+                                                        time, *preference, askOnTerminal, &stopRequested);
+                                                },
+                                                {}, {}, {}, {}});
+
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGINT, requestStop);
+    HeadlessDriver driver(connection, time, &stopRequested);
+
+    const std::size_t countBefore = doc.records.size();
+    const RecordTime lastBefore = doc.lastTime;
+    auto settle = [&] {
+        connection.ConnectDevice();
+        if (!connection.portOpen()) return DriveEnd::Disconnected;
+        return driver.RunUntil([&] { return SettledOnline(doc); }, kSettleLimitMs);
+    };
+
+    if (!options.watch) {
+        DriveEnd end = settle();
+        if (end == DriveEnd::Done) {
+            connection.RequestDownload(true);
+            end = driver.RunUntil([&] { return SettledOnline(doc) && doc.pollTicks == 0; }, kDownloadLimitMs);
+        }
+        connection.DisconnectDevice(false);
+        printSummary(doc, countBefore, lastBefore);
+        if (end != DriveEnd::Done) return fail(std::string("download not finished: ") + driveProblem(end));
+        return 0;
+    }
+
+    connection.autoDownload = 1;
+    std::size_t reported = countBefore;
+    RecordTime reportedLast = lastBefore;
+    while (!driver.stopped()) {
+        if (settle() == DriveEnd::Done) {
+            // Every tick is the desktop program's: records come as they fall due.
+            driver.RunUntil(
+                [&] {
+                    if (doc.records.size() > reported) {
+                        printSummary(doc, reported, reportedLast);
+                        reported = doc.records.size();
+                        reportedLast = doc.lastTime;
+                    }
+                    return false;
+                },
+                ~std::uint64_t(0));
+        }
+        if (driver.stopped()) break;
+        connection.DisconnectDevice(false);
+        fail("connection lost; trying again in a minute");
+        driver.Wait(kReconnectPauseMs);
+    }
+    connection.DisconnectDevice(false);
+    if (doc.records.size() > reported) printSummary(doc, reported, reportedLast);
+    return 0;
+}
+
+}  // namespace
+
+void addDownloadCommand(CLI::App& app) {
+    auto options = std::make_shared<DownloadOptions>();
+    CLI::App* cmd = app.add_subcommand("download", "bring an instrument's new records into a project");
+    cmd->add_option("--port", options->instrument.port, "serial device path, or port number n for /dev/ttyS(n-1)")
+        ->required();
+    cmd->add_option("--name", options->instrument.name, "instrument name for the address prefix (radio network)");
+    cmd->add_option("--address", options->instrument.address, "radio address in hexadecimal");
+    cmd->add_option("--device", options->deviceName, "an instrument of the radio network list (net.xcfg)");
+    cmd->add_option("--project", options->project, "the project that receives the records")->required();
+    cmd->add_option("--prefer", options->prefer, "the side that wins a difference: pc, instrument or ask (ask)");
+    cmd->add_flag("--watch", options->watch, "stay connected and download each record as it falls due");
+    setAction(cmd, [options] { return runDownload(*options); });
+}
+
+}  // namespace vrx::cli

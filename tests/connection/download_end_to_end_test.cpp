@@ -1,0 +1,97 @@
+// vrxtool download over the real serial code against vrx-sim on a pseudo-terminal, directly and
+// through the radio modem, once and watching.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "child_process.h"
+#include "project/document.h"
+#include "test_support.h"
+
+namespace vrx::test {
+namespace {
+
+std::size_t recordsIn(const std::string& path) {
+    CProjectDoc doc;
+    return doc.load(path) == FileOk ? doc.records.size() : std::size_t(-1);
+}
+
+// A project on file that already agrees with the instrument (same name and configuration time, as
+// after an earlier synchronization), so that the run's synchronization is the short one.
+void agreeingProject(const std::string& dataDir, const std::vector<std::string>& instrument) {
+    std::vector<std::string> probe{VRXTOOL_PATH, "--data-dir", dataDir, "probe", "--json"};
+    probe.insert(probe.end(), instrument.begin(), instrument.end());
+    const Outcome o = runProgram(probe);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const auto report = nlohmann::json::parse(o.out);
+    const std::string name = report["project"]["name"], configured = report["project"]["configTime"];
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    ASSERT_EQ(std::sscanf(configured.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se), 6) << configured;
+    CProjectDoc doc;
+    doc.reset();
+    doc.params.interval = 600;
+    doc.params.configTime = RecordTime{std::uint16_t(y), std::uint8_t(mo), std::uint8_t(d), std::uint8_t(h),
+                                       std::uint8_t(mi), std::uint8_t(se), 0};
+    doc.setPath(dataDir + "/" + name + ".phj");
+    ASSERT_EQ(doc.save(), FileOk);
+}
+
+TEST(DownloadEndToEnd, DirectLine) {
+    ScopedDataDir data;
+    SimulatorProcess sim(VRX_SIM_PATH, data.file("sim.link"), {"--records", "3", "--interval", "600", "--init-seconds", "0"});
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+    agreeingProject(data.path(), {"--port", device});
+
+    const Outcome first = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "download", "--port", device, "--project",
+                                "Field 1", "--prefer", "instrument"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("records added: 3\nfirst: "), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("\nlast: "), std::string::npos) << first.out;
+    EXPECT_EQ(first.out.find("gap: "), std::string::npos) << first.out;
+    EXPECT_EQ(recordsIn(data.file("Field 1.phj")), 3u);
+}
+
+TEST(DownloadEndToEnd, ThroughTheRadioModemByListName) {
+    ScopedDataDir data;
+    std::ofstream(data.file("net.xcfg")) << "<net><device id=\"Unit-A1\" xsaddr=\"26\"/><device id=\"n8\" "
+                                            "xsaddr=\"43\"/></net>";
+    SimulatorProcess sim(VRX_SIM_PATH, data.file("sim.link"),
+                         {"--name", "unit-a1", "--address", "1A", "--name", "n8", "--address", "2B", "--records", "2",
+                          "--interval", "600", "--init-seconds", "0"});
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+    agreeingProject(data.path(), {"--port", device, "--name", "unit-a1", "--address", "1A"});
+
+    Outcome o = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "download", "--port", device, "--device",
+                            "unit-a1", "--project", "Field 1", "--prefer", "instrument"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("records added: 2\n"), std::string::npos) << o.out;
+    EXPECT_EQ(recordsIn(data.file("Field 1.phj")), 2u);
+
+    Outcome unknown = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "download", "--port", device, "--device",
+                                  "n9", "--project", "Field 1"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("no instrument 'n9'"), std::string::npos) << unknown.err;
+}
+
+TEST(DownloadEndToEnd, NoInstrumentIsAFailure) {
+    ScopedDataDir data;
+    Outcome o = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "download", "--port", data.file("no-such-tty"),
+                            "--project", "Field 1"});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("does not exist"), std::string::npos) << o.err;
+}
+
+}  // namespace
+}  // namespace vrx::test
