@@ -14,6 +14,7 @@
 
 #include "cli/commands.h"
 #include "cli/link_arguments.h"
+#include "cli/voice.h"
 #include "connection/connection.h"
 #include "connection/download_summary.h"
 #include "connection/headless_driver.h"
@@ -45,18 +46,13 @@ struct DownloadOptions {
     bool watch = false;
 };
 
-int fail(const std::string& what, int code = 1) {
-    std::fprintf(stderr, "vrxtool download: %s\n", what.c_str());
-    return code;
-}
-
 // The frame of a program without a window: nothing to paint.
 class NoFrame final : public FrameServices {};
 
 // A question of the synchronization put to the terminal; nothing (Cancel) at the end of input.
 std::optional<SyncButton> askOnTerminal(const CSyncEngine& engine) {
     const SyncView& v = engine.view();
-    std::fprintf(stderr, "%s\n", v.text.c_str());
+    say(oneLine(v.text));
     struct Choice {
         SyncButton button;
         const char* key;
@@ -69,6 +65,7 @@ std::optional<SyncButton> askOnTerminal(const CSyncEngine& engine) {
             offer += std::string(offer.empty() ? "" : ", ") + c.key + " = " + std::string(SyncButtonCaption(c.button));
     for (;;) {
         std::fprintf(stderr, "[%s, c = Cancel] ", offer.c_str());
+        std::fflush(stderr);
         std::string answer;
         if (!std::getline(std::cin, answer) || answer == "c") return std::nullopt;
         for (const Choice& c : choices)
@@ -192,7 +189,7 @@ int runDownload(const DownloadOptions& options) {
         }
         if (driver.stopped()) break;
         connection.DisconnectDevice(false);
-        fail("connection lost; trying again in a minute");
+        say("connection lost; trying again in a minute");
         driver.Wait(kReconnectPauseMs);
     }
     connection.DisconnectDevice(false);
@@ -213,7 +210,7 @@ void addDownloadCommand(CLI::App& app) {
     cmd->add_option("--project", options->project, "the project that receives the records")->required();
     cmd->add_option("--prefer", options->prefer, "the side that wins a difference: pc, instrument or ask (ask)");
     cmd->add_flag("--watch", options->watch, "stay connected and download each record as it falls due");
-    setAction(cmd, [options] { return runDownload(*options); });
+    setAction(cmd, [options] { return runDownload(*options); }, DataFolder::Write);
 }
 
 }  // namespace vrx::cli
