@@ -1,0 +1,31 @@
+#include "ui/CChildFrame.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QTimer>
+
+namespace vrx::ui {
+
+CChildFrame::CChildFrame(QWidget* view, QWidget* parent)
+    : QMdiSubWindow(parent, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowCloseButtonHint) {
+    setWidget(view);
+    // Closing hides the view's window only; the document and the project stay.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setOption(QMdiSubWindow::RubberBandResize, false);
+    auto* menu = new QMenu(this);
+    menu->addAction(tr("&Close"), this, &QMdiSubWindow::close);
+    setSystemMenu(menu);
+}
+
+void CChildFrame::changeEvent(QEvent* event) {
+    QMdiSubWindow::changeEvent(event);
+    // Requests to minimize or restore end maximized again, after the state change has settled.
+    if (event->type() == QEvent::WindowStateChange && !isMaximized()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isMaximized()) showMaximized();
+        });
+    }
+}
+
+}  // namespace vrx::ui

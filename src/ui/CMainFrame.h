@@ -1,0 +1,122 @@
+#pragma once
+// The main window: menus, toolbar, status bar with the message pane, the connection progress bar and
+// the ON-LINE/OFF-LINE pane, the area of the two child windows (control panel and data table), and
+// the polling timer. It paints what the core tells it and forwards commands to the core; the enable
+// and check rules are asked of the core.
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <string>
+
+#include "platform/frame_services.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QProgressBar;
+class QTimer;
+
+namespace vrx {
+class CProjectDoc;
+}
+
+namespace vrx::ui {
+
+class CChildFrame;
+class CViridexApp;
+class DocumentStateView;
+class MessagePane;
+
+class CMainFrame final : public QMainWindow, public FrameServices {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CViridexApp& app);
+    ~CMainFrame() override;
+
+    // The creation steps that can fail: the databases (10051, 10050), then the settings and the
+    // 1 ms timer that brings the start-up choice once the event loop runs.
+    bool Create();
+
+    // ---- application operations ----
+    void ShowControlPanel(bool activate);
+    void ShowDataTable();
+    bool IsControlPanelActive() override;
+    bool IsDataTableActive();
+    void RefreshControlPanel() override;
+    void RefreshDataTable() override;
+    void UpdateTitle() override;
+    void OpenProject(bool create);
+
+    // ---- frame services ----
+    void SetStatusText(const std::string& text) override;
+    void ShowConnectProgress(int steps) override;
+    void StepConnectProgress() override;
+    void HideConnectProgress() override;
+    void UpdateOnlineIndicator() override;
+    void UpdateAllViews(int hint) override;
+
+    // ---- commands ----
+    bool CommandEnabled(int id);
+    bool CommandChecked(int id);
+    void RunCommand(int id);
+    void UpdateCommands();  // every action's enable state and check mark from the rules
+    QAction* action(int id) const;
+
+    // ---- what the window shows (read by the tests and the screenshots) ----
+    QString statusText() const;
+    QString onlineText() const;
+    QProgressBar* progressBar() const;
+    QMdiArea* mdiArea() const { return mdi_; }
+    QTimer* pollTimer() const { return timer_; }
+    QMdiSubWindow* panelFrame() const;
+    QMdiSubWindow* tableFrame() const;
+
+    CProjectDoc& document() { return document_; }
+    CViridexApp& app() { return app_; }
+
+    // Settings kept for the run and written when the window goes.
+    int portIndex = 0;
+    int showStartup = 1;
+    int startupAction = 0;
+    int autoDownload = 1;
+    int logging = 0;
+    // A tick or a command dialog is running: ticks do nothing and the instrument's commands wait.
+    int busy = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnTimer();
+    void StartupChoice();
+    void OnAbout();
+    void OnHelp();
+    void ConnectDevice();
+    void SaveSettings();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    QAction* addCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key = {});
+    CChildFrame* showChild(QPointer<CChildFrame>& frame, QWidget* (CMainFrame::*makeView)());
+    QWidget* makePanelView();
+    QWidget* makeTableView();
+
+    CViridexApp& app_;
+    CProjectDoc& document_;
+    QMdiArea* mdi_ = nullptr;
+    QTimer* timer_ = nullptr;
+    MessagePane* messagePane_ = nullptr;
+    QLabel* onlinePane_ = nullptr;
+    std::map<int, QAction*> actions_;
+    QPointer<CChildFrame> panelFrame_;
+    QPointer<CChildFrame> tableFrame_;
+    bool firstTick_ = true;
+    bool settingsSaved_ = false;
+    bool closePending_ = false;
+    bool destroying_ = false;
+    int progressRange_ = 0;
+    int progressPos_ = 0;
+};
+
+}  // namespace vrx::ui

@@ -1,0 +1,60 @@
+#include "ui/CViridexApp.h"
+
+#include <QStandardPaths>
+
+#include "platform/data_dir.h"
+#include "platform/settings.h"
+#include "refdb/net_list.h"
+#include "ui/CMainFrame.h"
+
+namespace vrx::ui {
+
+CViridexApp::CViridexApp() = default;
+
+CViridexApp::~CViridexApp() {
+    // The window goes before the document it shows; the lock goes last.
+    mainFrame_.reset();
+    document_.reset();
+}
+
+CViridexApp::Start CViridexApp::InitInstance(std::string& error) {
+    // 1. The lock comes before anything reads or writes the folder, so a second start touches nothing.
+    switch (instanceLock_.Acquire(dataDir(), error)) {
+    case InstanceLock::Acquired: break;
+    case InstanceLock::HeldByAnother: return Start::AlreadyRunning;
+    case InstanceLock::Failed: return Start::Failed;
+    }
+    // 2. The data folder holds the settings file and everything else.
+    appDir_ = dataDir();
+    // 3. The companion graph program counts as installed when it is on the search path.
+    graphInstalled_ = !QStandardPaths::findExecutable(QStringLiteral("plotvine")).isEmpty();
+    // 4. The network list; missing or unreadable gives an empty list.
+    devices_ = LoadNetDevices();
+    // 5-6. The one document, starting empty.
+    document_ = std::make_unique<CProjectDoc>(&lookup_);
+    // 7. The main window; it loads the databases and stops the start when one is missing.
+    mainFrame_ = std::make_unique<CMainFrame>(*this);
+    if (!mainFrame_->Create()) {
+        mainFrame_.reset();
+        return Start::Failed;
+    }
+    // 8. Shown maximized when the settings say so, else at its restored place.
+    if (settings().GetInt("Layout", "Maximize", 0) != 0) {
+        mainFrame_->showMaximized();
+    } else {
+        mainFrame_->show();
+    }
+    // 9. The control panel, not switched to its current-values mode.
+    mainFrame_->ShowControlPanel(false);
+    return Start::Running;
+}
+
+std::string CViridexApp::MakeAppPath(std::string_view name, std::string_view extension) const {
+    std::string path = appDir_;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    path += extension;
+    return path;
+}
+
+}  // namespace vrx::ui

@@ -1,0 +1,58 @@
+#pragma once
+// The application object: the single-instance lock of the data folder, the network list, the one
+// project document, the databases and the main window, created in the start-up order and kept for
+// the whole run.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "project/database_lookup.h"
+#include "project/document.h"
+#include "records/records.h"
+#include "refdb/chambers_db.h"
+#include "refdb/sensors_db.h"
+#include "ui/instance_lock.h"
+
+namespace vrx::ui {
+
+class CMainFrame;
+
+class CViridexApp {
+public:
+    enum class Start { Running, AlreadyRunning, Failed };
+
+    CViridexApp();
+    ~CViridexApp();
+    CViridexApp(const CViridexApp&) = delete;
+    CViridexApp& operator=(const CViridexApp&) = delete;
+
+    // Start-up in its order, for the data folder set before. AlreadyRunning: another program holds
+    // the folder, and nothing here was touched; Failed: a database is missing or corrupt (its
+    // message was shown) or the folder is unusable (`error` says why).
+    Start InitInstance(std::string& error);
+
+    // Data folder + name + extension.
+    std::string MakeAppPath(std::string_view name, std::string_view extension) const;
+
+    CMainFrame* mainFrame() const { return mainFrame_.get(); }
+    CProjectDoc& document() { return *document_; }
+    CSensorsDb& sensors() { return sensors_; }
+    CChambersDb& chambers() { return chambers_; }
+    const std::vector<NetDevice>& devices() const { return devices_; }
+    const std::string& appDir() const { return appDir_; }
+    bool graphInstalled() const { return graphInstalled_; }
+
+private:
+    InstanceLock instanceLock_;
+    std::string appDir_;
+    std::vector<NetDevice> devices_;
+    CSensorsDb sensors_;
+    CChambersDb chambers_;
+    DatabaseLookup lookup_{sensors_, chambers_};
+    std::unique_ptr<CProjectDoc> document_;
+    std::unique_ptr<CMainFrame> mainFrame_;
+    bool graphInstalled_ = false;
+};
+
+}  // namespace vrx::ui
