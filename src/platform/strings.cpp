@@ -11,9 +11,6 @@ constexpr TextEntry kTexts[] = {
     {57344, "VRX-30C Viridex"},
     {10111, "Sorry, online help is not available!"},
     {10116, "Do you want to transfer this project to VRX-30C now?"},
-    {57345, "Ready"},
-    {10038, "ON-LINE"},
-    {10039, "OFF-LINE"},
     // The desktop program's own messages (no earlier counterpart).
     {61001, "Viridex is already running for the data folder %1"},
     {61002, "The data folder cannot be used:\n\n%1"},

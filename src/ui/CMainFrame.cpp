@@ -13,12 +13,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "connection/connection.h"
+#include "connection/poll_state.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "project/document.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CChildFrame.h"
+#include "ui/CDevicesDlg.h"
+#include "ui/CLinkSetupDlg.h"
+#include "ui/CSyncDlg.h"
 #include "ui/CProjectsDlg.h"
 #include "ui/CStartupDlg.h"
 #include "ui/CViridexApp.h"
@@ -98,7 +103,7 @@ CMainFrame::CMainFrame(CViridexApp& app) : app_(app), document_(app.document()) 
     buildMenus();
     buildToolBar();
     buildStatusBar();
-    document_.setFrame(this);
+    document_.onUpdateAllViews = [this](int hint) { UpdateAllViews(hint); };
 }
 
 CMainFrame::~CMainFrame() {
@@ -106,12 +111,13 @@ CMainFrame::~CMainFrame() {
     // The base class still hides the window and its children; nothing of this class may answer.
     disconnect(mdi_, nullptr, this, nullptr);
     destroying_ = true;
-    if (document_.frame() == this) document_.setFrame(nullptr);
+    document_.onUpdateAllViews = nullptr;
+    connection_.reset();
 }
 
 bool CMainFrame::Create() {
     UpdateTitle();
-    UpdateOnlineIndicator();
+    UpdateOnlineIndicator(false);
     if (!app_.sensors().Load()) {
         ShowMessage(kSensorsMissingText, PromptIcon::Error, PromptButtons::Ok);
         return false;
@@ -120,16 +126,50 @@ bool CMainFrame::Create() {
         ShowMessage(kChambersMissingText, PromptIcon::Error, PromptButtons::Ok);
         return false;
     }
+    ConnectionSeams seams{
+        .clock = app_.clock(),
+        .prompts = app_.prompts(),
+        .frame = *this,
+        .device = app_.device(),
+        .sensors = app_.sensors(),
+        .chambers = app_.chambers(),
+        .devices = app_.devices(),
+        .settings = &settings(),
+        .choiceSurface = [this] { return std::make_unique<CSyncDlg>(this); },
+        .devicesDialog =
+            [this](DeviceChoice& choice) {
+                CDevicesDlg dlg(app_.devices(), choice, app_.prompts(), this);
+                if (dlg.exec() != QDialog::Accepted) return false;
+                choice = dlg.chosen();
+                return true;
+            },
+        // The project descriptor and sensors database dialogs are not part of this window yet.
+        .descriptorDialog = {},
+        .sensorsDialog = {},
+        .linkSetupDialog =
+            [this](LinkSetupChoice& choice) {
+                CLinkSetupDlg dlg(choice, ListSerialDevices(), this);
+                if (dlg.exec() != QDialog::Accepted) return false;
+                choice = dlg.chosen();
+                return true;
+            },
+    };
+    connection_ = std::make_unique<CConnection>(document_, std::move(seams));
+
     Settings& ini = settings();
-    portIndex = ini.GetInt("Port", "PortNo", 0);
+    connection_->portIndex = ini.GetInt("Port", "PortNo", 0);
+    connection_->devicePath = ini.GetString("Port", "Device", "");
     showStartup = ini.GetInt("StartUp", "Show", 1);
     startupAction = ini.GetInt("StartUp", "Action", 0);
-    autoDownload = ini.GetInt("Connect", "PDownload", 1);
-    logging = ini.GetInt("Log", "Logging", 0);
+    connection_->autoDownload = ini.GetInt("Connect", "PDownload", 1);
+    if (ini.GetInt("Log", "Logging", 0) != 0) connection_->link().logging = true;
+    // 1 ms: the start-up choice comes once the event loop runs.
     timer_->start(1);
     UpdateCommands();
     return true;
 }
+
+bool CMainFrame::busy() const { return connection_ && connection_->busy; }
 
 // ---- timer -------------------------------------------------------------------------------
 
@@ -138,12 +178,19 @@ void CMainFrame::OnTimer() {
         StartupChoice();
         return;
     }
-    if (busy) return;
+    // While an exchange waits, the event loop runs and the timer keeps firing: such a tick does nothing.
+    if (busy()) return;
+    connection_->Tick();
     UpdateCommands();
-    if (closePending_) {
+    if (closePending_ && !busy()) {
         closePending_ = false;
         close();
     }
+}
+
+void CMainFrame::SetTimerPeriod(unsigned ms) {
+    if (firstTick_) return;  // the start-up choice arms the timer itself
+    if (unsigned(timer_->interval()) != ms || !timer_->isActive()) timer_->start(int(ms));
 }
 
 void CMainFrame::StartupChoice() {
@@ -162,42 +209,41 @@ void CMainFrame::StartupChoice() {
     } else {
         startupAction = 2;
     }
-    timer_->start(1000);
-    if (!carryOut) return;
-    switch (startupAction) {
-    case 0: OpenProject(true); break;
-    case 1: OpenProject(false); break;
-    default: ConnectDevice(); break;
+    timer_->start(int(connection_->TimerPeriodMs()));
+    if (carryOut) {
+        switch (startupAction) {
+        case 0: OpenProject(true); break;
+        case 1: OpenProject(false); break;
+        default: connection_->ConnectDevice(); break;
+        }
     }
-}
-
-void CMainFrame::ConnectDevice() {
-    // The connection's own operation; the main window only forwards.
-    RunCommand(IdSynchronize);
+    UpdateCommands();
 }
 
 // ---- project ------------------------------------------------------------------------------
 
 void CMainFrame::OpenProject(bool create) {
-    busy = 1;
+    CConnection& c = *connection_;
+    c.busy = 1;
+    c.SetPollState(PollState::Idle);
     CProjectsDlg dlg(document_, create, this);
     if (dlg.exec() == QDialog::Accepted) {
-        bool result = true;
-        bool transfer = document_.transferPending != 0;
-        if (result && !transfer &&
-            ShowMessage(kTransferNowText, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
+        bool result = dlg.created() ? c.EditDescriptor() : true;
+        if (document_.online) c.DisconnectDevice(true);
+        c.CheckProjectSensors();
+        if (result && !document_.transferPending &&
+            ShowMessage(app_.prompts(), kTransferNowText, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
             document_.transferPending = 1;
         }
-        if (document_.transferPending) ConnectDevice();
+        if (document_.transferPending) c.ConnectDevice();
     }
     UpdateTitle();
-    UpdateAllViews(HintRecords);
+    document_.UpdateAllViews(HintRecords);
     RefreshDataTable();
     RefreshControlPanel();
-    busy = 0;
+    c.busy = 0;
     UpdateCommands();
 }
-
 // ---- child windows --------------------------------------------------------------------------
 
 QWidget* CMainFrame::makePanelView() { return new DocumentStateView(document_, tr("Control panel")); }
@@ -213,7 +259,7 @@ CChildFrame* CMainFrame::showChild(QPointer<CChildFrame>& frame, QWidget* (CMain
     return frame;
 }
 
-void CMainFrame::ShowControlPanel(bool /*activate*/) {
+void CMainFrame::ShowControlPanel(bool /*activate: the current-values mode of the panel view*/) {
     CChildFrame* frame = showChild(panelFrame_, &CMainFrame::makePanelView);
     frame->setWindowTitle(tr("Control panel"));
     RefreshControlPanel();
@@ -267,46 +313,36 @@ void CMainFrame::buildStatusBar() {
     onlinePane_->setMinimumWidth(64);
     onlinePane_->setAlignment(Qt::AlignCenter);
     statusBar()->addPermanentWidget(onlinePane_);
-    SetStatusText(std::string(LoadText(kReadyText)));
+    SetStatusText(kReadyText);
 }
 
-void CMainFrame::SetStatusText(const std::string& text) {
-    messagePane_->label()->setText(qtText(text));
+void CMainFrame::SetStatusLine(const QString& text) {
+    messagePane_->label()->setText(text);
+    // Drawn at once: the next exchange may keep the event loop from painting for a while.
     messagePane_->label()->repaint();
 }
 
-void CMainFrame::ShowConnectProgress(int steps) {
-    progressRange_ = steps;
+void CMainFrame::SetStatusText(int textId) { SetStatusLine(qtText(LoadText(textId))); }
+
+void CMainFrame::ShowConnectProgress(int textId, int range, const std::string& suffix) {
+    SetStatusLine(qtText(LoadText(textId)) + qtText(cp1252ToUtf8(suffix)));
     QProgressBar* bar = messagePane_->bar();
-    bar->setRange(0, steps);
+    bar->setRange(0, range);
     bar->setValue(1);
-    progressPos_ = 1;
     bar->show();
 }
 
-void CMainFrame::StepConnectProgress() {
-    QProgressBar* bar = messagePane_->bar();
-    if (!bar->isVisible()) return;
-    progressPos_ = progressPos_ >= progressRange_ ? 0 : progressPos_ + 1;
-    bar->setValue(progressPos_);
-}
+void CMainFrame::StepConnectProgress(int position) { messagePane_->bar()->setValue(position); }
 
-void CMainFrame::HideConnectProgress() {
-    messagePane_->bar()->hide();
-    progressPos_ = 0;
-    SetStatusText(std::string(LoadText(kReadyText)));
-}
+void CMainFrame::HideConnectProgress() { messagePane_->bar()->hide(); }
 
-void CMainFrame::UpdateOnlineIndicator() {
-    onlinePane_->setText(qtText(LoadText(document_.online ? kOnlineText : kOfflineText)));
-    UpdateAllViews(HintStatus);
+void CMainFrame::UpdateOnlineIndicator(bool online) {
+    onlinePane_->setText(qtText(LoadText(online ? kOnlineText : kOfflineText)));
 }
 
 QString CMainFrame::statusText() const { return messagePane_->label()->text(); }
 QString CMainFrame::onlineText() const { return onlinePane_->text(); }
-QProgressBar* CMainFrame::progressBar() const {
-    return messagePane_->bar()->isVisible() || !messagePane_->bar()->isHidden() ? messagePane_->bar() : nullptr;
-}
+QProgressBar* CMainFrame::progressBar() const { return messagePane_->bar()->isHidden() ? nullptr : messagePane_->bar(); }
 
 // ---- help and about -----------------------------------------------------------------------------
 
@@ -318,10 +354,11 @@ void CMainFrame::OnHelp() {
 }
 
 void CMainFrame::OnAbout() {
-    busy = 1;
+    const int was = connection_->busy;
+    connection_->busy = 1;
     CAboutDlg dlg(this);
     dlg.exec();
-    busy = 0;
+    connection_->busy = was;
 }
 
 // ---- closing ------------------------------------------------------------------------------------
@@ -329,8 +366,13 @@ void CMainFrame::OnAbout() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (destroying_) return;
     // A step under way finishes first; the close is taken up when it returns.
-    if (busy) {
+    if (busy()) {
         closePending_ = true;
+        event->ignore();
+        return;
+    }
+    // Ending the connection asks 10117 while the instrument is in manual mode; No keeps it.
+    if (connection_ && !connection_->DisconnectDevice(true)) {
         event->ignore();
         return;
     }
@@ -345,6 +387,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::SaveSettings() {
     if (settingsSaved_) return;
+    // A start that failed (a database missing) writes nothing.
+    if (!connection_) return;
     settingsSaved_ = true;
     timer_->stop();
     Settings& ini = settings();
@@ -356,7 +400,7 @@ void CMainFrame::SaveSettings() {
     ini.WriteInt("Layout", "Maximize", isMaximized() ? 1 : 0);
     ini.WriteInt("StartUp", "Show", showStartup);
     ini.WriteInt("StartUp", "Action", startupAction);
-    ini.WriteInt("Connect", "PDownload", autoDownload);
+    if (connection_) ini.WriteInt("Connect", "PDownload", connection_->autoDownload);
 }
 
 }  // namespace vrx::ui

@@ -8,7 +8,9 @@
 #include <map>
 #include <string>
 
-#include "platform/frame_services.h"
+#include <memory>
+
+#include "connection/frame_services.h"
 
 class QAction;
 class QLabel;
@@ -18,6 +20,7 @@ class QProgressBar;
 class QTimer;
 
 namespace vrx {
+class CConnection;
 class CProjectDoc;
 }
 
@@ -39,22 +42,24 @@ public:
     bool Create();
 
     // ---- application operations ----
-    void ShowControlPanel(bool activate);
     void ShowDataTable();
     bool IsControlPanelActive() override;
-    bool IsDataTableActive();
+    bool IsDataTableActive() override;
     void RefreshControlPanel() override;
     void RefreshDataTable() override;
     void UpdateTitle() override;
     void OpenProject(bool create);
 
+    void ShowControlPanel(bool activate) override;
+
     // ---- frame services ----
-    void SetStatusText(const std::string& text) override;
-    void ShowConnectProgress(int steps) override;
-    void StepConnectProgress() override;
+    void SetStatusText(int textId) override;
+    void ShowConnectProgress(int textId, int range, const std::string& suffix) override;
+    void StepConnectProgress(int position) override;
     void HideConnectProgress() override;
-    void UpdateOnlineIndicator() override;
+    void UpdateOnlineIndicator(bool online) override;
     void UpdateAllViews(int hint) override;
+    void SetTimerPeriod(unsigned ms) override;
 
     // ---- commands ----
     bool CommandEnabled(int id);
@@ -74,15 +79,14 @@ public:
 
     CProjectDoc& document() { return document_; }
     CViridexApp& app() { return app_; }
+    // The polling loop and the instrument's commands; present once Create succeeded.
+    CConnection& connection() { return *connection_; }
+    // A tick or a command dialog is running: ticks do nothing and the instrument's commands wait.
+    bool busy() const;
 
-    // Settings kept for the run and written when the window goes.
-    int portIndex = 0;
+    // Start-up settings kept for the run and written when the window goes.
     int showStartup = 1;
     int startupAction = 0;
-    int autoDownload = 1;
-    int logging = 0;
-    // A tick or a command dialog is running: ticks do nothing and the instrument's commands wait.
-    int busy = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,8 +96,8 @@ private:
     void StartupChoice();
     void OnAbout();
     void OnHelp();
-    void ConnectDevice();
     void SaveSettings();
+    void SetStatusLine(const QString& text);
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -104,6 +108,7 @@ private:
 
     CViridexApp& app_;
     CProjectDoc& document_;
+    std::unique_ptr<CConnection> connection_;
     QMdiArea* mdi_ = nullptr;
     QTimer* timer_ = nullptr;
     MessagePane* messagePane_ = nullptr;
@@ -115,8 +120,6 @@ private:
     bool settingsSaved_ = false;
     bool closePending_ = false;
     bool destroying_ = false;
-    int progressRange_ = 0;
-    int progressPos_ = 0;
 };
 
 }  // namespace vrx::ui

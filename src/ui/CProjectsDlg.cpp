@@ -121,9 +121,10 @@ QString CProjectsDlg::selectedName() const {
 void CProjectsDlg::OnOpen() {
     const QString name = selectedName();
     if (name.isEmpty()) return;
-    const std::string path = CProjectDoc::projectPath(coreText(name));
+    const std::optional<std::string> formed = CProjectDoc::projectPath(coreText(name));
+    const std::string path = formed.value_or(coreText(name));
     document_.reset();
-    const int result = path.empty() ? int(FileCannotOpen) : document_.load(path);
+    const int result = formed ? document_.load(path) : int(FileCannotOpen);
     if (result != FileOk) {
         // The failed load leaves the document reset: no project is open.
         document_.reset();
@@ -139,9 +140,13 @@ void CProjectsDlg::OnNew() {
     const LocalTime now = clock().Local();
     CNewProjectDlg dlg(proposedProjectName(now.year, now.month, now.day, now.hour, now.minute), this);
     if (dlg.exec() != QDialog::Accepted || dlg.name().isEmpty()) return;
-    const std::string path = CProjectDoc::projectPath(coreText(dlg.name()));
-    // A name that would place the file outside the data folder never becomes a path (and was told).
-    if (path.empty()) return;
+    const std::optional<std::string> formed = CProjectDoc::projectPath(coreText(dlg.name()));
+    if (!formed) {
+        // A name that would place the file outside the data folder never becomes a path.
+        CProjectDoc::reportFileError(FileCannotOpen, coreText(dlg.name()));
+        return;
+    }
+    const std::string& path = *formed;
     if (std::filesystem::exists(path)) {
         ShowMessage(kExistsText, PromptIcon::Error, PromptButtons::Ok);
         return;
@@ -162,8 +167,9 @@ void CProjectsDlg::OnDelete() {
     const QString name = selectedName();
     if (name.isEmpty()) return;
     if (ShowMessage(kDeleteQuestion, PromptIcon::Question, PromptButtons::YesNo) != AnswerYes) return;
-    const std::string path = CProjectDoc::projectPath(coreText(name));
-    if (path.empty()) return;
+    const std::optional<std::string> formed = CProjectDoc::projectPath(coreText(name));
+    if (!formed) return;
+    const std::string& path = *formed;
     if (document_.hasProject() && qtText(document_.projectName()) == name) document_.reset();
     std::string reason, failed;
     if (!removeFile(path, reason)) {

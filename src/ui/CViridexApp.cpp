@@ -2,19 +2,33 @@
 
 #include <QStandardPaths>
 
+#include "link/serial_port.h"
 #include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "refdb/net_list.h"
 #include "ui/CMainFrame.h"
+#include "ui/event_loop_wait.h"
 
 namespace vrx::ui {
 
-CViridexApp::CViridexApp() = default;
+CViridexApp::CViridexApp(std::unique_ptr<SerialDevice> device, Clock* clock) : device_(std::move(device)), clock_(clock) {
+    if (!device_) {
+        auto port = std::make_unique<CSerialPort>();
+        port->waitReadable = WaitReadableInEventLoop;
+        device_ = std::move(port);
+    }
+    if (!clock_) {
+        ownClock_ = std::make_unique<EventLoopClock>();
+        clock_ = ownClock_.get();
+    }
+}
 
 CViridexApp::~CViridexApp() {
     // The window goes before the document it shows; the lock goes last.
     mainFrame_.reset();
     document_.reset();
+    // The port closes before the lock goes, so the next program finds the device free.
+    if (device_ && device_->IsOpen()) device_->Close();
 }
 
 CViridexApp::Start CViridexApp::InitInstance(std::string& error) {

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "link/serial_device.h"
+#include "platform/clock.h"
+#include "platform/prompts.h"
 #include "project/database_lookup.h"
 #include "project/document.h"
 #include "records/records.h"
@@ -22,7 +25,9 @@ class CViridexApp {
 public:
     enum class Start { Running, AlreadyRunning, Failed };
 
-    CViridexApp();
+    // device: the serial device (the termios port when none is given, waiting in the event loop);
+    // clock: the clock of the connection (the system clock whose waits run the event loop).
+    explicit CViridexApp(std::unique_ptr<SerialDevice> device = nullptr, Clock* clock = nullptr);
     ~CViridexApp();
     CViridexApp(const CViridexApp&) = delete;
     CViridexApp& operator=(const CViridexApp&) = delete;
@@ -42,9 +47,24 @@ public:
     const std::vector<NetDevice>& devices() const { return devices_; }
     const std::string& appDir() const { return appDir_; }
     bool graphInstalled() const { return graphInstalled_; }
+    SerialDevice& device() { return *device_; }
+    Clock& clock() { return *clock_; }
+    // The prompts installed for the process at the moment of each message.
+    Prompts& prompts() { return currentPrompts_; }
 
 private:
+    class CurrentPrompts final : public Prompts {
+    public:
+        int Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) override {
+            return vrx::prompts().Show(id, icon, buttons, text);
+        }
+    };
+
     InstanceLock instanceLock_;
+    std::unique_ptr<SerialDevice> device_;
+    std::unique_ptr<Clock> ownClock_;
+    Clock* clock_;
+    CurrentPrompts currentPrompts_;
     std::string appDir_;
     std::vector<NetDevice> devices_;
     CSensorsDb sensors_;

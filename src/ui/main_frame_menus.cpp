@@ -11,6 +11,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CViridexApp.h"
 #include "ui/command_ids.h"
+#include "connection/connection.h"
 #include "project/document.h"
 
 namespace vrx::ui {
@@ -137,8 +138,7 @@ void CMainFrame::buildToolBar() {
 
 bool CMainFrame::CommandEnabled(int id) {
     switch (id) {
-    case IdOpenProject:
-    case IdSensorsDb:
+    // The window's own commands that never reach the instrument or the project.
     case IdControlPanel:
     case IdShowStartup:
     case IdAbout:
@@ -147,8 +147,13 @@ bool CMainFrame::CommandEnabled(int id) {
     case IdDataTable: return document_.hasProject();
     case IdCloseProject:
     case IdDisconnect: return false;
-    default: return false;
+    default: break;
     }
+    // While a tick or a command dialog runs, nothing may start that talks to the instrument or
+    // changes the project under the running step.
+    if (!connection_ || busy()) return false;
+    if (id == IdOpenProject) return true;
+    return connection_->Enabled(id);
 }
 
 bool CMainFrame::CommandChecked(int id) {
@@ -156,7 +161,7 @@ bool CMainFrame::CommandChecked(int id) {
     case IdControlPanel: return IsControlPanelActive();
     case IdDataTable: return IsDataTableActive();
     case IdShowStartup: return showStartup != 0;
-    default: return false;
+    default: return connection_ && connection_->Checked(id);
     }
 }
 
@@ -170,7 +175,10 @@ void CMainFrame::RunCommand(int id) {
     case IdHelp: OnHelp(); break;
     case IdAbout: OnAbout(); break;
     case IdExit: close(); break;
-    default: break;
+    default:
+        connection_->Run(id);
+        UpdateTitle();
+        break;
     }
     UpdateCommands();
 }

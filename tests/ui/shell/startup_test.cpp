@@ -62,10 +62,10 @@ private slots:
 
     void layoutIsRestoredAndMaximizeShown() {
         SampleInstallation data;
-        data.write("viridex.ini", "[Layout]\nLeft=40\nTop=50\nWidth=800\nHeight=600\nMaximize=1\n[StartUp]\nShow=0\n");
+        data.write("viridex.ini", "[Layout]\nLeft=40\nTop=50\nWidth=800\nHeight=600\nMaximize=1\n");
         ScopedPrompts answers;
         CViridexApp app;
-        QVERIFY(startProgram(app));
+        QVERIFY(startProgram(app, [](CStartupDlg* dlg) { dlg->reject(); }));
         QVERIFY(app.mainFrame()->isMaximized());
         QCOMPARE(app.mainFrame()->normalGeometry().size(), QSize(800, 600));
     }
@@ -74,20 +74,23 @@ private slots:
         SampleInstallation data;
         data.write("viridex.ini", "[StartUp]\nShow=0\nAction=1\n");
         ScopedPrompts answers;
-        bool dialogShown = false;
+        QString firstDialog;
         {
             CViridexApp app;
+            // Connecting with three instruments in the list and none chosen asks which one first;
+            // no start-up dialog comes before it.
             whenModal<QDialog>([&](QDialog* dlg) {
-                dialogShown = true;
+                firstDialog = dlg->objectName();
                 dlg->reject();
             });
             std::string error;
             QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
-            QVERIFY(waitFor([&] { return app.mainFrame()->pollTimer()->interval() == 1000; }));
+            QVERIFY(waitFor([&] { return !firstDialog.isEmpty(); }));
             QCOMPARE(app.mainFrame()->startupAction, 2);
+            QVERIFY(!app.device().IsOpen());
             QVERIFY(app.mainFrame()->close());
         }
-        QVERIFY(!dialogShown);
+        QCOMPARE(firstDialog, QStringLiteral("devicesDlg"));
         QCOMPARE(iniInt(data, "StartUp", "Action"), 2);
         QCOMPARE(iniInt(data, "StartUp", "Show"), 0);
     }
@@ -145,10 +148,9 @@ private slots:
 
     void controlPanelIsShownMaximized() {
         SampleInstallation data;
-        data.write("viridex.ini", "[StartUp]\nShow=0\n");
         ScopedPrompts answers;
         CViridexApp app;
-        QVERIFY(startProgram(app));
+        QVERIFY(startProgram(app, [](CStartupDlg* dlg) { dlg->reject(); }));
         QMdiSubWindow* panel = app.mainFrame()->panelFrame();
         QVERIFY(panel);
         QVERIFY(panel->isMaximized());
