@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_files.h"
 #include "cli/commands.h"
 #include "cli/json_records.h"
 #include "cli/voice.h"
@@ -106,23 +107,32 @@ int listSensors(bool json) {
     return 0;
 }
 
-int exportSensors(const std::string& file) {
+int exportSensors(const std::string& file, bool force) {
     CSensorsDb db;
     if (!loadSensors(db)) return 1;
-    if (!replaceFile(file, formatSensorsText(db.Sensors()))) return fail(file + ": cannot write the file");
+    const std::string text = formatSensorsText(db.Sensors());
+    if (file == "-") {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+            return fail("standard output: cannot write");
+        return 0;
+    }
+    std::string refusal;
+    if (!mayWriteOutput(file, force, refusal)) return refusal.empty() ? 1 : fail(refusal);
+    if (!replaceFile(file, text)) return fail(file + ": cannot write the file");
     std::printf("exported %s to %s\n", counted(long(db.Count()), "sensor", "sensors").c_str(), shownText(file).c_str());
     return 0;
 }
 
 int importSensors(const std::string& file) {
-    std::string content;
-    if (!readFile(file, content)) return fail(file + ": cannot read the file");
+    std::string content, error;
+    if (!readInput(file, kTextInputLimit, content, error)) return fail(error);
     std::vector<SensorDef> sensors;
-    SensorsTextError error;
+    SensorsTextError parseError;
     // The whole file is checked before sensors.dat is touched.
-    if (!parseSensorsText(content, sensors, error)) {
-        return fail(error.line > 0 ? cformat("%s:%d: %s", file.c_str(), error.line, error.message.c_str())
-                                   : file + ": " + error.message);
+    if (!parseSensorsText(content, sensors, parseError)) {
+        return fail(parseError.line > 0
+                        ? cformat("%s:%d: %s", file.c_str(), parseError.line, parseError.message.c_str())
+                        : file + ": " + parseError.message);
     }
     CSensorsDb db;
     db.SetSensors(std::move(sensors));
@@ -179,12 +189,21 @@ void listCommand(CLI::App& group, const std::string& description, int (*list)(bo
     setAction(cmd, [json, list] { return list(*json); });
 }
 
-void fileCommand(CLI::App& group, const std::string& name, const std::string& description,
-                 int (*run)(const std::string&), DataFolder folder) {
+void exportCommand(CLI::App& group) {
     auto file = std::make_shared<std::string>();
-    CLI::App* cmd = group.add_subcommand(name, description);
+    auto force = std::make_shared<bool>(false);
+    CLI::App* cmd = group.add_subcommand("export", "write the sensors in readable form to FILE (- for standard output)");
     cmd->add_option("FILE", *file, "the readable sensors file")->required();
-    setAction(cmd, [file, run] { return run(*file); }, folder);
+    cmd->add_flag("--force", *force, "replace FILE when it exists, without asking");
+    setAction(cmd, [file, force] { return exportSensors(*file, *force); });
+}
+
+void importCommand(CLI::App& group) {
+    auto file = std::make_shared<std::string>();
+    CLI::App* cmd =
+        group.add_subcommand("import", "replace sensors.dat by the sensors of FILE (- for standard input), after checking all of it");
+    cmd->add_option("FILE", *file, "the readable sensors file")->required();
+    setAction(cmd, [file] { return importSensors(*file); }, DataFolder::Write);
 }
 
 }  // namespace
@@ -193,9 +212,8 @@ void addReferenceCommands(CLI::App& app) {
     CLI::App* sensors = app.add_subcommand("sensors", "the sensors database (sensors.dat)");
     sensors->require_subcommand(1);
     listCommand(*sensors, "list the sensors", listSensors);
-    fileCommand(*sensors, "export", "write the sensors in readable form to FILE", exportSensors, DataFolder::Read);
-    fileCommand(*sensors, "import", "replace sensors.dat by the sensors of FILE, after checking all of it",
-                importSensors, DataFolder::Write);
+    exportCommand(*sensors);
+    importCommand(*sensors);
 
     CLI::App* chambers = app.add_subcommand("chambers", "the chambers database (chambers.xcfg)");
     chambers->require_subcommand(1);

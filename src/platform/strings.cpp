@@ -158,6 +158,10 @@ constexpr TextEntry kTexts[] = {
     {13103, "The device is held by another program. Close that program, then connect again."},
     {13104, "The system reports: %1"},
 
+    // ---- vrxtool: its questions ------------------------------------------------------------
+    {14501, "%1 already exists.\nDo you want to replace it?"},
+    {14502, "Do you want to delete the project %1 with all its records%2?"},
+
     // ---- Device network list ------------------------------------------------------------
     {10126, "Direct connection"},
     {32774, "Device ID"},

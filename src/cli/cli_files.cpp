@@ -1,0 +1,104 @@
+#include "cli/cli_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/data_dir.h"
+#include "platform/prompts.h"
+
+namespace vrx::cli {
+namespace {
+
+constexpr int kReplaceFileQuestion = 14501;
+
+bool endsWith(std::string_view s, std::string_view tail) { return s.size() >= tail.size() && s.ends_with(tail); }
+
+// The files the system keeps in its data folder.
+bool isOwnFileName(std::string_view name) {
+    for (std::string_view own : {"sensors.dat", "chambers.xcfg", "net.xcfg", "viridex.ini", "viridex.log", "log.csv"})
+        if (name == own) return true;
+    if (name.starts_with("log_") && endsWith(name, ".csv")) return true;  // the data log's earlier files
+    return endsWith(name, ".phj") || endsWith(name, "-ag.xml");
+}
+
+std::filesystem::path resolved(const std::string& file) {
+    std::error_code ec;
+    auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    return ec ? std::filesystem::path(file) : path;
+}
+
+}  // namespace
+
+bool isDataFolderFile(const std::string& file) {
+    const std::filesystem::path target = resolved(file);
+    std::error_code ec;
+    const auto folder = std::filesystem::weakly_canonical(dataDir(), ec);
+    if (ec || target.parent_path() != folder) return false;
+    return isOwnFileName(target.filename().string());
+}
+
+bool mayWriteOutput(const std::string& file, bool force, std::string& refusal) {
+    if (file == "-") return true;
+    if (file.empty()) {
+        refusal = "the file name is empty";
+        return false;
+    }
+    struct stat st{};
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) {
+        refusal = file + ": " + std::strerror(errno);
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        refusal = file + ": not a regular file; nothing written (\"-\" writes to standard output)";
+        return false;
+    }
+    if (isDataFolderFile(file)) {
+        refusal = file + ": one of the data folder's own files; nothing written";
+        return false;
+    }
+    // The question's line, answered No, is the whole message then.
+    if (exists && !force && ShowMessage(kReplaceFileQuestion, PromptIcon::Question, PromptButtons::YesNo, {file}) != AnswerYes) {
+        refusal.clear();
+        return false;
+    }
+    return true;
+}
+
+bool readInput(const std::string& file, std::size_t limit, std::string& content, std::string& error) {
+    const bool standardInput = file == "-";
+    const int fd = standardInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = file + ": cannot read the file: " + std::strerror(errno);
+        return false;
+    }
+    content.clear();
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = file + ": cannot read the file: " + std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (content.size() + std::size_t(n) > limit) {
+            error = file + ": larger than " + std::to_string(limit >> 20) + " MiB, the limit for this input";
+            ok = false;
+            break;
+        }
+        content.append(buffer, std::size_t(n));
+    }
+    if (!standardInput) ::close(fd);
+    return ok;
+}
+
+}  // namespace vrx::cli

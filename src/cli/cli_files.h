@@ -1,0 +1,25 @@
+#pragma once
+// The files a vrxtool command is told to write or read. An output is "-" (standard output) or a regular
+// file outside the data folder's own files, replaced only after a question (or --force); an input is
+// read whole only up to a limit, so that /dev/zero or a huge file cannot exhaust memory.
+#include <cstddef>
+#include <string>
+
+namespace vrx::cli {
+
+// What may be written to `file`: true to go ahead. False with `refusal` set when it is not a regular
+// file, is one of the data folder's own files (projects, graph files, databases, network list,
+// settings, logs), or exists and the question of overwriting it was not answered Yes (with force
+// there is no question; a question answered No leaves `refusal` empty, its line said it all).
+bool mayWriteOutput(const std::string& file, bool force, std::string& refusal);
+
+// One of the data folder's own files, by what `file` leads to (symbolic links followed).
+bool isDataFolderFile(const std::string& file);
+
+// Reads a whole regular file (or "-": standard input) of at most `limit` bytes; false with `error`
+// naming the file and, when it is too large, the limit.
+bool readInput(const std::string& file, std::size_t limit, std::string& content, std::string& error);
+
+inline constexpr std::size_t kTextInputLimit = 16u << 20;  // 16 MiB
+
+}  // namespace vrx::cli
