@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
-#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +24,11 @@
 #include "platform/prompts.h"
 #include "project/database_lookup.h"
 #include "project/document.h"
+#include "project/line_decoder.h"
 #include "project/project_file.h"
+#include "project/validity.h"
 #include "project/value_texts.h"
+#include "link/transport.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
 
@@ -54,6 +61,14 @@ bool openProject(CProjectDoc& doc, const std::string& name) {
         CProjectDoc::reportFileError(result, *path);
         return false;
     }
+    // The loader leaves out a partial record at the end; the user is told how much that was.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(*path, ec);
+    const std::uintmax_t block = sizeof(DataRecord);
+    if (!ec && size > sizeof(ProjectParams) && (size - sizeof(ProjectParams)) % block != 0) {
+        say(*path + ": " + counted(long((size - sizeof(ProjectParams)) % block), "byte", "bytes") +
+            " after the last whole record left out");
+    }
     return true;
 }
 
@@ -79,38 +94,143 @@ int newProject(const std::string& name) {
     return 0;
 }
 
-// Record lines end with CR, LF or both; each goes to AddData with the CR the instrument sends.
+// Reads standard input line by line (CR, LF or both end a line) without holding it all; a line
+// longer than any record line is cut there and reported, the rest of it skipped.
+class LineReader {
+public:
+    static constexpr std::size_t kLongest = kMaxLineChars;
+
+    // False at the end of the input. `tooLong` tells that the line was cut.
+    bool next(std::string& line, bool& tooLong) {
+        line.clear();
+        tooLong = false;
+        for (;;) {
+            if (at_ == end_ && !fill()) return !line.empty() || tooLong;  // a last line without its end
+            const char c = buffer_[at_++];
+            if (skipLf_) {
+                skipLf_ = false;
+                if (c == '\n') continue;
+            }
+            if (c == '\r' || c == '\n') {
+                skipLf_ = c == '\r';
+                return true;
+            }
+            if (line.size() < kLongest) line += c;
+            else tooLong = true;
+        }
+    }
+
+private:
+    bool fill() {
+        end_ = std::fread(buffer_, 1, sizeof buffer_, stdin);
+        at_ = 0;
+        return end_ > 0;
+    }
+
+    char buffer_[65536];
+    std::size_t at_ = 0, end_ = 0;
+    bool skipLf_ = false;
+};
+
+std::uint64_t timeKey(const RecordTime& t) {
+    return std::uint64_t(t.year) << 40 | std::uint64_t(t.month) << 32 | std::uint64_t(t.day) << 24 |
+           std::uint64_t(t.hour) << 16 | std::uint64_t(t.minute) << 8 | t.second;
+}
+
+std::uint64_t recordHash(const DataRecord& r) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&r);
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (std::size_t i = 0; i < sizeof r; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+// The records of the project as bytes, to skip a line whose record is already there.
+class StoredRecords {
+public:
+    explicit StoredRecords(const CProjectDoc& doc) : doc_(doc) {
+        for (const DataRecord& r : doc.records) hashes_.insert(recordHash(r));
+        sorted_ = std::is_sorted(doc.records.begin(), doc.records.end(),
+                                 [](const DataRecord& a, const DataRecord& b) { return timeKey(a.time) < timeKey(b.time); });
+    }
+    bool holds(const DataRecord& r) const {
+        if (!hashes_.contains(recordHash(r))) return false;
+        const auto same = [&](const DataRecord& s) { return std::memcmp(&s, &r, sizeof r) == 0; };
+        if (!sorted_) return std::any_of(doc_.records.begin(), doc_.records.end(), same);
+        const auto range = std::equal_range(doc_.records.begin(), doc_.records.end(), r, [](const DataRecord& a, const DataRecord& b) {
+            return timeKey(a.time) < timeKey(b.time);
+        });
+        return std::any_of(range.first, range.second, same);
+    }
+    void added(const DataRecord& r, bool resorted) {
+        hashes_.insert(recordHash(r));
+        sorted_ = sorted_ || resorted;  // the document keeps its records in order once sorted
+    }
+
+private:
+    const CProjectDoc& doc_;
+    std::unordered_set<std::uint64_t> hashes_;
+    bool sorted_ = true;
+};
+
+// Why the decoder refused a record line: where it stopped, and the field there.
+std::string rejectionReason(std::string_view line, std::string_view rest) {
+    const std::size_t at = line.size() - rest.size();
+    if (at == 0) return "no time stamp at its start";
+    std::size_t fieldStart = line.rfind(';', at - 1);
+    fieldStart = fieldStart == std::string_view::npos ? 0 : fieldStart + 1;
+    if (at >= line.size() - 1 || rest == "\r") return "it ends without its last field";
+    const std::size_t fieldEnd = std::min(line.find_first_of(";\r", at), line.size());
+    const std::string_view field = line.substr(fieldStart, std::max(fieldEnd, fieldStart) - fieldStart);
+    const long fieldNumber = long(std::count(line.begin(), line.begin() + std::ptrdiff_t(fieldStart), ';')) + 1;
+    return cformat("field %ld \"", fieldNumber) + std::string(field) + "\" is not understood";
+}
+
 int addRecords(const std::string& name) {
     References refs;
     CProjectDoc doc(&refs.lookup);
     if (!openProject(doc, name)) return 1;
-    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    int added = 0;
+    StoredRecords stored(doc);
+    int added = 0, skipped = 0;
     std::vector<int> rejected;
     int lineNumber = 0;
     std::string line;
-    for (std::size_t at = 0; at < input.size();) {
-        const std::size_t end = std::min(input.find_first_of("\r\n", at), input.size());
+    bool tooLong = false;
+    LineReader input;
+    while (input.next(line, tooLong)) {
         ++lineNumber;
-        line.assign(input, at, end - at);
-        at = end;
-        if (at < input.size() && input[at] == '\r') ++at;
-        if (at < input.size() && input[at] == '\n') ++at;
-        if (line.empty()) continue;
+        if (line.empty() && !tooLong) continue;
+        if (tooLong) {
+            say(cformat("line %d: longer than %zu characters, no record line", lineNumber, LineReader::kLongest));
+            rejected.push_back(lineNumber);
+            continue;
+        }
         line += '\r';
+        DataRecord record{};
+        std::string_view rest = line;
+        if (!decodeLine(doc, record, rest, nullptr)) {
+            say(cformat("line %d: ", lineNumber) + rejectionReason(line, rest));
+            rejected.push_back(lineNumber);
+            continue;
+        }
+        evaluateRecord(doc, record);  // as AddData stores it
+        if (stored.holds(record)) {
+            ++skipped;
+            continue;
+        }
         const AddDataResult result = doc.AddData(line);
         if (!result.decoded) {
+            say(cformat("line %d: not accepted by the project", lineNumber));
             rejected.push_back(lineNumber);
         } else if (result.file != FileOk) {
             // Nothing after a failed write is stored either; the lines before it are on disk.
-            std::fprintf(stderr, "vrxtool project add: cannot write line %d to %s (added %d)\n", lineNumber,
-                         doc.path().c_str(), added);
-            return 1;
+            return fail(cformat("cannot write line %d to %s (added %d)", lineNumber, doc.path().c_str(), added));
         } else {
             ++added;
+            stored.added(record, result.resorted);
         }
     }
     std::printf("added %d\n", added);
+    if (skipped > 0) say(counted(skipped, "line", "lines") + " skipped: " + (skipped == 1 ? "its record is" : "their records are") + " already in the project");
     if (!rejected.empty()) {
         std::string numbers;
         for (int n : rejected) numbers += (numbers.empty() ? "" : " ") + std::to_string(n);
@@ -181,22 +301,54 @@ int showProject(const std::string& name, bool json) {
     return 0;
 }
 
-int listProjects() {
+int listProjects(bool json) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(dataDir(), error)) {
         const std::string file = entry.path().filename().string();
-        if (entry.is_regular_file() && file.size() > kProjectExtension.size() && file.ends_with(kProjectExtension)) {
+        std::error_code kindError;
+        if (entry.is_regular_file(kindError) && file.size() > kProjectExtension.size() && file.ends_with(kProjectExtension)) {
             names.push_back(file.substr(0, file.size() - kProjectExtension.size()));
         }
     }
+    if (error) return fail(dataDir() + ": cannot read the folder: " + error.message());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         RecordTime first{}, last{};
         // Files that are not projects are left out, as in the projects dialog.
         if (readProjectSpan(dataPath(name + std::string(kProjectExtension)), first, last) != FileOk) continue;
+        if (json) {
+            const Json entry{{"name", name},
+                             {"first", first.year ? Json(recordTimeText(first)) : Json()},
+                             {"last", last.year ? Json(recordTimeText(last)) : Json()}};
+            std::printf("%s\n", entry.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+            continue;
+        }
         std::printf("%s\t%s\t%s\n", shownText(name).c_str(), timeText(first, true).c_str(), timeText(last, true).c_str());
     }
+    return 0;
+}
+
+constexpr int kDeleteProjectQuestion = 14502;
+
+// The project file and its graph file (NAME-ag.xml), after the question.
+int deleteProject(const std::string& name) {
+    const auto path = CProjectDoc::projectPath(name);
+    if (!path) {
+        CProjectDoc::reportFileError(FileCannotOpen, name);
+        return 1;
+    }
+    struct stat st{};
+    if (::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(*path + ": no such project file");
+    const std::string graph = dataPath(name + "-ag.xml");
+    const bool withGraph = ::lstat(graph.c_str(), &st) == 0;
+    const std::string also = withGraph ? " and its graph file " + name + "-ag.xml" : "";
+    if (ShowMessage(kDeleteProjectQuestion, PromptIcon::Question, PromptButtons::YesNo, {name, also}) != AnswerYes)
+        return 1;  // the question's line says that nothing was deleted
+    if (::unlink(path->c_str()) != 0) return fail(*path + ": cannot delete: " + std::strerror(errno));
+    if (withGraph && ::unlink(graph.c_str()) != 0)
+        return fail(graph + ": cannot delete: " + std::strerror(errno) + " (the project file is deleted)");
+    std::printf("deleted %s%s\n", shownText(*path).c_str(), withGraph ? (" and " + shownText(graph)).c_str() : "");
     return 0;
 }
 
@@ -218,11 +370,17 @@ void addProjectCommands(CLI::App& app) {
     auto json = std::make_shared<bool>(false);
     CLI::App* show = group->add_subcommand("show", "the parameters and every record");
     show->add_option("NAME", *name, "project name")->required();
-    show->add_flag("--json", *json, "one JSON object per record");
+    show->add_flag("--json", *json, "the parameters, then one JSON object per record, a line each");
     setAction(show, [name, json] { return showProject(*name, *json); });
 
+    auto listJson = std::make_shared<bool>(false);
     CLI::App* list = group->add_subcommand("list", "the projects with their first and last record times");
-    setAction(list, [] { return listProjects(); });
+    list->add_flag("--json", *listJson, "one JSON object per project");
+    setAction(list, [listJson] { return listProjects(*listJson); });
+
+    CLI::App* remove = group->add_subcommand("delete", "delete a project and its graph file, after a question (--yes)");
+    remove->add_option("NAME", *name, "project name")->required();
+    setAction(remove, [name] { return deleteProject(*name); });
 }
 
 }  // namespace vrx::cli
