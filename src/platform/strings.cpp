@@ -190,6 +190,14 @@ constexpr TextEntry kTexts[] = {
     {10035, "Warning!\n\nOne or more sensors used in this project\nare not registered in the sensors database!"},
     {10400, "The project name in VRX-30C is not a valid file name:\n\n%1"},
     {10401, "The synchronization with VRX-30C did not finish in time!\nNothing was changed on the PC."},
+
+    // ---- Control panel: the instrument's modes and the panel's command prompts ------------
+    {10092, "Initialization"},
+    {10093, "Manual"},
+    {10094, "Automatic"},
+    {10095, "Stop"},
+    {32800, "Current values"},
+    {32801, "Last record"},
 };
 
 const std::unordered_map<int, std::string_view>& table() {
