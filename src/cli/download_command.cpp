@@ -170,28 +170,16 @@ int runDownload(const DownloadOptions& options) {
         return 0;
     }
 
-    connection.autoDownload = 1;
     std::size_t reported = countBefore;
     RecordTime reportedLast = lastBefore;
-    while (!driver.stopped()) {
-        if (settle() == DriveEnd::Done) {
-            // Every tick is the desktop program's: records come as they fall due.
-            driver.RunUntil(
-                [&] {
-                    if (doc.records.size() > reported) {
-                        printSummary(doc, reported, reportedLast);
-                        reported = doc.records.size();
-                        reportedLast = doc.lastTime;
-                    }
-                    return false;
-                },
-                ~std::uint64_t(0));
-        }
-        if (driver.stopped()) break;
-        connection.DisconnectDevice(false);
-        say("connection lost; trying again in a minute");
-        driver.Wait(kReconnectPauseMs);
-    }
+    WatchHooks hooks;
+    hooks.onRecords = [&] {
+        printSummary(doc, reported, reportedLast);
+        reported = doc.records.size();
+        reportedLast = doc.lastTime;
+    };
+    hooks.onLost = [] { say("connection lost; trying again in a minute"); };
+    Watch(connection, driver, hooks, kReconnectPauseMs, ~std::uint64_t(0));
     connection.DisconnectDevice(false);
     if (doc.records.size() > reported) printSummary(doc, reported, reportedLast);
     return 0;

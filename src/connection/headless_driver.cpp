@@ -37,4 +37,37 @@ DriveEnd HeadlessDriver::RunUntil(const std::function<bool()>& done, std::uint64
     }
 }
 
+DriveEnd Watch(CConnection& connection, HeadlessDriver& driver, const WatchHooks& hooks, std::uint64_t reconnectPauseMs,
+               std::uint64_t limitMs) {
+    CProjectDoc& doc = connection.document();
+    Clock& clock = connection.seams().clock;
+    const std::uint64_t start = clock.TickMs();
+    auto left = [&] {
+        const std::uint64_t spent = clock.TickMs() - start;
+        return spent < limitMs ? limitMs - spent : 0;
+    };
+    connection.autoDownload = 1;
+    std::size_t count = doc.records.size();
+    for (;;) {
+        connection.ConnectDevice();
+        if (connection.portOpen()) {
+            driver.RunUntil(
+                [&] {
+                    if (doc.records.size() != count) {
+                        if (hooks.onRecords) hooks.onRecords();
+                        count = doc.records.size();
+                    }
+                    return false;
+                },
+                left());
+        }
+        if (driver.stopped()) return DriveEnd::Stopped;
+        if (left() == 0) return DriveEnd::TimedOut;
+        connection.DisconnectDevice(false);
+        if (hooks.onLost) hooks.onLost();
+        if (!driver.Wait(std::min(reconnectPauseMs, left()))) return DriveEnd::Stopped;
+        if (left() == 0) return DriveEnd::TimedOut;
+    }
+}
+
 }  // namespace vrx

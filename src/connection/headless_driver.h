@@ -34,4 +34,15 @@ private:
 // Connected, identified and synchronized, and no request waiting.
 bool SettledOnline(const CProjectDoc& doc);
 
+// Unattended collection: connects, and while connected lets the automatic download bring every
+// record as it falls due; a lost connection is tried again after `reconnectPauseMs`. `onRecords` is
+// called after every tick that added records, `onLost` when the connection ended (before the pause).
+// Runs until the stop flag is set or `limitMs` of the clock have passed.
+struct WatchHooks {
+    std::function<void()> onRecords;
+    std::function<void()> onLost;
+};
+DriveEnd Watch(CConnection& connection, HeadlessDriver& driver, const WatchHooks& hooks, std::uint64_t reconnectPauseMs,
+               std::uint64_t limitMs);
+
 }  // namespace vrx

@@ -81,6 +81,7 @@ public:
     std::string DevicePath(int portNo) const override { return device_->DevicePath(portNo); }
 
     void Pull() { endpoint_->Pull(); }
+    bool pulled() const { return endpoint_->pulled(); }
     // A fresh line end; the port counts as closed until the program opens it again.
     void Plug() {
         device_.reset();

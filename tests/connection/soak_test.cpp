@@ -1,0 +1,105 @@
+// Days of unattended collection on the fake clock, against a simulated instrument on a bad line:
+// noise, lost replies, silences, and a cable pulled out and plugged back in. Afterwards every record
+// the instrument took is in the project file exactly once, in order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "connection/calendar.h"
+#include "connection/headless_driver.h"
+#include "connection/preference_surface.h"
+#include "connection_fixture.h"
+
+namespace vrx::test::loop {
+namespace {
+
+constexpr unsigned kInterval = 900;
+constexpr std::uint64_t kDays = 7;
+constexpr std::uint64_t kDayMs = 24ull * 3600 * 1000;
+
+std::vector<std::time_t> projectTimes(const CProjectDoc& doc) {
+    std::vector<std::time_t> times;
+    for (const DataRecord& r : doc.records) times.push_back(LocalSeconds(r.time));
+    return times;
+}
+
+TEST(Soak, DaysOnABadLineLoseAndDoubleNothing) {
+    sim::InstrumentOptions o = quickInstrument();
+    o.interval = kInterval;
+    o.history = 20;
+    o.name = "unit-a1";  // behind the radio modem, where noise comes from
+    o.address = 26;
+    sim::FaultOptions faults;
+    faults.noiseBytes = 2;
+    faults.dropProbability = 0.03;
+    faults.silenceMs = 40000;         // deaf for 40 s ...
+    faults.silenceEveryLines = 700;   // ... now and then
+    faults.pullAfterLines = 1500;     // and the cable comes out (every new line end pulls again)
+    faults.seed = 7;
+
+    ScopedDataDir data;
+    ScopedFakeClock clock{localMidnight()};
+    ScriptedPrompts prompts;
+    sim::RadioModem modem({o});
+    modem.instrument(0).Handle("mode;START");
+    TappedDevice device(modem, faults);
+    CSensorsDb sensors;
+    CChambersDb chambers;
+    const std::vector<NetDevice> none;
+    RecordingFrame frame;
+    CProjectDoc doc;
+    std::strcpy(doc.selection.deviceName, "unit-a1");
+    doc.selection.deviceAddress = 26;
+    doc.setPath(*CProjectDoc::projectPath("Field 1"));
+    ASSERT_EQ(doc.save(), FileOk);
+    CConnection connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, none, nullptr,
+                                                [&] {
+                                                    return std::make_unique<PreferenceSurface>(
+                                                        clock.fake, SyncPreference::Instrument);
+                                                },
+                                                {}, {}, {}, {}});
+    HeadlessDriver driver(connection, clock.fake);
+
+    int losses = 0, pulls = 0;
+    WatchHooks hooks;
+    hooks.onLost = [&] {
+        ++losses;
+        // Whoever finds the cable out plugs it back in before the next try.
+        if (device.pulled()) {
+            device.Plug();
+            ++pulls;
+        }
+    };
+    // Pull once by hand, too, in the middle of whatever the loop is doing.
+    hooks.onRecords = [&] {
+        if (doc.records.size() == 100) device.Pull();
+    };
+    EXPECT_EQ(Watch(connection, driver, hooks, 60000, kDays * kDayMs), DriveEnd::TimedOut);
+
+    // Whatever came due before the end and was not fetched yet comes with one more download.
+    connection.autoDownload = 0;
+    connection.DisconnectDevice(false);
+    device.Plug();
+    connection.ConnectDevice();
+    ASSERT_EQ(driver.RunUntil([&] { return SettledOnline(doc); }, 30 * 60 * 1000), DriveEnd::Done);
+    modem.instrument(0).Handle("mode;STOP");
+    connection.RequestDownload(true);
+    ASSERT_EQ(driver.RunUntil([&] { return SettledOnline(doc) && doc.pollTicks == 0; }, 30 * 60 * 1000),
+              DriveEnd::Done);
+
+    std::vector<std::time_t> taken;
+    for (const auto& m : modem.instrument(0).records()) taken.push_back(m.time);
+    ASSERT_GT(taken.size(), kDays * 24 * 3600 / kInterval);
+    EXPECT_EQ(projectTimes(doc), taken);
+    CProjectDoc reloaded;
+    ASSERT_EQ(reloaded.load(doc.path()), FileOk);
+    EXPECT_EQ(projectTimes(reloaded), taken);
+    EXPECT_GE(losses, 3);
+    EXPECT_GE(pulls, 3);
+    // Told every time the line gave out; never about a file.
+    for (int id : prompts.ids) EXPECT_TRUE(id == 10029 || id == 10110 || id == 10118 || id == 10125 || id == 10066) << id;
+}
+
+}  // namespace
+}  // namespace vrx::test::loop
