@@ -24,7 +24,10 @@
 #include "ui/CDevicesDlg.h"
 #include "ui/CLinkSetupDlg.h"
 #include "ui/CSyncDlg.h"
+#include "ui/CProjectDescriptorDlg.h"
 #include "ui/CProjectsDlg.h"
+#include "ui/CSensorsDlg.h"
+#include "ui/CTableView.h"
 #include "ui/CStartupDlg.h"
 #include "ui/CViridexApp.h"
 #include "ui/DocumentStateView.h"
@@ -143,9 +146,11 @@ bool CMainFrame::Create() {
                 choice = dlg.chosen();
                 return true;
             },
-        // The project descriptor and sensors database dialogs are not part of this window yet.
-        .descriptorDialog = {},
-        .sensorsDialog = {},
+        .descriptorDialog =
+            [this](ProjectParams& params) {
+                return EditProjectDescriptor(params, document_, app_.sensors(), app_.chambers(), this, [this] { OnHelp(); });
+            },
+        .sensorsDialog = [this](std::vector<SensorDef>& sensors) { EditSensorsList(sensors, this); },
         .linkSetupDialog =
             [this](LinkSetupChoice& choice) {
                 CLinkSetupDlg dlg(choice, ListSerialDevices(), this);
@@ -247,7 +252,15 @@ void CMainFrame::OpenProject(bool create) {
 // ---- child windows --------------------------------------------------------------------------
 
 QWidget* CMainFrame::makePanelView() { return new DocumentStateView(document_, tr("Control panel")); }
-QWidget* CMainFrame::makeTableView() { return new DocumentStateView(document_, tr("Data table")); }
+QWidget* CMainFrame::makeTableView() {
+    auto* view = new CTableView(&document_, &settings());
+    view->OnUpdate(HintRecords);
+    return view;
+}
+
+CTableView* CMainFrame::tableView() const {
+    return tableFrame_ ? qobject_cast<CTableView*>(tableFrame_->widget()) : nullptr;
+}
 
 CChildFrame* CMainFrame::showChild(QPointer<CChildFrame>& frame, QWidget* (CMainFrame::*makeView)()) {
     if (!frame || frame->mdiArea() != mdi_) {
@@ -284,13 +297,13 @@ void CMainFrame::RefreshControlPanel() {
 }
 
 void CMainFrame::RefreshDataTable() {
-    if (!tableFrame_) return;
-    if (auto* view = qobject_cast<DocumentStateView*>(tableFrame_->widget())) view->Refresh();
+    if (CTableView* view = tableView()) view->RebuildColumns();
 }
 
-void CMainFrame::UpdateAllViews(int /*hint*/) {
-    RefreshControlPanel();
-    RefreshDataTable();
+void CMainFrame::UpdateAllViews(int hint) {
+    // The control panel shows status (hint 2); the table shows records and ignores status.
+    if (hint != HintRecords) RefreshControlPanel();
+    if (CTableView* view = tableView()) view->OnUpdate(hint);
 }
 
 void CMainFrame::UpdateTitle() {

@@ -21,6 +21,7 @@ class QTimer;
 
 namespace vrx {
 class CConnection;
+class CTableView;
 class CProjectDoc;
 }
 
@@ -76,6 +77,7 @@ public:
     QTimer* pollTimer() const { return timer_; }
     QMdiSubWindow* panelFrame() const;
     QMdiSubWindow* tableFrame() const;
+    CTableView* tableView() const;
 
     CProjectDoc& document() { return document_; }
     CViridexApp& app() { return app_; }

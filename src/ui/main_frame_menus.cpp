@@ -13,8 +13,17 @@
 #include "ui/command_ids.h"
 #include "connection/connection.h"
 #include "project/document.h"
+#include "ui/CTableView.h"
 
 namespace vrx::ui {
+namespace {
+
+// The data table's own commands: view modes, custom columns, the text and CSV exports.
+bool isTableCommand(int id) {
+    return (id >= IdTableFull && id <= IdTableDiagnostic) || id == IdTableColumns || id == IdExportValid || id == IdExportAll;
+}
+
+}  // namespace
 
 QAction* CMainFrame::addCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key) {
     QString caption = text;
@@ -153,6 +162,11 @@ bool CMainFrame::CommandEnabled(int id) {
     // changes the project under the running step.
     if (!connection_ || busy()) return false;
     if (id == IdOpenProject) return true;
+    if (isTableCommand(id)) {
+        if (!tableView()) return false;
+        // The exports need a project to take the records from; the view modes only the table.
+        return (id == IdExportValid || id == IdExportAll) ? document_.hasProject() : true;
+    }
     return connection_->Enabled(id);
 }
 
@@ -161,7 +175,9 @@ bool CMainFrame::CommandChecked(int id) {
     case IdControlPanel: return IsControlPanelActive();
     case IdDataTable: return IsDataTableActive();
     case IdShowStartup: return showStartup != 0;
-    default: return connection_ && connection_->Checked(id);
+    default:
+        if (isTableCommand(id)) return tableView() && tableView()->IsCommandChecked(id);
+        return connection_ && connection_->Checked(id);
     }
 }
 
@@ -176,6 +192,10 @@ void CMainFrame::RunCommand(int id) {
     case IdAbout: OnAbout(); break;
     case IdExit: close(); break;
     default:
+        if (isTableCommand(id)) {
+            tableView()->OnCommand(id);
+            break;
+        }
         connection_->Run(id);
         UpdateTitle();
         break;
