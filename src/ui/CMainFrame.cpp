@@ -138,7 +138,7 @@ bool CMainFrame::Create() {
         .chambers = app_.chambers(),
         .devices = app_.devices(),
         .settings = &settings(),
-        .choiceSurface = [this] { return std::make_unique<CSyncDlg>(this); },
+        .choiceSurface = [this] { return std::make_unique<CSyncDlg>(this, scaled(kSyncTickMs)); },
         .devicesDialog =
             [this](DeviceChoice& choice) {
                 CDevicesDlg dlg(app_.devices(), choice, app_.prompts(), this);
@@ -195,7 +195,7 @@ void CMainFrame::OnTimer() {
 
 void CMainFrame::SetTimerPeriod(unsigned ms) {
     if (firstTick_) return;  // the start-up choice arms the timer itself
-    if (unsigned(timer_->interval()) != ms || !timer_->isActive()) timer_->start(int(ms));
+    if (timer_->interval() != scaled(ms) || !timer_->isActive()) timer_->start(scaled(ms));
 }
 
 void CMainFrame::StartupChoice() {
@@ -214,7 +214,7 @@ void CMainFrame::StartupChoice() {
     } else {
         startupAction = 2;
     }
-    timer_->start(int(connection_->TimerPeriodMs()));
+    timer_->start(scaled(connection_->TimerPeriodMs()));
     if (carryOut) {
         switch (startupAction) {
         case 0: OpenProject(true); break;

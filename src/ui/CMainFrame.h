@@ -86,6 +86,10 @@ public:
     // A tick or a command dialog is running: ticks do nothing and the instrument's commands wait.
     bool busy() const;
 
+    // The window's timers (polling and synchronization) run this many times faster: for an
+    // instrument simulated on a fake clock, where waiting real seconds would show nothing new.
+    int timerDivisor = 1;
+
     // Start-up settings kept for the run and written when the window goes.
     int showStartup = 1;
     int startupAction = 0;
@@ -100,6 +104,7 @@ private:
     void OnHelp();
     void SaveSettings();
     void SetStatusLine(const QString& text);
+    int scaled(unsigned ms) const { return int(ms) / (timerDivisor > 0 ? timerDivisor : 1); }
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();

@@ -43,7 +43,7 @@ QString CSyncDlg::questionHtml(const std::string& text) {
     return html;
 }
 
-CSyncDlg::CSyncDlg(QWidget* parent)
+CSyncDlg::CSyncDlg(QWidget* parent, int tickMs)
     : QDialog(parent), timer_(new QTimer(this)), progress_(new QProgressBar(this)), text_(new QLabel(this)),
       cancel_(new QPushButton(qtText(kCancelCaption), this)) {
     setObjectName(QStringLiteral("syncDlg"));
@@ -74,7 +74,7 @@ CSyncDlg::CSyncDlg(QWidget* parent)
     layout->addWidget(text_, 1);
     layout->addLayout(row);
 
-    timer_->setInterval(int(kSyncTickMs));
+    timer_->setInterval(qMax(1, tickMs));
     connect(timer_, &QTimer::timeout, this, &CSyncDlg::OnTick);
 }
 

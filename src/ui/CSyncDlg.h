@@ -15,7 +15,7 @@ namespace vrx::ui {
 class CSyncDlg final : public QDialog, public ChoiceSurface {
     Q_OBJECT
 public:
-    explicit CSyncDlg(QWidget* parent = nullptr);
+    explicit CSyncDlg(QWidget* parent = nullptr, int tickMs = int(kSyncTickMs));
     void Run(CSyncEngine& engine) override;
 
     QPushButton* button(SyncButton b) const { return buttons_[b]; }

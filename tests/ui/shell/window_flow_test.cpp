@@ -1,0 +1,145 @@
+// The whole program against the simulated instrument wired in-process: connect, synchronize and
+// download through the real window, its dialogs answered by the test; closing while the instrument
+// is in manual mode; the instrument's cable pulled while connected.
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "connection/connection.h"
+#include "platform/settings.h"
+#include "project/document.h"
+#include "shell_fixture.h"
+#include "sim/endpoint.h"
+#include "sim/radio_modem.h"
+#include "sim/sim_serial_device.h"
+#include "ui/CMainFrame.h"
+#include "ui/CStartupDlg.h"
+#include "ui/CSyncDlg.h"
+#include "ui/CTableView.h"
+#include "ui/CViridexApp.h"
+
+using vrx::ui::CMainFrame;
+using vrx::ui::CViridexApp;
+
+namespace vrx::test {
+namespace {
+
+constexpr std::size_t kHistory = 6;
+
+sim::InstrumentOptions wiredInstrument() {
+    sim::InstrumentOptions o;
+    o.initSeconds = 0;
+    o.history = kHistory;
+    o.interval = 600;
+    return o;
+}
+
+// One instrument on the line; the program runs on a fake clock with its timers fifty times faster.
+struct SimulatedRun {
+    explicit SimulatedRun(sim::FaultOptions faults = {}) : endpoint(modem, faults) {
+        std::filesystem::remove(data.file("net.xcfg"));  // no radio network: a direct line
+        data.write("viridex.ini", "[StartUp]\nShow=0\n");
+        app = std::make_unique<CViridexApp>(std::make_unique<sim::SimSerialDevice>(endpoint), &clock.fake);
+    }
+    bool start() {
+        std::string error;
+        if (app->InitInstance(error) != CViridexApp::Start::Running) return false;
+        frame()->timerDivisor = 50;
+        return true;
+    }
+    CMainFrame* frame() const { return app->mainFrame(); }
+    CProjectDoc& doc() const { return app->document(); }
+    bool synchronizedAndDownloaded() const {
+        return doc().online && doc().synchronized && doc().records.size() == kHistory &&
+               doc().pollState == PollState::Idle;
+    }
+
+    SampleInstallation data;
+    ScopedFakeClock clock;
+    sim::RadioModem modem{{wiredInstrument()}};
+    sim::Endpoint endpoint;
+    std::unique_ptr<CViridexApp> app;
+};
+
+std::size_t recordsOnFile(const std::string& path) {
+    CProjectDoc d;
+    return d.load(path) == FileOk ? d.records.size() : 0;
+}
+
+}  // namespace
+
+class WindowFlowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { dropModalAnswers(); }
+
+    void connectSynchronizeDownload() {
+        SimulatedRun run;
+        ScopedPrompts answers;
+        QVERIFY(run.start());
+        bool syncShown = false;
+        whenModal<ui::CSyncDlg>([&](ui::CSyncDlg*) { syncShown = true; });
+        QVERIFY(waitFor([&] { return run.synchronizedAndDownloaded(); }, 15000));
+        QVERIFY(syncShown);
+        CMainFrame* frame = run.frame();
+        QCOMPARE(frame->onlineText(), QStringLiteral("ON-LINE"));
+        QCOMPARE(frame->statusText(), QStringLiteral("Ready"));
+        QVERIFY(frame->progressBar() == nullptr);
+        QVERIFY(frame->windowTitle().contains(QStringLiteral("[Field 1]")));
+        // What came is on file, not only in memory.
+        QCOMPARE(recordsOnFile(run.data.file("Field 1.phj")), kHistory);
+        // The instrument's commands follow the core's rules now that it is online.
+        QVERIFY(frame->CommandEnabled(CmdSyncTime));
+        QVERIFY(frame->CommandEnabled(CmdDownload));
+        // The table shows one row per record.
+        frame->RunCommand(32783);
+        QVERIFY(frame->tableView());
+        QCOMPARE(frame->tableView()->model()->rowCount(), int(kHistory));
+        QVERIFY(frame->CommandChecked(32783));
+    }
+
+    void closingInManualModeAsksAndNoKeepsRunning() {
+        SimulatedRun run;
+        ScopedPrompts answers({AnswerNo});
+        QVERIFY(run.start());
+        QVERIFY(waitFor([&] { return run.synchronizedAndDownloaded(); }, 15000));
+        QCOMPARE(run.doc().status.lastMode, int(ModeManual));
+        const std::size_t before = answers.shown().size();
+        QVERIFY(!run.frame()->close());
+        QVERIFY(run.frame()->isVisible());
+        QVERIFY(run.doc().online);
+        QCOMPARE(answers.ids().back(), 10117);
+        QCOMPARE(answers.shown().size(), before + 1);
+        // Yes ends the connection and the program.
+        ScopedPrompts yes({AnswerYes});
+        QVERIFY(run.frame()->close());
+        QCOMPARE(yes.ids(), std::vector<int>{10117});
+        QVERIFY(!run.doc().online);
+        QCOMPARE(Settings(run.data.file("viridex.ini")).GetInt("StartUp", "Action", -1), 2);
+    }
+
+    void pulledCableEndsTheConnectionAndKeepsTheRecords() {
+        SimulatedRun run;
+        ScopedPrompts answers;
+        QVERIFY(run.start());
+        QVERIFY(waitFor([&] { return run.synchronizedAndDownloaded(); }, 15000));
+        // The control panel in front polls current values every tick; then the cable comes out.
+        run.frame()->ShowControlPanel(false);
+        run.endpoint.Pull();
+        QVERIFY(waitFor([&] { return !run.doc().online; }, 15000));
+        QCOMPARE(answers.ids().back(), 10029);
+        QCOMPARE(run.frame()->onlineText(), QStringLiteral("OFF-LINE"));
+        QVERIFY(run.frame()->progressBar() == nullptr);
+        QCOMPARE(run.doc().records.size(), kHistory);
+        QCOMPARE(recordsOnFile(run.data.file("Field 1.phj")), kHistory);
+        QVERIFY(run.frame()->close());
+    }
+};
+
+VRX_SHELL_SUITE(WindowFlowTest);
+
+}  // namespace vrx::test
+
+#include "window_flow_test.moc"
