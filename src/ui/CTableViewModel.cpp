@@ -32,7 +32,9 @@ QVariant CTableViewModel::data(const QModelIndex& index, int role) const {
 
 QVariant CTableViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.columnCount()) return {};
-    if (role == Qt::DisplayRole) return QString::fromStdString(columns_.columnTitles()[std::size_t(section)]);
+    // A title cut by a narrow column is shown whole as its tool tip.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return QString::fromStdString(columns_.columnTitles()[std::size_t(section)]);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

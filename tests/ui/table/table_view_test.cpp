@@ -93,6 +93,8 @@ private slots:
         QVERIFY(ra > 0);
         QCOMPARE(model->headerData(ra, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("Real Assimilation 1, micromol(CO2)/m2*s"));
+        QCOMPARE(model->headerData(ra, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 model->headerData(ra, Qt::Horizontal, Qt::DisplayRole).toString());
         QCOMPARE(model->data(model->index(2, ra), Qt::BackgroundRole).value<QColor>(), QColor(102, 255, 0));
         for (int p = 0; p < core.columnCount(); ++p) {
             QCOMPARE(model->data(model->index(3, p), Qt::DisplayRole).toString().toStdString(),
