@@ -425,6 +425,12 @@ void CSyncEngine::RecordStep() {
             return End(OutcomeFailed);
         }
     }
+    // The rest of the batch may still be on its way; read as the replies below, its lines would be
+    // taken for counts and the records after the bad one never asked for again.
+    for (int i = 0; i < stepCount + kRecordLineTries; ++i) {
+        line[0] = '\0';
+        if (!ctx_.link.RecvPacket(line) && line[0] == '\0') break;
+    }
     ctx_.commands.CheckRecords();
     CalendarTime from{};
     if (PlausibleTime(doc.lastTime)) from = NextSecond(doc.lastTime);
