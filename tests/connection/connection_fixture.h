@@ -65,7 +65,21 @@ public:
             vrx::clock().SleepMs(timeouts_.readTotalConstantMs + timeouts_.readTotalPerByteMs * unsigned(count));
             return 0;
         }
-        return device_->Read(buffer, count);
+        const std::size_t n = device_->Read(buffer, count);
+        // Spoils the byte after the first `spoilAfter` that comes (once), as line noise would.
+        for (std::size_t i = 0; i < n && !spoilAfter.empty(); ++i) {
+            char* bytes = static_cast<char*>(buffer);
+            if (spoilNext) {
+                bytes[i] = '#';
+                spoilNext = false;
+                spoilAfter.clear();
+                break;
+            }
+            received += bytes[i];
+            if (received.size() > spoilAfter.size()) received.erase(0, received.size() - spoilAfter.size());
+            spoilNext = received == spoilAfter;
+        }
+        return n;
     }
     std::size_t Write(const void* buffer, std::size_t count) override {
         written.append(static_cast<const char*>(buffer), count);
@@ -108,6 +122,13 @@ public:
 
     std::string written;
     bool deaf = false;  // the instrument hears and says nothing (switched off, out of radio reach)
+    std::string spoilAfter;
+
+private:
+    std::string received;
+    bool spoilNext = false;
+
+public:
 
 private:
     SerialTimeouts timeouts_{};
