@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/settings.h"
 #include "platform/strings.h"
 
 namespace vrx {
@@ -54,6 +55,13 @@ std::vector<std::string> ListSerialDevices(const std::string& root) {
     std::sort(stable.begin(), stable.end());
     out.insert(out.end(), stable.begin(), stable.end());
     return out;
+}
+
+LinkSetupChoice ReadLinkSetup(const Settings& settings) {
+    LinkSetupChoice choice;
+    choice.portIndex = std::max(0, settings.GetInt("Port", "PortNo", 0));
+    choice.devicePath = settings.GetString("Port", "Device", "");
+    return choice;
 }
 
 std::string SerialOpenReason(int error) {

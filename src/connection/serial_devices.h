@@ -6,6 +6,8 @@
 
 namespace vrx {
 
+class Settings;
+
 // The devices that exist: /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* in natural order (ttyUSB2 before
 // ttyUSB10), then the stable names under /dev/serial/by-id/. `root` stands for "/dev" in tests.
 std::vector<std::string> ListSerialDevices(const std::string& root = "/dev");
@@ -15,6 +17,10 @@ struct LinkSetupChoice {
     int portIndex = 0;       // 0-based, kept in Port/PortNo
     std::string devicePath;  // kept in Port/Device; empty: the index form is used
 };
+
+// Link setup's choice as the settings file keeps it: Port/PortNo, and Port/Device when a device was
+// chosen by name (an empty Device leaves the port to PortNo).
+LinkSetupChoice ReadLinkSetup(const Settings& settings);
 
 // The reason behind an open that failed with `error` (an errno), as a sentence: no such device,
 // permission denied (the dialout group), held by another program, or the system's own words.

@@ -315,9 +315,13 @@ TEST(ControlCommands, LinkSetupStoresTheFormChosenLast) {
                                                 &settings, {}, {}, {}, {}, {}});
     connection.ApplyLinkSetup(LinkSetupChoice{0, "/dev/ttyUSB0"});
     EXPECT_EQ(settings.GetString("Port", "Device", "?"), "/dev/ttyUSB0");
+    EXPECT_EQ(ReadLinkSetup(settings).devicePath, "/dev/ttyUSB0");
     connection.ApplyLinkSetup(LinkSetupChoice{4, ""});
     EXPECT_EQ(settings.GetInt("Port", "PortNo", -1), 4);
     EXPECT_EQ(settings.GetString("Port", "Device", "?"), "");  // the index form now names the port
+    const LinkSetupChoice read = ReadLinkSetup(settings);
+    EXPECT_EQ(read.portIndex, 4);
+    EXPECT_EQ(read.devicePath, "");
 }
 
 TEST(ControlCommands, PortThatCannotBeOpenedSaysWhy) {
