@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -83,6 +84,28 @@ TEST(DownloadEndToEnd, ThroughTheRadioModemByListName) {
                                   "n9", "--project", "Field 1"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("no instrument 'n9'"), std::string::npos) << unknown.err;
+}
+
+// Watching: the records come, and SIGTERM ends it with exit 0 and a whole project file.
+TEST(DownloadEndToEnd, WatchEndsCleanlyOnSigterm) {
+    ScopedDataDir data;
+    SimulatorProcess sim(VRX_SIM_PATH, data.file("sim.link"), {"--records", "2", "--interval", "600", "--init-seconds", "0"});
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+    agreeingProject(data.path(), {"--port", device});
+
+    ChildProcess watch({VRXTOOL_PATH, "--data-dir", data.path(), "download", "--port", device, "--project", "Field 1",
+                        "--watch"},
+                       data.file("watch.out"));
+    std::string out;
+    for (int i = 0; i < 600 && out.find("records added: 2\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(data.file("watch.out"));
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(out.find("records added: 2\n"), std::string::npos) << out;
+    EXPECT_EQ(watch.stop(SIGTERM), 0);
+    EXPECT_EQ(recordsIn(data.file("Field 1.phj")), 2u);
 }
 
 TEST(DownloadEndToEnd, NoInstrumentIsAFailure) {
