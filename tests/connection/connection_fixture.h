@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,7 +203,10 @@ public:
                            sim::FaultOptions faults = {}, std::vector<NetDevice> network = {})
         : modem(instruments), device(modem, faults), devices(std::move(network)),
           connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, devices, nullptr,
-                                          [this] { return std::make_unique<InstrumentWins>(clock.fake); },
+                                          [this]() -> std::unique_ptr<ChoiceSurface> {
+                                              if (surface) return surface();
+                                              return std::make_unique<InstrumentWins>(clock.fake);
+                                          },
                                           [this](DeviceChoice& c) { return chooseDevice(c); }, {}, {}, {}}) {}
 
     // Opens a project file of this name in the data folder (records from the download go there).
@@ -242,6 +246,8 @@ public:
     std::vector<NetDevice> devices;
     RecordingFrame frame;
     CProjectDoc doc;
+    // The synchronization's surface when a test wants another one than InstrumentWins.
+    std::function<std::unique_ptr<ChoiceSurface>()> surface;
     // The Devices dialog's answer: the row to choose, or -1 for Cancel.
     int deviceRow = -1;
     int devicesDialogRuns = 0;
