@@ -63,6 +63,19 @@ TEST(Faults, AClockThatIsNoTimeIsSetWithoutAQuestion) {
     EXPECT_LE(std::labs(long(rig.instrument().instrumentTime() - rig.clock.fake.Now())), 1);
 }
 
+TEST(Faults, AnInstrumentOfAnotherKindEndsTheConnectionAtOnce) {
+    ConnectionRig rig;
+    rig.openProject();
+    rig.device.spoilAfter = "INFO;VRX-";  // "VRX-#0C"
+    rig.connection.ConnectDevice();
+    rig.tickUntil([&] { return !rig.connection.portOpen(); }, 10);
+    EXPECT_TRUE(rig.device.spoilAfter.empty());
+    EXPECT_FALSE(rig.connection.portOpen());
+    EXPECT_FALSE(rig.doc.online);
+    EXPECT_EQ(rig.prompts.ids, std::vector<int>{10065});  // no "No response" after it
+    EXPECT_EQ(rig.doc.pollState, PollState::Identify);
+}
+
 TEST(Faults, AnotherInstrumentsPrefixIsNoAnswer) {
     sim::InstrumentOptions other = quickInstrument();
     other.name = "n8";

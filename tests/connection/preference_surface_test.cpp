@@ -51,6 +51,9 @@ TEST(PreferenceSurface, TheNameQuestionByPreference) {
             20);
         EXPECT_EQ(rig.doc.synchronized != 0, c.synchronized);
         EXPECT_EQ(questions > 0, c.preference == SyncPreference::Ask);
+        // A synchronization that fails ends the connection at once, without "No response".
+        EXPECT_EQ(rig.connection.portOpen(), c.synchronized);
+        EXPECT_EQ(rig.prompts.count(10029), 0);
         const std::string reply = rig.instrument().Handle("project;id");
         EXPECT_NE(reply.find(std::string("\"") + c.instrumentProject + "\""), std::string::npos) << reply;
     }
