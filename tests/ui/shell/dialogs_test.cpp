@@ -1,0 +1,257 @@
+// The Devices, Link setup, synchronization and About dialogs, and Help.
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "connection/connection.h"
+#include "project/document.h"
+#include "refdb/net_list.h"
+#include "shell_fixture.h"
+#include "sim/endpoint.h"
+#include "sim/radio_modem.h"
+#include "sim/sim_serial_device.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CDevicesDlg.h"
+#include "ui/CLinkSetupDlg.h"
+#include "ui/CMainFrame.h"
+#include "ui/CProjectsDlg.h"
+#include "ui/CStartupDlg.h"
+#include "ui/CSyncDlg.h"
+#include "ui/CViridexApp.h"
+
+using vrx::ui::CDevicesDlg;
+using vrx::ui::CLinkSetupDlg;
+using vrx::ui::CSyncDlg;
+using vrx::ui::CViridexApp;
+
+namespace vrx::test {
+namespace {
+
+std::vector<NetDevice> network() {
+    return parseNetDevices("<net><device id=\"Unit-A1\" xsaddr=\"26\"/><device id=\"n8\"/><device id=\"n9\" xsaddr=\"7\"/></net>");
+}
+
+QStringList rows(QTreeWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
+int currentRow(QTreeWidget* list) {
+    const auto items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->indexOfTopLevelItem(items.front());
+}
+
+}  // namespace
+
+class DevicesDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { dropModalAnswers(); }
+
+    void rowsAndThePreselectedOne() {
+        const auto devices = network();
+        ScopedPrompts answers;
+        CDevicesDlg dlg(devices, DeviceChoice{"n8", 0}, answers);
+        QCOMPARE(rows(dlg.list()), (QStringList{"Direct connection", "unit-a1 [26]", "n8", "n9 [7]"}));
+        QCOMPARE(dlg.list()->headerItem()->text(0), QStringLiteral("Device ID"));
+        QCOMPARE(currentRow(dlg.list()), 2);
+        CDevicesDlg none(devices, DeviceChoice{}, answers);
+        QCOMPARE(currentRow(none.list()), -1);
+    }
+
+    void choosingARow() {
+        const auto devices = network();
+        ScopedPrompts answers;
+        CDevicesDlg dlg(devices, DeviceChoice{}, answers);
+        dlg.OnSelect();  // nothing selected: stays open
+        QVERIFY(dlg.result() != QDialog::Accepted);
+        dlg.list()->setCurrentItem(dlg.list()->topLevelItem(1));
+        dlg.findChild<QPushButton*>("select")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.chosen().name, std::string("unit-a1"));
+        QCOMPARE(int(dlg.chosen().address), 26);
+        QVERIFY(answers.shown().empty());
+    }
+
+    void directConnectionAsksFirst() {
+        const auto devices = network();
+        ScopedPrompts answers({AnswerNo, AnswerYes});
+        CDevicesDlg dlg(devices, DeviceChoice{"n9", 7}, answers);
+        dlg.list()->setCurrentItem(dlg.list()->topLevelItem(0));
+        dlg.OnSelect();
+        QVERIFY(dlg.result() != QDialog::Accepted);  // No keeps the dialog open
+        emit dlg.list()->itemDoubleClicked(dlg.list()->topLevelItem(0), 0);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(answers.ids(), (std::vector<int>{32775, 32775}));
+        // Lines go without an address: no name, and the address that says direct.
+        QVERIFY(dlg.chosen().name.empty());
+        QCOMPARE(int(dlg.chosen().address), 0xFFFF);
+    }
+
+    void switchCommandNeedsTwoInstruments_data() {
+        QTest::addColumn<QByteArray>("net");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("none") << QByteArray() << false;
+        QTest::newRow("one") << QByteArray("<net><device id=\"n1\" xsaddr=\"1\"/></net>") << false;
+        QTest::newRow("two") << QByteArray("<net><device id=\"n1\" xsaddr=\"1\"/><device id=\"n2\" xsaddr=\"2\"/></net>")
+                             << true;
+    }
+    void switchCommandNeedsTwoInstruments() {
+        QFETCH(QByteArray, net);
+        QFETCH(bool, enabled);
+        SampleInstallation data;
+        data.write("net.xcfg", net.toStdString());
+        data.write("viridex.ini", "[StartUp]\nShow=1\n");
+        ScopedPrompts answers;
+        CViridexApp app;
+        whenModal<ui::CStartupDlg>([](ui::CStartupDlg* dlg) { dlg->reject(); });
+        std::string error;
+        QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
+        QVERIFY(waitFor([&] { return app.mainFrame()->pollTimer()->interval() == 1000; }));
+        QCOMPARE(app.mainFrame()->CommandEnabled(CmdSwitchDevice), enabled);
+    }
+};
+
+class LinkSetupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listsTheDevicesAndKeepsAnUnpluggedOne() {
+        const std::vector<std::string> devices{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_A1-if00-port0"};
+        CLinkSetupDlg dlg(LinkSetupChoice{0, "/dev/ttyACM3"}, devices);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("VRX-30N settings"));
+        QCOMPARE(dlg.deviceBox()->count(), 4);
+        QCOMPARE(dlg.deviceBox()->currentText(), QStringLiteral("/dev/ttyACM3"));
+        QVERIFY(dlg.deviceBox()->findText(QString::fromStdString(devices[2])) >= 0);
+    }
+
+    void choiceAsTheSettingsKeepIt_data() {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<int>("portIndex");
+        QTest::addColumn<QString>("devicePath");
+        QTest::newRow("port number form") << "/dev/ttyS3" << 3 << "";
+        QTest::newRow("usb adapter by path") << "/dev/ttyUSB0" << 5 << "/dev/ttyUSB0";
+        QTest::newRow("stable name") << "/dev/serial/by-id/usb-FTDI_A1-if00-port0" << 5
+                                     << "/dev/serial/by-id/usb-FTDI_A1-if00-port0";
+        QTest::newRow("typed pseudo-terminal") << " /dev/pts/7 " << 5 << "/dev/pts/7";
+        QTest::newRow("emptied: as before") << "" << 5 << "/dev/ttyACM0";
+    }
+    void choiceAsTheSettingsKeepIt() {
+        QFETCH(QString, picked);
+        QFETCH(int, portIndex);
+        QFETCH(QString, devicePath);
+        CLinkSetupDlg dlg(LinkSetupChoice{5, "/dev/ttyACM0"}, {"/dev/ttyS3", "/dev/ttyUSB0"});
+        dlg.deviceBox()->setEditText(picked);
+        const LinkSetupChoice c = dlg.chosen();
+        QCOMPARE(c.portIndex, portIndex);
+        QCOMPARE(QString::fromStdString(c.devicePath), devicePath);
+    }
+};
+
+class SyncDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { dropModalAnswers(); }
+
+    void questionShowsTheGeneralOneThenItsDetails() {
+        SampleInstallation data;
+        std::filesystem::remove(data.file("net.xcfg"));
+        data.write("viridex.ini", "[StartUp]\nShow=0\n");
+        {
+            CProjectDoc alpha;
+            alpha.reset();
+            alpha.setPath(data.file("Alpha.phj"));
+            QCOMPARE(alpha.save(), int(FileOk));
+        }
+        ScopedFakeClock clock;
+        sim::InstrumentOptions o;
+        o.initSeconds = 0;
+        o.history = 2;
+        sim::RadioModem modem{{o}};
+        sim::Endpoint endpoint{modem, sim::FaultOptions{}};
+        // Alpha is open before the first tick connects: the names differ from the instrument's "Field 1".
+        ScopedPrompts answers;
+        CViridexApp app(std::make_unique<sim::SimSerialDevice>(endpoint), &clock.fake);
+        std::string error;
+        QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
+        app.mainFrame()->timerDivisor = 50;
+        QCOMPARE(app.document().load(data.file("Alpha.phj")), int(FileOk));
+
+        QStringList general, details;
+        bool cancelShown = false;
+        whenModal<CSyncDlg>([&](CSyncDlg* dlg) {
+            QVERIFY(waitFor([&] { return dlg->question()->isVisible(); }));
+            cancelShown = dlg->cancelButton()->isVisible();
+            general << dlg->question()->text();
+            for (int b = 0; b < kSyncButtons; ++b)
+                if (dlg->button(SyncButton(b))->isVisible()) general << dlg->button(SyncButton(b))->text();
+            QVERIFY(!dlg->progress()->isVisible());
+            dlg->button(ButtonViewDetails)->click();
+            details << dlg->question()->text();
+            for (int b = 0; b < kSyncButtons; ++b)
+                if (dlg->button(SyncButton(b))->isVisible()) details << dlg->button(SyncButton(b))->text();
+            dlg->button(ButtonPC)->click();
+            // Later differences: the PC wins them all.
+            QVERIFY(waitFor([&] { return !dlg->isVisible() || dlg->button(ButtonPCAll)->isVisible(); }));
+            if (dlg->isVisible()) dlg->button(ButtonPCAll)->click();
+        });
+        QVERIFY(waitFor([&] { return app.document().synchronized != 0; }, 15000));
+        QVERIFY(cancelShown);
+        QCOMPARE(general.size(), 4);
+        QVERIFY(general[0].contains(QStringLiteral("The projects are different in both locations.")));
+        QCOMPARE(general.mid(1), (QStringList{"View details", "VRX-30C", "PC"}));
+        QCOMPARE(details.size(), 3);
+        QVERIFY(details[0].contains(QStringLiteral("The projects names are different")));
+        QVERIFY(details[0].contains(QStringLiteral("Field 1")) && details[0].contains(QStringLiteral("Alpha")));
+        QCOMPARE(details.mid(1), (QStringList{"VRX-30C", "PC"}));
+        QCOMPARE(app.document().projectName(), std::string("Alpha"));
+    }
+
+    void questionLinesAreLaidOutAsATable() {
+        const QString html = CSyncDlg::questionHtml("Names differ.\nVRX-30C\t- <B>\nPC\t\t- A & C\nWhich one?");
+        QVERIFY(html.contains(QStringLiteral("<td style='padding-right:10px'><b>PC</b></td><td>- A &amp; C</td>")));
+        QVERIFY(html.contains(QStringLiteral("- &lt;B&gt;")));
+        QVERIFY(html.startsWith(QStringLiteral("Names differ.<br><table")));
+        QVERIFY(html.endsWith(QStringLiteral("</table>Which one?<br>")));
+    }
+};
+
+class AboutHelpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { dropModalAnswers(); }
+
+    void aboutNamesTheVersions() {
+        const QString text = ui::CAboutDlg::versionText();
+        QVERIFY(text.contains(QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("TinyXML \\d+\\.\\d+\\.\\d+"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Version \\d+\\.\\d+\\.\\d+"))));
+    }
+
+    void helpWithoutItsPageSaysSo() {
+        SampleInstallation data;
+        ScopedPrompts answers;
+        CViridexApp app;
+        whenModal<ui::CStartupDlg>([](ui::CStartupDlg* dlg) { dlg->reject(); });
+        std::string error;
+        QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
+        QVERIFY(waitFor([&] { return app.mainFrame()->pollTimer()->interval() == 1000; }));
+        app.mainFrame()->RunCommand(32805);
+        QCOMPARE(answers.ids(), std::vector<int>{10111});
+        QCOMPARE(answers.shown().front().icon, PromptIcon::Error);
+    }
+};
+
+VRX_SHELL_SUITE(DevicesDialogTest);
+VRX_SHELL_SUITE(LinkSetupTest);
+VRX_SHELL_SUITE(SyncDialogTest);
+VRX_SHELL_SUITE(AboutHelpTest);
+
+}  // namespace vrx::test
+
+#include "dialogs_test.moc"
