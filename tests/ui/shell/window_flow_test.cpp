@@ -5,7 +5,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QElapsedTimer>
 #include <filesystem>
+#include <pty.h>
+#include <unistd.h>
 
 #include "connection/connection.h"
 #include "platform/settings.h"
@@ -118,6 +121,51 @@ private slots:
         QCOMPARE(yes.ids(), std::vector<int>{10117});
         QVERIFY(!run.doc().online);
         QCOMPARE(Settings(run.data.file("viridex.ini")).GetInt("StartUp", "Action", -1), 2);
+    }
+
+    void windowStaysAliveWhileTheInstrumentIsSilent() {
+        // A pseudo-terminal that nobody answers: every exchange waits out its receive time-out on
+        // the real serial code and the real clock.
+        int master = -1, slave = -1;
+        char name[128] = {};
+        QCOMPARE(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        ::close(slave);
+        SampleInstallation data;
+        std::filesystem::remove(data.file("net.xcfg"));
+        data.write("viridex.ini", std::string("[StartUp]\nShow=0\n[Port]\nDevice=") + name + "\n");
+        ScopedPrompts answers;
+        {
+            CViridexApp app;
+            std::string error;
+            QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
+            CMainFrame* frame = app.mainFrame();
+            // The checks run from a timer: while a step waits for the instrument, only the event
+            // loop runs, and this timer firing at all shows that it does.
+            bool sawBusy = false, resized = false, openDisabled = false, closeRefused = false, progress = false;
+            QTimer probe;
+            probe.setInterval(20);
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                if (!frame->busy()) return;
+                probe.stop();
+                sawBusy = true;
+                progress = frame->progressBar() != nullptr;
+                frame->resize(700, 500);
+                resized = frame->size() == QSize(700, 500);
+                frame->UpdateCommands();
+                openDisabled = !frame->CommandEnabled(32779) && !frame->action(32779)->isEnabled();
+                // A close request is taken up once the step under way has ended.
+                closeRefused = !frame->close() && frame->isVisible();
+            });
+            probe.start();
+            QVERIFY(waitFor([&] { return sawBusy && !frame->isVisible(); }, 15000));
+            QVERIFY(progress);
+            QVERIFY(resized);
+            QVERIFY(openDisabled);
+            QVERIFY(closeRefused);
+            QVERIFY(!app.device().IsOpen());
+        }
+        ::close(master);
+        QVERIFY(answers.shown().empty());
     }
 
     void pulledCableEndsTheConnectionAndKeepsTheRecords() {
