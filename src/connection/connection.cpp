@@ -1,4 +1,5 @@
 #include "connection/connection.h"
+#include "connection/flag_scope.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include "connection/calendar.h"
 #include "platform/c_number.h"
 #include "platform/strings.h"
-#include "records/record_cells.h"
 
 namespace vrx {
 namespace {
@@ -37,24 +37,6 @@ constexpr int kDueSeconds = 2;
 constexpr std::time_t kStaleLineSeconds = 10;
 constexpr int kRecordLineTries = 3;
 constexpr std::uint32_t kNewestKnownFirmware = 0x01000200;  // 1.0.2, the last number not counted
-
-std::int32_t pumpRunning(const DataRecord& r) {
-    const std::int32_t* flag = flagAddress(r, FlagPump);
-    return flag ? *flag : 0;
-}
-
-// Restores the re-entry flag however a step leaves.
-class FlagScope {
-public:
-    explicit FlagScope(int& flag) : flag_(flag), previous_(flag) { flag_ = 1; }
-    ~FlagScope() { flag_ = previous_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    int& flag_;
-    int previous_;
-};
 
 }  // namespace
 
@@ -279,7 +261,7 @@ CConnection::StepEnd CConnection::StepDownload(bool manual) {
     if (!doc_.hasProject() || !doc_.online || !doc_.synchronized) return StepEnd::Success;
     if (!manual && doc_.status.lastMode == ModeStart) {
         if (!GetData(0)) return StepEnd::Failure;
-        if (pumpRunning(doc_.current)) {
+        if (PumpRunning(doc_.current)) {
             // A measurement is under way: wait, more slowly while nobody watches the panel.
             SetTimerPeriod(seams_.frame.IsControlPanelActive() ? kPeriodMs : kPumpWaitPeriodMs);
             return StepEnd::Success;

@@ -3,10 +3,10 @@
 
 #include "commands/command_keywords.h"
 #include "connection/connection.h"
+#include "connection/flag_scope.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "project/sensor_editor_rules.h"
-#include "records/record_cells.h"
 #include "refdb/sensors_db.h"
 
 namespace vrx {
@@ -15,23 +15,6 @@ namespace {
 constexpr int kTimeQuestionText = 10031;
 constexpr int kClearMemoryText = 10052;
 constexpr int kTransferQuestionText = 10116;
-
-bool pumpRunning(const DataRecord& r) {
-    const std::int32_t* flag = flagAddress(r, FlagPump);
-    return flag != nullptr && *flag != 0;
-}
-
-class FlagScope {
-public:
-    explicit FlagScope(int& flag) : flag_(flag), previous_(flag) { flag_ = 1; }
-    ~FlagScope() { flag_ = previous_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    int& flag_;
-    int previous_;
-};
 
 }  // namespace
 
@@ -51,7 +34,7 @@ bool CConnection::Enabled(int id) const {
     case CmdStopRecord: return online && mode != ModeStop;
     case CmdDownload: return online && project && doc_.synchronized;
     case CmdSyncTime: return online;
-    case CmdZeroGa: return online && project && mode == ModeManual && pumpRunning(doc_.current);
+    case CmdZeroGa: return online && project && mode == ModeManual && PumpRunning(doc_.current);
     case CmdClearMemory: return online && project;
     case CmdModify: return project;
     default: return false;
@@ -245,7 +228,7 @@ bool CConnection::PanelAction(int kind) {
         return commands_->SetChamber(chamber, status.chamberState == ChamberOpen ? ChamberClose : ChamberOpen);
     case PanelPump:
         if (!manual) return false;
-        return commands_->SetPower(PowerPump, !pumpRunning(doc_.current));
+        return commands_->SetPower(PowerPump, !PumpRunning(doc_.current));
     case PanelMode: return commands_->SetMode(manual ? ModeStart : ModeManual);
     default: return false;
     }
