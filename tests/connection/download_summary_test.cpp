@@ -1,0 +1,43 @@
+// What vrxtool download reports: the records added, their first and last time, and the gaps longer
+// than the interval, also the one between the project's last record and the first new one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "connection/calendar.h"
+#include "connection/download_summary.h"
+#include "project/document.h"
+
+namespace vrx {
+namespace {
+
+RecordTime at(int hour, int minute) { return RecordTime{2026, 6, 15, std::uint8_t(hour), std::uint8_t(minute), 0, 0}; }
+
+TEST(DownloadSummary, CountsTimesAndGaps) {
+    CProjectDoc doc;
+    doc.params.interval = 600;
+    for (const RecordTime& t : {at(9, 0), at(9, 10), at(9, 40), at(9, 50), at(10, 0), at(11, 0)}) {
+        DataRecord r{};
+        r.time = t;
+        doc.records.push_back(r);
+    }
+    // The first two were there before.
+    const DownloadSummary s = SummarizeDownload(doc, 2, at(9, 10));
+    EXPECT_EQ(s.added, 4u);
+    EXPECT_EQ(RecordTimeText(s.first), "2026-06-15 09:40:00");
+    EXPECT_EQ(RecordTimeText(s.last), "2026-06-15 11:00:00");
+    EXPECT_EQ(SummaryLines(s), (std::vector<std::string>{
+                                   "records added: 4",
+                                   "first: 2026-06-15 09:40:00",
+                                   "last: 2026-06-15 11:00:00",
+                                   "gap: 2026-06-15 09:10:00 to 2026-06-15 09:40:00 (1800 s)",
+                                   "gap: 2026-06-15 10:00:00 to 2026-06-15 11:00:00 (3600 s)",
+                               }));
+    EXPECT_EQ(SummaryLines(SummarizeDownload(doc, 6, at(11, 0))), std::vector<std::string>{"records added: 0"});
+    // A project that had no records: no gap before the first.
+    EXPECT_EQ(SummarizeDownload(doc, 0, RecordTime{}).gaps.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vrx
