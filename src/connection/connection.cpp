@@ -45,6 +45,11 @@ CConnection::CConnection(CProjectDoc& document, ConnectionSeams seams)
       seams_(std::move(seams)),
       link_(std::make_unique<CPacketLink>(seams_.device, doc_.selection, seams_.clock)),
       commands_(std::make_unique<CDeviceCommands>(*link_, doc_, seams_.clock)) {
+    if (seams_.settings != nullptr) {
+        const LinkSetupChoice port = ReadLinkSetup(*seams_.settings);
+        portIndex = port.portIndex;
+        devicePath = port.devicePath;
+    }
     // One road for every view update, the command set's and the synchronization's included.
     if (!doc_.onUpdateAllViews) {
         doc_.onUpdateAllViews = [&frame = seams_.frame](int hint) { frame.UpdateAllViews(hint); };

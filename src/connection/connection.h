@@ -64,7 +64,7 @@ struct ConnectionSeams {
     CSensorsDb& sensors;
     CChambersDb& chambers;
     const std::vector<NetDevice>& devices;  // the radio network list
-    Settings* settings = nullptr;           // Link setup writes Port/PortNo and Port/Device here
+    Settings* settings = nullptr;           // Port/PortNo and Port/Device: read at start, written by Link setup
     // The synchronization's question surface (the dialog in the shell, a policy in vrxtool).
     std::function<std::unique_ptr<ChoiceSurface>()> choiceSurface;
     // CDevicesDlg: opens on `choice` (the document's selection); true with OK and the result in it.

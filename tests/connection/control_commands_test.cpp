@@ -322,6 +322,11 @@ TEST(ControlCommands, LinkSetupStoresTheFormChosenLast) {
     const LinkSetupChoice read = ReadLinkSetup(settings);
     EXPECT_EQ(read.portIndex, 4);
     EXPECT_EQ(read.devicePath, "");
+    // The next run starts with the port chosen last.
+    CConnection next(doc, ConnectionSeams{clock(), prompts, frame, device, sensors, chambers, devices, &settings, {},
+                                          {}, {}, {}, {}});
+    EXPECT_EQ(next.portIndex, 4);
+    EXPECT_EQ(next.devicePath, "");
 }
 
 TEST(ControlCommands, PortThatCannotBeOpenedSaysWhy) {
