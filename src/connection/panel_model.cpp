@@ -131,13 +131,15 @@ bool CPanelModel::Run(int id) {
     if (!Enabled(id)) return false;
     switch (id) {
     case CmdCurrentValues:
-    case CmdLastRecord:
-        mode_ = id == CmdCurrentValues ? PanelCurrentValues : PanelLastRecord;
-        RebuildRows(true, false);
-        return true;
+    case CmdLastRecord: SetMode(id == CmdCurrentValues ? PanelCurrentValues : PanelLastRecord); return true;
     case CmdDiagnosticMode: diagnostic_ = !diagnostic_; return true;
     default: return false;
     }
+}
+
+void CPanelModel::SetMode(int mode) {
+    mode_ = mode == PanelLastRecord ? PanelLastRecord : PanelCurrentValues;
+    RebuildRows(true, false);
 }
 
 bool CPanelModel::pumpOn() const { return flagSet(doc_.current, FlagPump); }

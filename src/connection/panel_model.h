@@ -89,6 +89,8 @@ public:
     bool Checked(int id) const;
     // Runs a panel command; false when it is not one or it is disabled.
     bool Run(int id);
+    // Mode 0 or 1, then the rows rebuilt and the update run (what the mode commands do).
+    void SetMode(int mode);
 
     // Rebuilds the lists' rows from the masks; keepValueRows leaves the values list alone.
     void RebuildRows(bool refreshAfter, bool keepValueRows);

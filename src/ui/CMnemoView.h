@@ -1,0 +1,97 @@
+#pragma once
+// The control panel: a picture of the instrument with its four leaf chambers, air lines and lamps,
+// four buttons that drive it by hand, the values list, the status list and the alarm causes, on a
+// fixed layout of 760 x 438 that is centred in a larger view and scrolls in a smaller one. All it
+// shows comes from CPanelModel; the buttons go to the main window's PanelAction.
+//
+// For the main window: construct it with the document, the settings file and the panel action;
+// call OnUpdate(hint) for every document update and RebuildRows(true, false) for RefreshControlPanel;
+// route the commands 32800, 32801 and 32822 to it while it is the active view.
+#include <QScrollArea>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "connection/panel_model.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace vrx {
+class CProjectDoc;
+class Settings;
+}
+
+namespace vrx::ui {
+
+class PanelButton;
+class PanelStrip;
+class StripPicture;
+
+class CMnemoView final : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kLayoutWidth = 760;
+    static constexpr int kLayoutHeight = 438;
+    // PanelAction(kind 0..3); true when the command was sent.
+    using PanelActionFn = std::function<bool(int kind)>;
+
+    // settings may be null (nothing remembered). Reads "Mode", "DiagMode" and the list widths,
+    // builds the rows and runs the first update.
+    CMnemoView(CProjectDoc& document, Settings* settings, PanelActionFn action, QWidget* parent = nullptr);
+    // Writes the list widths and "Mode".
+    ~CMnemoView() override;
+
+    // Document update: hint 1 is ignored.
+    void OnUpdate(int hint);
+    void RebuildRows(bool refreshAfter, bool keepValueRows);
+    // The current-values mode, as the main window asks when it brings the panel forward.
+    void ShowCurrentValues();
+
+    static bool IsPanelCommand(int id);
+    bool OnCommand(int id);
+    bool IsCommandEnabled(int id) const { return model_.Enabled(id); }
+    bool IsCommandChecked(int id) const { return model_.Checked(id); }
+
+    // ---- what the panel shows (for the tests and the screenshots) ----
+    CPanelModel& model() { return model_; }
+    // Where the layout's origin lies in the scrolled area.
+    QPoint layoutOrigin() const { return origin_; }
+    // The control with that id (5000.. buttons, 5100.. pictures, 5400.. lists, 5500.. labels).
+    QWidget* control(int id) const;
+    QTableWidget* valuesList() const { return lists_[0]; }
+    QTableWidget* statusList() const { return lists_[1]; }
+    QTableWidget* alarmList() const { return lists_[2]; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Canvas;
+    void build();
+    void placeControls();
+    void showModel();
+    void fillValues();
+    void applyWidths();
+    void storeWidths();
+
+    CPanelModel model_;
+    PanelActionFn action_;
+    std::unique_ptr<PanelStrip> background_, chamberA_, chamberB_, lamps_, airLine_, buttonFaces_;
+    Canvas* canvas_ = nullptr;
+    QPoint origin_;
+    bool ready_ = false;
+    std::map<int, QWidget*> controls_;
+    std::map<int, QPoint> positions_;
+    StripPicture* chambers_[4] = {};
+    StripPicture* lampPictures_[5] = {};
+    StripPicture* airLines_[2] = {};
+    PanelButton* buttons_[4] = {};
+    QLabel* buttonLabels_[3] = {};
+    QLabel* caption_ = nullptr;
+    QLabel* alarmCaption_ = nullptr;
+    QTableWidget* lists_[3] = {};
+    std::uint64_t shownValues_ = ~std::uint64_t(0);
+};
+
+}  // namespace vrx::ui
