@@ -26,6 +26,7 @@ constexpr int kPumpCategory = 10;
 constexpr int kSmteCategory = 11;
 constexpr int kAnalyzerCategory = 4;
 constexpr int kShownCauses = 2;
+constexpr std::array<std::array<int, 3>, kPanelLists> kDefaultWidths{{{170, 120, 110}, {100, 200, 0}, {100, 200, 0}}};
 
 // The input slots in the order the values list shows them; slot 20 is never shown.
 constexpr int kSlotDisplayOrder[] = {19, 18, 16, 17, 8, 9, 10, 11, 12, 13, 14, 0, 1, 2, 3, 4, 5, 6, 7, 15, 21, 22};
@@ -93,10 +94,16 @@ void CPanelModel::LoadSettings() {
 
 void CPanelModel::SaveSettings() const {
     if (!settings_) return;
+    // Only what differs from what the file says (or its default), so a run that changed nothing
+    // leaves the file as it was.
+    auto write = [this](std::string_view section, std::string_view key, int value, int def) {
+        if (settings_->GetInt(section, key, def) != value) settings_->WriteInt(section, key, value);
+    };
     for (int list = 0; list < kPanelLists; ++list)
         for (int column = 0; column < columnCount(list); ++column)
-            settings_->WriteInt(listKey(list), widthKey(column), widths_[std::size_t(list)][std::size_t(column)]);
-    settings_->WriteInt(kPanelSection, kModeKey, mode_);
+            write(listKey(list), widthKey(column), widths_[std::size_t(list)][std::size_t(column)],
+                  kDefaultWidths[std::size_t(list)][std::size_t(column)]);
+    write(kPanelSection, kModeKey, mode_, PanelCurrentValues);
 }
 
 int CPanelModel::columnWidth(int list, int column) const {

@@ -81,7 +81,7 @@ public:
     // Reads "Mode", "DiagMode" and the column widths; creation then clears the masks and runs
     // RebuildRows(true, false) and Update(0), as the window does.
     void LoadSettings();
-    // Writes "Mode" and the column widths ("DiagMode" is only read).
+    // Writes "Mode" and the column widths where they differ from the file ("DiagMode" is only read).
     void SaveSettings() const;
 
     // ---- commands ----

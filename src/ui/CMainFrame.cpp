@@ -27,10 +27,10 @@
 #include "ui/CProjectDescriptorDlg.h"
 #include "ui/CProjectsDlg.h"
 #include "ui/CSensorsDlg.h"
+#include "ui/CMnemoView.h"
 #include "ui/CTableView.h"
 #include "ui/CStartupDlg.h"
 #include "ui/CViridexApp.h"
-#include "ui/DocumentStateView.h"
 #include "ui/command_ids.h"
 #include "ui/qt_text.h"
 
@@ -251,7 +251,21 @@ void CMainFrame::OpenProject(bool create) {
 }
 // ---- child windows --------------------------------------------------------------------------
 
-QWidget* CMainFrame::makePanelView() { return new DocumentStateView(document_, tr("Control panel")); }
+QWidget* CMainFrame::makePanelView() {
+    // The panel's buttons wait while a tick or a command dialog has the line.
+    return new CMnemoView(document_, &settings(), [this](int kind) {
+        if (!connection_ || busy()) return false;
+        connection_->busy = 1;
+        const bool sent = connection_->PanelAction(kind);
+        connection_->busy = 0;
+        UpdateCommands();
+        return sent;
+    });
+}
+
+CMnemoView* CMainFrame::panelView() const {
+    return panelFrame_ ? qobject_cast<CMnemoView*>(panelFrame_->widget()) : nullptr;
+}
 QWidget* CMainFrame::makeTableView() {
     auto* view = new CTableView(&document_, &settings());
     view->OnUpdate(HintRecords);
@@ -272,9 +286,10 @@ CChildFrame* CMainFrame::showChild(QPointer<CChildFrame>& frame, QWidget* (CMain
     return frame;
 }
 
-void CMainFrame::ShowControlPanel(bool /*activate: the current-values mode of the panel view*/) {
+void CMainFrame::ShowControlPanel(bool activate) {
     CChildFrame* frame = showChild(panelFrame_, &CMainFrame::makePanelView);
     frame->setWindowTitle(tr("Control panel"));
+    if (activate && panelView()) panelView()->ShowCurrentValues();
     RefreshControlPanel();
     UpdateCommands();
 }
@@ -292,8 +307,7 @@ QMdiSubWindow* CMainFrame::panelFrame() const { return panelFrame_; }
 QMdiSubWindow* CMainFrame::tableFrame() const { return tableFrame_; }
 
 void CMainFrame::RefreshControlPanel() {
-    if (!panelFrame_) return;
-    if (auto* view = qobject_cast<DocumentStateView*>(panelFrame_->widget())) view->Refresh();
+    if (CMnemoView* view = panelView()) view->RebuildRows(true, false);
 }
 
 void CMainFrame::RefreshDataTable() {
@@ -301,8 +315,8 @@ void CMainFrame::RefreshDataTable() {
 }
 
 void CMainFrame::UpdateAllViews(int hint) {
-    // The control panel shows status (hint 2); the table shows records and ignores status.
-    if (hint != HintRecords) RefreshControlPanel();
+    // The control panel shows status (hint 2) and ignores records; the table the other way round.
+    if (CMnemoView* view = panelView()) view->OnUpdate(hint);
     if (CTableView* view = tableView()) view->OnUpdate(hint);
 }
 

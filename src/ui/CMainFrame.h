@@ -28,6 +28,7 @@ class CProjectDoc;
 namespace vrx::ui {
 
 class CChildFrame;
+class CMnemoView;
 class CViridexApp;
 class DocumentStateView;
 class MessagePane;
@@ -78,6 +79,7 @@ public:
     QMdiSubWindow* panelFrame() const;
     QMdiSubWindow* tableFrame() const;
     CTableView* tableView() const;
+    CMnemoView* panelView() const;
 
     CProjectDoc& document() { return document_; }
     CViridexApp& app() { return app_; }

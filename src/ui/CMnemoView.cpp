@@ -145,13 +145,18 @@ void CMnemoView::applyWidths() {
         causes = std::max(causes, alarmList()->fontMetrics().horizontalAdvance(qtText(alarmCategoryText(a))));
     causes += 2 * alarmList()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
     if (alarmList()->columnWidth(0) < causes) alarmList()->setColumnWidth(0, causes);
+    for (int list = 0; list < kPanelLists; ++list)
+        for (int column = 0; column < 3; ++column) appliedWidths_[list][column] = lists_[list]->columnWidth(column);
 }
 
 void CMnemoView::storeWidths() {
-    // The stretched last column follows the others, so only the columns before it are the user's.
+    // Only widths the user changed: the stretched last column follows the others, and a column
+    // widened to fit its texts keeps the width the settings gave it.
     for (int list = 0; list < kPanelLists; ++list)
-        for (int column = 0; column + 1 < CPanelModel::columnCount(list); ++column)
-            model_.setColumnWidth(list, column, lists_[list]->columnWidth(column));
+        for (int column = 0; column + 1 < CPanelModel::columnCount(list); ++column) {
+            const int width = lists_[list]->columnWidth(column);
+            if (width != appliedWidths_[list][column]) model_.setColumnWidth(list, column, width);
+        }
 }
 
 void CMnemoView::build() {

@@ -91,6 +91,7 @@ private:
     QLabel* caption_ = nullptr;
     QLabel* alarmCaption_ = nullptr;
     QTableWidget* lists_[3] = {};
+    int appliedWidths_[3][3] = {};
     std::uint64_t shownValues_ = ~std::uint64_t(0);
 };
 

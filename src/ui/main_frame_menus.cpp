@@ -13,6 +13,7 @@
 #include "ui/command_ids.h"
 #include "connection/connection.h"
 #include "project/document.h"
+#include "ui/CMnemoView.h"
 #include "ui/CTableView.h"
 
 namespace vrx::ui {
@@ -162,6 +163,8 @@ bool CMainFrame::CommandEnabled(int id) {
     // changes the project under the running step.
     if (!connection_ || busy()) return false;
     if (id == IdOpenProject) return true;
+    // The panel's mode commands belong to the panel while it is the active view.
+    if (CMnemoView::IsPanelCommand(id)) return IsControlPanelActive() && panelView() && panelView()->IsCommandEnabled(id);
     if (isTableCommand(id)) {
         if (!tableView()) return false;
         // The exports need a project to take the records from; the view modes only the table.
@@ -176,6 +179,7 @@ bool CMainFrame::CommandChecked(int id) {
     case IdDataTable: return IsDataTableActive();
     case IdShowStartup: return showStartup != 0;
     default:
+        if (CMnemoView::IsPanelCommand(id)) return panelView() && panelView()->IsCommandChecked(id);
         if (isTableCommand(id)) return tableView() && tableView()->IsCommandChecked(id);
         return connection_ && connection_->Checked(id);
     }
@@ -192,6 +196,10 @@ void CMainFrame::RunCommand(int id) {
     case IdAbout: OnAbout(); break;
     case IdExit: close(); break;
     default:
+        if (CMnemoView::IsPanelCommand(id)) {
+            panelView()->OnCommand(id);
+            break;
+        }
         if (isTableCommand(id)) {
             tableView()->OnCommand(id);
             break;

@@ -364,6 +364,8 @@ TEST_F(PanelTest, AlarmCauses) {
 
 TEST_F(PanelTest, Settings) {
     panel.LoadSettings();
+    panel.SaveSettings();
+    EXPECT_TRUE(folderEntries(data.path()).empty()) << "nothing changed, nothing written";
     EXPECT_EQ(panel.mode(), PanelCurrentValues);
     EXPECT_EQ(panel.columnWidth(0, 0), 170);
     EXPECT_EQ(panel.columnWidth(0, 2), 110);
@@ -387,8 +389,13 @@ TEST_F(PanelTest, Settings) {
     EXPECT_EQ(settings.GetInt("Mnemo", "Mode", -1), 0);
     EXPECT_EQ(settings.GetInt("Mnemo", "DiagMode", -1), 1) << "the diagnostic switch is never written";
     EXPECT_EQ(settings.GetInt("MnemoList1", "ColWidth1", -1), 90);
-    EXPECT_EQ(settings.GetInt("MnemoList2", "ColWidth0", -1), 100);
+    EXPECT_EQ(settings.GetInt("MnemoList3", "ColWidth1", -1), 150);
+    EXPECT_EQ(settings.GetInt("MnemoList2", "ColWidth0", -1), -1) << "a default left alone is not written";
     EXPECT_EQ(settings.GetInt("MnemoList2", "ColWidth2", -1), -1);
+
+    settings.WriteInt("Mnemo", "Mode", 1);
+    again.SaveSettings();
+    EXPECT_EQ(settings.GetInt("Mnemo", "Mode", -1), 0) << "the file's value differs from the view's";
 }
 
 }  // namespace
