@@ -29,6 +29,7 @@ constexpr int kManualDisconnectText = 10117;
 constexpr int kNoNewerDataText = 10118;
 constexpr int kAutomaticModeText = 10124;
 constexpr int kNoDataYetText = 10125;
+constexpr int kRecordsUnreadText = 13105;
 
 constexpr int kRequestedPollLimit = 32;
 constexpr int kPumpFreeTicks = 5;       // the download goes ahead at the sixth tick without the pump
@@ -36,6 +37,7 @@ constexpr int kClockQuestionSeconds = 60;
 constexpr int kDueSeconds = 2;
 constexpr std::time_t kStaleLineSeconds = 10;
 constexpr int kRecordLineTries = 3;
+constexpr int kUnreadDownloadsTold = 3;
 constexpr std::uint32_t kNewestKnownFirmware = 0x01000200;  // 1.0.2, the last number not counted
 
 }  // namespace
@@ -275,6 +277,7 @@ CConnection::StepEnd CConnection::StepDownload(bool manual) {
     }
     SetTimerPeriod(kPeriodMs);
 
+    const std::size_t recordsBefore = doc_.records.size();
     CalendarTime from;  // all zero: from the beginning
     if (PlausibleTime(doc_.lastTime)) from = NextSecond(doc_.lastTime);
     doc_.recordsWaiting = 0;
@@ -307,9 +310,26 @@ CConnection::StepEnd CConnection::StepDownload(bool manual) {
     if (!result) {
         commands_->CheckRecords();
         // Records that cannot be stored stay in the instrument; the next connection asks for them again.
-        return fileFailed_ ? StepEnd::Disconnect : StepEnd::Failure;
+        if (fileFailed_) return StepEnd::Disconnect;
+        NoteUnreadDownload(recordsBefore);
+        return StepEnd::Failure;
     }
+    unreadDownloads_ = 0;
     return StepReadRecordTime();
+}
+
+void CConnection::NoteUnreadDownload(std::size_t recordsBefore) {
+    // The instrument answers, yet no record comes through: a line that never decodes holds back every
+    // record after it. The loop tries on; the user is told once, as nothing else would show it.
+    const bool answering = seams_.clock.Now() - doc_.selection.lastReceived < kStaleLineSeconds;
+    if (!answering || doc_.records.size() != recordsBefore) {
+        unreadDownloads_ = 0;
+        return;
+    }
+    if (++unreadDownloads_ == kUnreadDownloadsTold && !unreadTold_) {
+        Tell(kRecordsUnreadText, PromptIcon::Warning);
+        unreadTold_ = true;
+    }
 }
 
 bool CConnection::ReceiveOneRecord() {
@@ -412,6 +432,8 @@ bool CConnection::DisconnectDevice(bool confirm) {
         doc_.online = 0;
         doc_.synchronized = 0;
     }
+    unreadDownloads_ = 0;
+    unreadTold_ = false;
     if (portOpen()) link_->CloseLink();
     UpdateOnlineIndicator();
     return true;

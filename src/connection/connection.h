@@ -161,6 +161,7 @@ private:
     void FailurePath();
     bool RunSynchronization();
     bool ReceiveOneRecord();
+    void NoteUnreadDownload(std::size_t recordsBefore);
     void ActOnStatusChange();
 
     void ShowConnectProgress();
@@ -181,6 +182,8 @@ private:
     unsigned periodMs_ = kPeriodMs;
     bool ownsViewUpdates_ = false;
     bool fileFailed_ = false;  // a record could not be written to the project file in this step
+    int unreadDownloads_ = 0;  // downloads in a row that failed while the instrument answered
+    bool unreadTold_ = false;
 };
 
 }  // namespace vrx

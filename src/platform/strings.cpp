@@ -157,6 +157,7 @@ constexpr TextEntry kTexts[] = {
     {13102, "Permission denied. Your user must be a member of the 'dialout' group (log in again after joining it)."},
     {13103, "The device is held by another program. Close that program, then connect again."},
     {13104, "The system reports: %1"},
+    {13105, "VRX-30C answers, but its records could not be read.\nThe download is tried again; the records stay in VRX-30C until then."},
 
     // ---- vrxtool: its questions ------------------------------------------------------------
     {14501, "%1 already exists.\nDo you want to replace it?"},

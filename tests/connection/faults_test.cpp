@@ -51,6 +51,28 @@ TEST(Faults, ARecordLineThatDoesNotDecodeIsFetchedAgain) {
     }
 }
 
+// A record line that never decodes: the loop tries on, and says so once.
+TEST(Faults, ARecordThatNeverDecodesIsToldOnce) {
+    sim::InstrumentOptions o = quickInstrument();
+    o.history = 1;
+    ConnectionRig rig({o});
+    rig.openProject();
+    ASSERT_TRUE(rig.connect());
+    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.connection.RequestDownload(true);
+    for (int i = 0; i < 100; ++i) {
+        rig.device.spoilAfter = "RECORD;20";
+        rig.tick();
+    }
+    EXPECT_EQ(rig.prompts.ids, std::vector<int>{13105});
+    EXPECT_TRUE(rig.connection.portOpen());
+    EXPECT_EQ(rig.doc.pollState, PollState::DownloadManual);
+    EXPECT_EQ(rig.doc.records.size(), 0u);
+    rig.device.spoilAfter.clear();
+    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    EXPECT_EQ(rig.doc.records.size(), 1u);
+}
+
 TEST(Faults, AClockThatIsNoTimeIsSetWithoutAQuestion) {
     sim::InstrumentOptions o = quickInstrument();
     o.clockOffset = 80L * 365 * 24 * 3600;  // 2106: after the years a plausible clock can show

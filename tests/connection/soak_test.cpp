@@ -98,7 +98,7 @@ TEST(Soak, DaysOnABadLineLoseAndDoubleNothing) {
     EXPECT_GE(losses, 3);
     EXPECT_GE(pulls, 3);
     // Told every time the line gave out; never about a file.
-    for (int id : prompts.ids) EXPECT_TRUE(id == 10029 || id == 10110 || id == 10118 || id == 10125 || id == 10066) << id;
+    for (int id : prompts.ids) EXPECT_TRUE(id == 10029 || id == 10110 || id == 13105 || id == 10118 || id == 10125 || id == 10066) << id;
 }
 
 }  // namespace
