@@ -20,5 +20,6 @@ void addLinkCommands(CLI::App& app);       // term
 void addProbeCommand(CLI::App& app);       // probe
 void addDownloadCommand(CLI::App& app);    // download
 void addExportCommand(CLI::App& app);      // export
+void addGraphCommand(CLI::App& app);       // graph
 
 }  // namespace vrx::cli

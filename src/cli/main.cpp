@@ -72,6 +72,7 @@ int run(int argc, char** argv) {
     addLinkCommands(app);
     addProbeCommand(app);
     addExportCommand(app);
+    addGraphCommand(app);
     addDownloadCommand(app);
 
     try {

@@ -1,0 +1,80 @@
+// vrxtool graph NAME [FILE]: the project's records as the graph program's XML file, written through
+// the same code as the desktop program's graph command, to the project's "-ag.xml" or to FILE.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/voice.h"
+#include "export/graph_xml.h"
+#include "platform/settings.h"
+#include "project/database_lookup.h"
+#include "project/document.h"
+#include "refdb/chambers_db.h"
+#include "refdb/sensors_db.h"
+
+namespace vrx::cli {
+namespace {
+
+struct Options {
+    std::string name;
+    std::string file;
+    std::string type;
+    bool force = false;
+};
+
+int graphProject(const Options& o) {
+    CSensorsDb sensors;
+    CChambersDb chambers;
+    if (!sensors.Load()) say(std::string("no usable ") + kSensorsFileName + "; sensors are unknown");
+    if (!chambers.Load()) say(std::string("no usable ") + kChambersFileName + "; chambers are unknown");
+    DatabaseLookup lookup(sensors, chambers);
+    CProjectDoc doc(&lookup);
+
+    const auto named = CProjectDoc::projectPath(o.name);
+    if (!named) {
+        CProjectDoc::reportFileError(FileCannotOpen, o.name);
+        return 1;
+    }
+    const std::string& path = *named;
+    if (!std::filesystem::exists(path)) return fail("no project " + o.name + " (" + path + ")");
+    if (const int result = doc.load(path); result != FileOk) {
+        CProjectDoc::reportFileError(result, path);
+        return 1;
+    }
+
+    // The desktop program's stored choice unless one is asked for.
+    static const std::map<std::string, int> kTypes = {{"original", GraphOriginal}, {"ema", GraphEma}};
+    const int type = o.type.empty() ? graphTypeOf(settings().GetInt(kGraphSection, kGraphTypeKey, GraphOriginal))
+                                    : kTypes.at(o.type);
+    std::string target = o.file;
+    if (target.empty()) {
+        target = graphFilePath(doc.path());
+    } else {
+        std::error_code ec;
+        if (!o.force && std::filesystem::exists(target, ec)) return fail(target + " exists; --force replaces it");
+    }
+    const GraphFileOutcome outcome = WriteGraphFile(doc, type, nullptr, target);
+    switch (outcome.result) {
+    case GraphWritten: return 0;
+    case GraphNoRecords: return fail("project " + o.name + " has no records");
+    default:
+        return fail((outcome.replace == ReplaceResult::CannotCreate ? "cannot create " : "cannot write ") + target);
+    }
+}
+
+}  // namespace
+
+void addGraphCommand(CLI::App& app) {
+    auto options = std::make_shared<Options>();
+    CLI::App* cmd = app.add_subcommand(
+        "graph", "write a project's curves as the graph program's XML file (the project's -ag.xml unless FILE)");
+    cmd->add_option("NAME", options->name, "project name")->required();
+    cmd->add_option("FILE", options->file, "file to write instead of the project's -ag.xml");
+    cmd->add_option("--type", options->type, "original or ema (default: the desktop program's choice)")
+        ->check(CLI::IsMember({"original", "ema"}));
+    cmd->add_flag("--force", options->force, "replace FILE when it exists");
+    setAction(cmd, [options] { return graphProject(*options); });
+}
+
+}  // namespace vrx::cli

@@ -1,0 +1,97 @@
+// vrxtool graph run as a user runs it: the file is the core's text of the same project.
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/graph_xml.h"
+#include "platform/settings.h"
+#include "full_record_line.h"
+#include "sample_project.h"
+
+namespace vrx {
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string err;
+};
+
+class VrxtoolGraph : public ::testing::Test, public test::SampleProject {
+protected:
+    ToolRun run(const QStringList& args) {
+        QProcess p;
+        p.start(VRXTOOL_PATH, QStringList{"--data-dir", QString::fromStdString(data.path()), "graph"} + args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        ToolRun r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+    std::string read(const std::string& path) {
+        std::string text;
+        EXPECT_TRUE(readFile(path, text)) << path;
+        return text;
+    }
+    std::string core(int type) {
+        CProjectDoc fresh(&lookup);
+        EXPECT_EQ(fresh.load(doc.path()), FileOk);
+        std::string text;
+        EXPECT_EQ(WriteGraphXmlTo(fresh, type, nullptr, [&](std::string_view piece) {
+                      text += piece;
+                      return true;
+                  }),
+                  GraphWritten);
+        return text;
+    }
+};
+
+TEST_F(VrxtoolGraph, WritesTheProjectsFileWithTheStoredOrTheAskedType) {
+    // Records 84 seconds after the first one, where the moving average differs from the values.
+    for (int k = 1; k <= 3; ++k) ASSERT_TRUE(doc.AddData(test::fullRecordLine(84 * k)).stored());
+    settings().WriteInt(kGraphSection, kGraphTypeKey, 3);  // taken modulo 2: the moving average
+    ASSERT_EQ(run({"Beans"}).exitCode, 0);
+    const std::string besideProject = data.file("Beans-ag.xml");
+    EXPECT_EQ(read(besideProject), core(GraphEma));
+    EXPECT_NE(core(GraphEma), core(GraphOriginal));
+
+    const std::string file = data.file("out.xml");
+    ToolRun r = run({"Beans", QString::fromStdString(file), "--type", "original"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(read(file), core(GraphOriginal));
+    // An existing FILE stays unless --force.
+    r = run({"Beans", QString::fromStdString(file), "--type", "ema"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+    EXPECT_EQ(read(file), core(GraphOriginal));
+    ASSERT_EQ(run({"Beans", QString::fromStdString(file), "--type", "ema", "--force"}).exitCode, 0);
+    EXPECT_EQ(read(file), core(GraphEma));
+}
+
+TEST_F(VrxtoolGraph, FailuresAreNamed) {
+    struct Case {
+        QStringList args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"Nothing"}, "no project Nothing"},
+        {{"Beans", QString::fromStdString(data.file("missing/out.xml"))}, "cannot create"},
+        {{"Beans", "--type", "smooth"}, "smooth"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.mentions;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+    // A project without records.
+    CProjectDoc empty(&lookup);
+    empty.setPath(*CProjectDoc::projectPath("Empty"));
+    ASSERT_EQ(empty.save(), FileOk);
+    const ToolRun r = run({"Empty"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("no records"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace vrx
