@@ -1,5 +1,7 @@
 #pragma once
-// The instrument that a command line names (vrxtool term, probe, ...): --port, --name, --address.
+// The instrument that a command line names (vrxtool term, probe, sync, download, ...): --port with
+// either --name and --address, or --device NAME from net.xcfg.
+#include <CLI/CLI.hpp>
 #include <string>
 
 #include "link/transport.h"
@@ -8,16 +10,24 @@ namespace vrx {
 
 struct LinkArguments {
     std::string port;     // device path, or port number n for /dev/ttyS(n-1)
-    std::string name;     // network name for the address prefix; empty = direct
-    std::string address;  // radio address in hexadecimal ("1A", "0x1A"); empty = direct connection
+    std::string name;     // network name for the address prefix; empty = direct (lower-cased as net.xcfg's)
+    std::string address;  // radio address in decimal as net.xcfg and "devices list" show it, or "0x1A"
+    std::string device;   // an instrument of net.xcfg: its name and address
 };
 
+// Registers --port (required), --name, --address and --device on a link command.
+void addLinkOptions(CLI::App& command, LinkArguments& arguments);
+
 // Fills the device path and the selection. False, with a message naming the bad option, when the
-// arguments name no instrument.
+// arguments name no instrument. --device looks name and address up in the data folder's net.xcfg.
 bool resolveLinkArguments(const LinkArguments& arguments, std::string& devicePath, InstrumentSelection& selection,
                           std::string& error);
 
-// Hexadecimal 0 to FFFF, with or without "0x".
+// Decimal 0 to 65535, or hexadecimal 0x0 to 0xFFFF.
 bool parseRadioAddress(std::string text, std::uint16_t& address);
+
+// Words for a failed open of a serial device: the system's reason, "not a serial port" for something
+// that is no terminal, and who holds a busy one.
+std::string openFailureText(int error);
 
 }  // namespace vrx

@@ -1,16 +1,20 @@
 // vrxtool term: a field engineer's line terminal. Each line read from standard input is sent to the
-// instrument through the real transport (address prefix, echo skipping) and its reply is printed,
-// so it works typed by hand and from a pipe (echo info | vrxtool term --port /dev/ttyUSB0).
+// instrument through the real transport (address prefix, echo skipping) and every line that comes
+// back until the line falls quiet is printed, so it works typed by hand and from a pipe
+// (echo info | vrxtool term --port /dev/ttyUSB0).
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/link_arguments.h"
+#include "cli/traced_device.h"
 #include "cli/voice.h"
 #include "connection/connect_sequence.h"
 #include "link/serial_port.h"
@@ -32,9 +36,62 @@ std::string printable(const char* reply) {
     return shown;
 }
 
-std::string errorText(int code) {
-    char text[256];
-    return CSerialException(code).GetErrorMessage(text, sizeof text) ? std::string(text) : cformat("error %d", code);
+// Standard input as lines, read with read() so that a terminal can be polled for a typed line while
+// the instrument's lines are shown.
+class InputLines {
+public:
+    // A whole line is waiting (or the input ended).
+    bool ready() {
+        while (!ended_ && buffer_.find('\n') == std::string::npos) {
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) return false;
+            if (!fill()) break;
+        }
+        return true;
+    }
+    // The next line, blocking; false at the end of the input.
+    bool next(std::string& line) {
+        while (buffer_.find('\n') == std::string::npos && !ended_) fill();
+        const std::size_t end = buffer_.find('\n');
+        if (end == std::string::npos && buffer_.empty()) return false;
+        line = buffer_.substr(0, end);
+        buffer_.erase(0, end == std::string::npos ? buffer_.size() : end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        return true;
+    }
+
+private:
+    bool fill() {
+        char chunk[4096];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) return true;
+        if (n <= 0) {
+            ended_ = true;
+            return false;
+        }
+        buffer_.append(chunk, std::size_t(n));
+        return true;
+    }
+
+    std::string buffer_;
+    bool ended_ = false;
+};
+
+// The transport's receive time-out while a command's lines are read, and a short one for watching the
+// line between commands (unasked lines and a pulled cable are shown without holding up what is typed).
+constexpr SerialTimeouts kCommandTimeouts{100, 0, 2000, 2, 100};
+constexpr SerialTimeouts kIdleTimeouts{100, 0, 250, 2, 100};
+
+// One line from the instrument. False when the line was quiet (or the device went away); a complete
+// line the transport refuses (another instrument's prefix) is shown too, marked.
+bool nextLine(CPacketLink& link, std::string& shown) {
+    char reply[kReplyBufferSize];
+    const bool accepted = link.RecvPacket(reply);
+    const std::size_t length = std::strlen(reply);
+    const bool complete = length > 0 && (reply[length - 1] == '\r' || length >= kMaxLineChars);
+    if (!accepted && !complete) return false;
+    shown = printable(reply) + (accepted ? "" : "   (not for this instrument)");
+    return true;
 }
 
 int runTerm(const LinkArguments& options) {
@@ -42,35 +99,65 @@ int runTerm(const LinkArguments& options) {
     InstrumentSelection selection;
     if (!resolveLinkArguments(options, path, selection, error)) return fail(error, 2);
 
-    CSerialPort port(path);
-    CPacketLink link(port, selection);
-    const bool viaRadio = !options.address.empty();
+    LinkDevice device(path);
+    CPacketLink link(device.get(), selection);
+    const bool viaRadio = selection.deviceAddress != kDirectAddress;
     const ConnectResult connected = ConnectInstrument(link, viaRadio);
-    if (connected.failed == ConnectStep::Open) {
-        const int code = connected.openError;
-        return fail("cannot open " + path + ": " + errorText(code) + (code == EBUSY ? " (in use by another program)" : ""));
-    }
+    if (connected.failed == ConnectStep::Open)
+        return fail("cannot open " + path + ": " + openFailureText(connected.openError));
     const bool interactive = ::isatty(STDIN_FILENO);
     if (viaRadio) say(cformat("radio destination %X set", unsigned(selection.deviceAddress)));
     // The terminal is for finding out what is wrong too: it stays open when the wake goes unanswered.
     say(connected.connected ? "wake: the instrument answered" : "wake: no answer");
+    if (interactive) say("type a command line; Ctrl-D quits");
 
+    InputLines input;
     int unanswered = 0;
-    char reply[kReplyBufferSize];
-    std::string line;
+    std::string line, shown;
     for (;;) {
-        if (interactive) std::fprintf(stderr, "> ");
-        if (!std::getline(std::cin, line)) break;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        if (interactive) {
+            std::fprintf(stderr, "> ");
+            std::fflush(stderr);
+            // Between commands the line is watched: unasked lines are shown, a pulled cable reported.
+            link.port().SetTimeouts(kIdleTimeouts);
+            while (!input.ready()) {
+                if (nextLine(link, shown)) std::printf("%s\n", shown.c_str());
+                std::fflush(stdout);
+                if (device.gone()) break;
+            }
+        }
+        if (device.gone()) break;
+        if (!input.next(line)) break;
         if (line.empty()) continue;
+        link.port().SetTimeouts(kCommandTimeouts);
         const std::string command = line == "+++" ? line : line + "\r";  // the modem escape has no CR
-        if (link.Transact(command.c_str(), reply, 1, nullptr)) {
-            std::printf("%s\n", printable(reply).c_str());
-        } else {
+        if (!link.SendPacket(command.c_str())) {
+            if (device.gone()) break;
+            say("could not send \"" + line + "\"");
+            ++unanswered;
+            continue;
+        }
+        // Every line that comes until the line is quiet for the receive time-out belongs to this command
+        // (record lines after "record;s;from;", DATA lines after "monitor;1"); a line typed meanwhile
+        // is sent at once, so a stream that never falls quiet cannot hold the terminal.
+        int lines = 0;
+        while (nextLine(link, shown)) {
+            if (lines == 0 && shown == printable(command.c_str())) continue;  // the command's echo
+            std::printf("%s\n", shown.c_str());
+            std::fflush(stdout);
+            ++lines;
+            if (interactive && input.ready()) break;
+        }
+        if (device.gone()) break;
+        if (lines == 0) {
             ++unanswered;
             say("no reply to \"" + line + "\"");
         }
-        std::fflush(stdout);
+    }
+    if (interactive) std::fprintf(stderr, "\n");
+    if (device.gone()) {
+        link.CloseLink();
+        return fail("device gone: " + path);
     }
     link.CloseLink();
     return unanswered == 0 ? 0 : 1;
@@ -81,9 +168,7 @@ int runTerm(const LinkArguments& options) {
 void addLinkCommands(CLI::App& app) {
     auto options = std::make_shared<LinkArguments>();
     CLI::App* term = app.add_subcommand("term", "line terminal to an instrument: sends stdin lines, prints replies");
-    term->add_option("--port", options->port, "serial device path, or port number n for /dev/ttyS(n-1)")->required();
-    term->add_option("--name", options->name, "instrument name for the address prefix (radio network)");
-    term->add_option("--address", options->address, "radio address in hexadecimal; connects the radio modem first");
+    addLinkOptions(*term, *options);
     setAction(term, [options] { return runTerm(*options); });
 }
 

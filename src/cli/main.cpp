@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/traced_device.h"
 #include "cli/voice.h"
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
@@ -63,9 +64,10 @@ int run(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough();  // the common options may follow the subcommand
     std::string dataDirArgument;
-    bool yes = false;
+    bool yes = false, verbose = false;
     app.add_option("--data-dir", dataDirArgument, "data folder (default: the executable's folder)");
     app.add_flag("--yes", yes, "answer Yes to every question (without it every question is answered No)");
+    app.add_flag("--verbose", verbose, "every line sent to and received from the instrument, with its time, on stderr");
     app.set_version_flag("--version", std::string("vrxtool ") + VIRIDEX_VERSION);
     addReferenceCommands(app);
     addProjectCommands(app);
@@ -101,6 +103,7 @@ int run(int argc, char** argv) {
         return fail(error, kUsageExit);
     }
 
+    setVerbose(verbose);
     CliPrompts policy(yes);
     setPrompts(&policy);
     const int code = it->second.action();

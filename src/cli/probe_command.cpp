@@ -18,6 +18,7 @@
 #include "commands/command_identification.h"
 #include "commands/device_commands.h"
 #include "cli/link_arguments.h"
+#include "cli/traced_device.h"
 #include "commands/reply_parsing.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
@@ -218,10 +219,10 @@ int runProbe(const ProbeOptions& options) {
     std::string path, error;
     if (!resolveLinkArguments(options.instrument, path, doc.selection, error)) return fail(error, 2);
 
-    CSerialPort port(path);
-    CPacketLink link(port, doc.selection);
-    const ConnectResult connected = ConnectInstrument(link, !options.instrument.address.empty());
-    if (connected.failed == ConnectStep::Open) return fail("cannot open " + path + ": " + std::strerror(connected.openError));
+    LinkDevice device(path);
+    CPacketLink link(device.get(), doc.selection);
+    const ConnectResult connected = ConnectInstrument(link, doc.selection.deviceAddress != kDirectAddress);
+    if (connected.failed == ConnectStep::Open) return fail("cannot open " + path + ": " + openFailureText(connected.openError));
     if (!connected.connected) {
         link.CloseLink();
         return fail(cformat("no answer from the instrument on %s (waited %.1f s)", path.c_str(),
@@ -257,11 +258,7 @@ int runProbe(const ProbeOptions& options) {
 void addProbeCommand(CLI::App& app) {
     auto options = std::make_shared<ProbeOptions>();
     CLI::App* probe = app.add_subcommand("probe", "connect to an instrument and show what it holds");
-    probe->add_option("--port", options->instrument.port, "serial device path, or port number n for /dev/ttyS(n-1)")
-        ->required();
-    probe->add_option("--name", options->instrument.name, "instrument name for the address prefix (radio network)");
-    probe->add_option("--address", options->instrument.address,
-                      "radio address in hexadecimal; connects the radio modem first");
+    addLinkOptions(*probe, options->instrument);
     probe->add_flag("--json", options->json, "one JSON document for scripts");
     setAction(probe, [options] { return runProbe(*options); });
 }

@@ -1,10 +1,13 @@
 // Command-line naming of an instrument: device path, name and radio address.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "cli/link_arguments.h"
+#include "platform/safe_file.h"
+#include "test_support.h"
 
 namespace vrx {
 namespace {
@@ -35,25 +38,54 @@ TEST_P(LinkArgumentCases, Resolve) {
     EXPECT_EQ(selection.deviceAddress, c.address);
 }
 
+// Addresses are decimal, as net.xcfg and "devices list" show them; "0x" marks hexadecimal.
 INSTANTIATE_TEST_SUITE_P(
     Link, LinkArgumentCases,
-    ::testing::Values(ArgumentCase{"DirectPath", {"/dev/ttyUSB0", "", ""}, true, "/dev/ttyUSB0", "", kDirectAddress},
-                      ArgumentCase{"PortNumber", {"3", "", ""}, true, "/dev/ttyS2", "", kDirectAddress},
-                      ArgumentCase{"RadioInstrument", {"1", "n7", "1A"}, true, "/dev/ttyS0", "n7", 0x1A},
-                      ArgumentCase{"HexPrefix", {"1", "n7", "0xffff"}, true, "/dev/ttyS0", "n7", 0xFFFF},
-                      ArgumentCase{"LongestName", {"1", std::string(31, 'a'), ""}, true, "/dev/ttyS0",
+    ::testing::Values(ArgumentCase{"DirectPath", {"/dev/ttyUSB0", "", "", ""}, true, "/dev/ttyUSB0", "", kDirectAddress},
+                      ArgumentCase{"PortNumber", {"3", "", "", ""}, true, "/dev/ttyS2", "", kDirectAddress},
+                      ArgumentCase{"RadioInstrument", {"1", "n7", "26", ""}, true, "/dev/ttyS0", "n7", 0x1A},
+                      ArgumentCase{"HexPrefix", {"1", "n7", "0xffff", ""}, true, "/dev/ttyS0", "n7", 0xFFFF},
+                      ArgumentCase{"HexPrefixUpper", {"1", "n7", "0X1A", ""}, true, "/dev/ttyS0", "n7", 0x1A},
+                      ArgumentCase{"LargestDecimal", {"1", "n7", "65535", ""}, true, "/dev/ttyS0", "n7", 0xFFFF},
+                      ArgumentCase{"NameLowerCased", {"1", "N7-West", "", ""}, true, "/dev/ttyS0", "n7-west", kDirectAddress},
+                      ArgumentCase{"LongestName", {"1", std::string(31, 'a'), "", ""}, true, "/dev/ttyS0",
                                    std::string(31, 'a'), kDirectAddress},
-                      ArgumentCase{"PortZero", {"0", "", ""}, false, "--port", "", 0},
-                      ArgumentCase{"NoPort", {"", "", ""}, false, "--port", "", 0},
-                      ArgumentCase{"NameTooLong", {"1", std::string(32, 'a'), ""}, false, "--name", "", 0},
-                      ArgumentCase{"NameWithDash", {"1", "unit-a1", "1A"}, true, "/dev/ttyS0", "unit-a1", 0x1A},
-                      ArgumentCase{"NameCarryingACommand", {"1", "a\rmode;STOP\r", ""}, false, "--name", "", 0},
-                      ArgumentCase{"NameWithSemicolon", {"1", "a;b", ""}, false, "--name", "", 0},
-                      ArgumentCase{"AddressTooLarge", {"1", "n7", "10000"}, false, "--address", "", 0},
-                      ArgumentCase{"AddressNotHex", {"1", "n7", "1G"}, false, "--address", "", 0},
-                      ArgumentCase{"AddressOnlyPrefix", {"1", "n7", "0x"}, false, "--address", "", 0},
-                      ArgumentCase{"AddressSigned", {"1", "n7", "-1"}, false, "--address", "", 0}),
+                      ArgumentCase{"PortZero", {"0", "", "", ""}, false, "--port", "", 0},
+                      ArgumentCase{"PortMinusOne", {"-1", "", "", ""}, false, "--port", "", 0},
+                      ArgumentCase{"NoPort", {"", "", "", ""}, false, "--port", "", 0},
+                      ArgumentCase{"NameTooLong", {"1", std::string(32, 'a'), "", ""}, false, "--name", "", 0},
+                      ArgumentCase{"NameWithDash", {"1", "unit-a1", "26", ""}, true, "/dev/ttyS0", "unit-a1", 0x1A},
+                      ArgumentCase{"NameCarryingACommand", {"1", "a\rmode;STOP\r", "", ""}, false, "--name", "", 0},
+                      ArgumentCase{"NameWithSemicolon", {"1", "a;b", "", ""}, false, "--name", "", 0},
+                      ArgumentCase{"AddressTooLarge", {"1", "n7", "65536", ""}, false, "--address", "", 0},
+                      ArgumentCase{"HexTooLarge", {"1", "n7", "0x10000", ""}, false, "--address", "", 0},
+                      ArgumentCase{"HexWithoutPrefix", {"1", "n7", "1A", ""}, false, "--address", "", 0},
+                      ArgumentCase{"AddressOnlyPrefix", {"1", "n7", "0x", ""}, false, "--address", "", 0},
+                      ArgumentCase{"AddressSigned", {"1", "n7", "-1", ""}, false, "--address", "", 0},
+                      ArgumentCase{"UnknownDevice", {"1", "", "", "nowhere"}, false, "--device nowhere", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --device takes name and address from the data folder's net.xcfg, whatever case it is typed in.
+TEST(LinkArguments, DeviceComesFromTheNetworkList) {
+    test::ScopedDataDir data;
+    ASSERT_TRUE(replaceFile(data.file("net.xcfg"),
+                            "<?xml version=\"1.0\"?><net><device id=\"greenhouse-a\" xsaddr=\"26\"/>"
+                            "<device id=\"cable\" xsaddr=\"0\"/></net>"));
+    std::string path, error;
+    InstrumentSelection selection;
+    ASSERT_TRUE(resolveLinkArguments({"/dev/ttyUSB0", "", "", "Greenhouse-A"}, path, selection, error)) << error;
+    EXPECT_EQ(std::string(selection.deviceName), "greenhouse-a");
+    EXPECT_EQ(selection.deviceAddress, 26);
+    ASSERT_TRUE(resolveLinkArguments({"/dev/ttyUSB0", "", "", "cable"}, path, selection, error)) << error;
+    EXPECT_EQ(std::string(selection.deviceName), "cable");
+    EXPECT_EQ(selection.deviceAddress, kDirectAddress) << "no address: no radio";
+}
+
+TEST(LinkArguments, OpenFailuresInWords) {
+    EXPECT_EQ(openFailureText(ENOTTY), "not a serial port");
+    EXPECT_NE(openFailureText(EBUSY).find("in use by another program"), std::string::npos);
+    EXPECT_EQ(openFailureText(ENOENT), std::strerror(ENOENT));
+}
 
 }  // namespace
 }  // namespace vrx

@@ -30,8 +30,8 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs a program to its end and collects both of its outputs.
-Outcome run(const std::vector<std::string>& args) {
+// Runs a program to its end and collects both of its outputs; stdin from `inputFile` when given.
+Outcome run(const std::vector<std::string>& args, const std::string& inputFile = {}) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -40,6 +40,7 @@ Outcome run(const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    if (!inputFile.empty()) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputFile.c_str(), O_RDONLY, 0);
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -152,16 +153,28 @@ TEST_F(ProbeEndToEnd, ReachesANamedInstrumentThroughTheRadioModemAndWarnsOfNewer
     const std::string device = sim.devicePath();
     ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
 
-    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--name", "n7", "--address",
-                     "1A", "--json"});
+    // The address in decimal as devices list shows it; the name in any case, as net.xcfg lower-cases it.
+    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--name", "N7", "--address",
+                     "26", "--json"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     auto report = nlohmann::json::parse(o.out);
     EXPECT_EQ(report["controller"]["firmware"], "1.0.3.0");
     EXPECT_EQ(report["warnings"], nlohmann::json::array({"Version of VRX-30C is highter than VRX-30C program."}));
     EXPECT_EQ(report["records"], 200);
 
+    // --device takes both from net.xcfg; --verbose shows each line with its time.
+    std::ofstream(data_.file("net.xcfg")) << "<?xml version=\"1.0\"?><net><device id=\"n8\" xsaddr=\"43\"/></net>";
+    Outcome listed = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--device", "n8",
+                          "--verbose", "--json"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(nlohmann::json::parse(listed.out)["records"], 200);
+    EXPECT_NE(listed.err.find(" > ATFH,DT 2B,CN"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find(" > :n8;info"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find(" < :n8;INFO;"), std::string::npos) << listed.err;
+    EXPECT_EQ(listed.err.find("\r"), std::string::npos) << "a line a line";
+
     Outcome absent = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--name", "n9",
-                          "--address", "3C"});
+                          "--address", "0x3C"});
     EXPECT_NE(absent.exitCode, 0);
     EXPECT_NE(absent.err.find("no answer from the instrument on " + device), std::string::npos) << absent.err;
 }
@@ -178,6 +191,40 @@ TEST_F(ProbeEndToEnd, ADirectLineWithNoiseIsReachedAndKeywordsMatchTheListings) 
     EXPECT_EQ(report["records"], 200);
     EXPECT_EQ(report["sensors"][0]["mode"], "STD");  // as sensors list --json names it
     EXPECT_EQ(report["chambers"][2]["kind"], "DRK");  // as chambers list --json names it
+}
+
+// term prints every line until the line falls quiet, so the records after "record;s;from;" belong to
+// that command and the next command gets its own reply.
+TEST_F(ProbeEndToEnd, TermStaysInStepAndReportsAPulledCable) {
+    // Lines: the wake, the record request, mode, mode, info; the cable goes after the reply to info (which a
+    // closing pseudo-terminal may swallow), so the last info meets a missing device.
+    Simulator sim(data_.file("sim.link"), {"--pull-after", "5"});
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+    std::ofstream(data_.file("lines")) << "record;s;from;2000-01-01 00:00:00\nmode\nmode\ninfo\ninfo\n";
+    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "term", "--port", device}, data_.file("lines"));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = o.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(o.out.substr(at, end - at));
+    ASSERT_GE(lines.size(), 204u) << o.out << o.err;
+    EXPECT_EQ(lines[0], "RECORD;S;FROM;2000-01-01 00:00:00");
+    EXPECT_EQ(lines[1], "RECORD;S;200");
+    EXPECT_EQ(lines[201].rfind("RECORD;", 0), 0u);
+    EXPECT_EQ(lines[202], "MODE;MANUAL");  // the reply to "mode", not a record
+    EXPECT_EQ(lines[203], "MODE;MANUAL");
+    EXPECT_LE(lines.size(), 205u) << "nothing after the pulled cable";
+    if (lines.size() == 205) EXPECT_EQ(lines[204].rfind("INFO;", 0), 0u);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("vrxtool term: device gone: " + device + "\n"), std::string::npos) << o.err;
+}
+
+TEST_F(ProbeEndToEnd, SomethingThatIsNoTerminalIsNoSerialPort) {
+    std::ofstream(data_.file("plain")) << "x";
+    for (const std::string& port : {std::string("/dev/null"), data_.file("plain")}) {
+        Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", port});
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.err, "vrxtool probe: cannot open " + port + ": not a serial port\n");
+    }
 }
 
 TEST_F(ProbeEndToEnd, ASilentLineNamesTheDeviceAndTheWait) {

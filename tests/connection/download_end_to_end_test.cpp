@@ -72,7 +72,7 @@ TEST(DownloadEndToEnd, ThroughTheRadioModemByListName) {
                           "--interval", "600", "--init-seconds", "0"});
     const std::string device = sim.devicePath();
     ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
-    agreeingProject(data.path(), {"--port", device, "--name", "unit-a1", "--address", "1A"});
+    agreeingProject(data.path(), {"--port", device, "--name", "unit-a1", "--address", "26"});
 
     Outcome o = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "download", "--port", device, "--device",
                             "unit-a1", "--project", "Field 1", "--prefer", "instrument"});
