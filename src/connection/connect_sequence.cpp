@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/clock.h"
 
 namespace vrx {
 
@@ -13,10 +12,10 @@ ConnectResult ConnectInstrument(CPacketLink& link, bool viaRadio) {
         result.openError = link.openError();
         return result;
     }
-    const std::uint64_t startMs = clock().TickMs();
+    const std::uint64_t startMs = link.clock().TickMs();
     if (viaRadio) result.radioConfirmed = link.RadioConnect();
     const bool woke = link.RadioWake();
-    result.waitedMs = clock().TickMs() - startMs;
+    result.waitedMs = link.clock().TickMs() - startMs;
     if (!woke) {
         result.failed = ConnectStep::Wake;
         return result;

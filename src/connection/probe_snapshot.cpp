@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "commands/reply_parsing.h"
-#include "platform/clock.h"
 #include "platform/codepage.h"
 
 namespace vrx {
@@ -63,7 +62,7 @@ ProbeSnapshot TakeProbeSnapshot(CDeviceCommands& commands, CProjectDoc& doc) {
         s.clock = t;
         s.clockPlausible = PlausibleClock(t);
         if (s.clockPlausible) {
-            s.clockOffsetSeconds = long(clock().Now() - asLocalTime(t));
+            s.clockOffsetSeconds = long(commands.link().clock().Now() - asLocalTime(t));
             s.clockOffsetTooLarge = std::labs(*s.clockOffsetSeconds) >= kClockOffsetWarningSeconds;
         }
     }
