@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,17 +28,20 @@
 #include "sim/sim_serial_device.h"
 #include "test_support.h"
 #include "ui/CMnemoView.h"
+#include "ui/CMainFrame.h"
 #include "ui/CMnemoViewParts.h"
+#include "ui/CViridexApp.h"
 
 using namespace vrx;
 using vrx::ui::CMnemoView;
+using vrx::CmdCurrentValues;
 
 namespace {
 
 // The simulator as the serial device, with a copy of every line the program wrote.
 class TappedDevice final : public SerialDevice {
 public:
-    explicit TappedDevice(SerialDevice& inner) : inner_(inner) {}
+    explicit TappedDevice(std::unique_ptr<SerialDevice> inner) : owned_(std::move(inner)), inner_(*owned_) {}
     void Open(int portNo, unsigned baud, int parity, int dataBits, int stopBits, int flow, bool overlapped) override {
         inner_.Open(portNo, baud, parity, dataBits, stopBits, flow, overlapped);
     }
@@ -68,6 +73,7 @@ public:
     std::string written;
 
 private:
+    std::unique_ptr<SerialDevice> owned_;
     SerialDevice& inner_;
 };
 
@@ -96,8 +102,7 @@ struct Rig {
     Rig()
         : modem({quickInstrument()}),
           endpoint(modem, {}),
-          simDevice(endpoint),
-          device(simDevice),
+          device(std::make_unique<sim::SimSerialDevice>(endpoint)),
           connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, devices, nullptr,
                                           [this] {
                                               return std::make_unique<PreferenceSurface>(clock.fake,
@@ -144,7 +149,6 @@ struct Rig {
     test::ScopedPrompts prompts;
     sim::RadioModem modem;
     sim::Endpoint endpoint;
-    sim::SimSerialDevice simDevice;
     TappedDevice device;
     CSensorsDb sensors;
     CChambersDb chambers;
@@ -291,6 +295,57 @@ private slots:
         rig.device.TakeLines();
         QVERIFY(!rig.connection.PanelAction(PanelNextChamber));
         QVERIFY(rig.device.TakeLines().empty());
+    }
+
+    void pollingFollowsTheActiveChild() {
+        // The whole program on the simulated line: the current values are asked for only while
+        // the panel is the active child.
+        test::ScopedDataDir data;
+        for (const char* name : {"sensors.dat", "chambers.xcfg"})
+            std::filesystem::copy_file(std::string(VIRIDEX_SAMPLE_DATA) + "/" + name, data.file(name));
+        std::ofstream(data.file("viridex.ini")) << "[StartUp]\nShow=0\n";
+        test::ScopedFakeClock clock;
+        test::ScopedPrompts answers;
+        sim::RadioModem modem{{quickInstrument()}};
+        sim::Endpoint endpoint(modem, {});
+        auto tap = std::make_unique<TappedDevice>(std::make_unique<sim::SimSerialDevice>(endpoint));
+        TappedDevice* line = tap.get();
+        ui::CViridexApp app(std::move(tap), &clock.fake);
+        std::string error;
+        QVERIFY(app.InitInstance(error) == ui::CViridexApp::Start::Running);
+        ui::CMainFrame* frame = app.mainFrame();
+        frame->timerDivisor = 50;
+        CProjectDoc& doc = app.document();
+        QVERIFY(QTest::qWaitFor([&] { return doc.online && doc.synchronized && doc.pollState == PollState::Idle; }, 15000));
+
+        int polls = 0;
+        auto countPolls = [&] {
+            for (const std::string& l : line->TakeLines()) polls += l == "data;s";
+            return polls;
+        };
+        QVERIFY(frame->IsControlPanelActive());
+        QVERIFY(QTest::qWaitFor([&] { return countPolls() >= 3; }, 5000));
+        CMnemoView* panel = frame->panelView();
+        QVERIFY(panel);
+        QVERIFY(panel->statusList()->item(0, 1)->text().startsWith(QStringLiteral("ON-LINE")));
+        QCOMPARE(panel->statusList()->item(1, 1)->text(), QStringLiteral("Manual"));
+        QVERIFY(panel->control(kFirstPanelButton)->isEnabled());
+        QVERIFY(frame->CommandEnabled(CmdCurrentValues));
+
+        frame->RunCommand(32783);  // the data table
+        QVERIFY(frame->IsDataTableActive());
+        QVERIFY2(!frame->CommandEnabled(CmdCurrentValues), "the panel commands follow the panel");
+        countPolls();
+        polls = 0;
+        QTest::qWait(400);  // some twenty ticks
+        QCOMPARE(countPolls(), 0);
+
+        frame->RunCommand(32782);  // the control panel again
+        QVERIFY(frame->IsControlPanelActive());
+        QVERIFY(QTest::qWaitFor([&] { return countPolls() >= 2; }, 5000));
+        // Closing in manual mode asks first; the scripted answer is Yes.
+        QVERIFY(frame->close());
+        QCOMPARE(answers.ids().back(), 10117);
     }
 
     void statusLineLeavesTheLastRecordAlone() {
