@@ -1,6 +1,7 @@
 #include "ui/CChildFrame.h"
 
 #include <QEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QTimer>
 
@@ -21,9 +22,11 @@ CChildFrame::CChildFrame(QWidget* view, QWidget* parent)
 void CChildFrame::changeEvent(QEvent* event) {
     QMdiSubWindow::changeEvent(event);
     // Requests to minimize or restore end maximized again, after the state change has settled.
+    // Only the active child: the area restores the one it leaves, and maximizing that one again
+    // would take the activation back, so two children would pass it to and fro for ever.
     if (event->type() == QEvent::WindowStateChange && !isMaximized()) {
         QTimer::singleShot(0, this, [this] {
-            if (!isMaximized()) showMaximized();
+            if (!isMaximized() && mdiArea() && mdiArea()->activeSubWindow() == this) showMaximized();
         });
     }
 }
