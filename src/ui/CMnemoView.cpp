@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "project/document.h"
+#include "project/value_texts.h"
 #include "records/record_cells.h"
 #include "ui/CMnemoViewParts.h"
 #include "ui/qt_text.h"
@@ -145,6 +146,11 @@ void CMnemoView::applyWidths() {
         causes = std::max(causes, alarmList()->fontMetrics().horizontalAdvance(qtText(alarmCategoryText(a))));
     causes += 2 * alarmList()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
     if (alarmList()->columnWidth(0) < causes) alarmList()->setColumnWidth(0, causes);
+    // Likewise the time of a record in the user's date and time format.
+    const QString sample = qtText(timeText(RecordTime{2026, 12, 28, 22, 58, 58, 0}, false));
+    const int time = valuesList()->fontMetrics().horizontalAdvance(sample) +
+                     2 * valuesList()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    if (valuesList()->columnWidth(1) < time) valuesList()->setColumnWidth(1, time);
     for (int list = 0; list < kPanelLists; ++list)
         for (int column = 0; column < 3; ++column) appliedWidths_[list][column] = lists_[list]->columnWidth(column);
 }
@@ -218,7 +224,11 @@ void CMnemoView::build() {
     // Compact rows, so the status list shows its seven rows whole.
     const int rowHeight = QFontMetrics(panelFont()).height() + 1;
     for (int i = 0; i < 3; ++i) {
-        auto* list = new QTableWidget(0, int(headers[i].size()), canvas_);
+        auto* list = new QTableWidget(canvas_);
+        // A stretched last column never shrinks below the width it had, so it starts small.
+        list->horizontalHeader()->setMinimumSectionSize(24);
+        list->horizontalHeader()->setDefaultSectionSize(48);
+        list->setColumnCount(int(headers[i].size()));
         list->setHorizontalHeaderLabels(headers[i]);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
