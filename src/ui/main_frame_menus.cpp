@@ -13,8 +13,10 @@
 #include "ui/command_ids.h"
 #include "connection/connection.h"
 #include "project/document.h"
+#include "platform/strings.h"
 #include "ui/CMnemoView.h"
 #include "ui/CTableView.h"
+#include "ui/qt_text.h"
 
 namespace vrx::ui {
 namespace {
@@ -86,8 +88,10 @@ void CMainFrame::buildMenus() {
     addCommand(tableMode, IdTableColumns, tr("Custom &columns..."));
     QMenu* panelMode = view->addMenu(tr("&Control panel view mode"));
     connect(panelMode, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-    addCommand(panelMode, IdPanelCurrent, tr("&Current values"))->setCheckable(true);
-    addCommand(panelMode, IdPanelList, tr("&List of values"))->setCheckable(true);
+    addCommand(panelMode, IdPanelCurrent, tr("&Current values view"))->setCheckable(true);
+    addCommand(panelMode, IdPanelList, tr("&Last data record"))->setCheckable(true);
+    // The panel's status-bar prompts.
+    for (int id : {IdPanelCurrent, IdPanelList}) action(id)->setStatusTip(qtText(LoadText(id)));
     view->addSeparator();
     addCommand(view, IdShowStartup, tr("Show start-up dialog"))->setCheckable(true);
 
@@ -107,7 +111,7 @@ void CMainFrame::buildMenus() {
     addCommand(device, IdZeroGa, tr("&Zero GA"));
     QMenu* diagnostic = device->addMenu(tr("Diagnostic"));
     connect(diagnostic, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-    addCommand(diagnostic, IdDiagnosticMode, tr("Diagnostic mode"))->setCheckable(true);
+    addCommand(diagnostic, IdDiagnosticMode, tr("D&iagnostic mode"))->setCheckable(true);
     device->addSeparator();
     addCommand(device, IdLinkSetup, tr("&Link setup..."));
     addCommand(device, IdClearMemory, tr("&Clear VRX-30C memory"));
