@@ -27,6 +27,10 @@ constexpr TextEntry kTexts[] = {
     {10008, "Load failed - invalid file format!\n\n%1\n"},
     {10009, "Save failed - can't write to file!\n\n%1"},
 
+    // ---- Graph program export -----------------------------------------------------------
+    {10112, "Can not execute Plotvine program."},
+    {11018, "No records to display!"},
+
     // ---- Project library ----------------------------------------------------------------
     {10010, "Do you really want to delete this project?"},
     {10016, "Project"},

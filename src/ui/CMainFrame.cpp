@@ -318,6 +318,7 @@ void CMainFrame::UpdateAllViews(int hint) {
     // The control panel shows status (hint 2) and ignores records; the table the other way round.
     if (CMnemoView* view = panelView()) view->OnUpdate(hint);
     if (CTableView* view = tableView()) view->OnUpdate(hint);
+    UpdateChart(hint);
 }
 
 void CMainFrame::UpdateTitle() {

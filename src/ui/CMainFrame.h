@@ -21,6 +21,7 @@ class QTimer;
 
 namespace vrx {
 class CConnection;
+class ProgramStarter;
 class CTableView;
 class CProjectDoc;
 }
@@ -62,6 +63,18 @@ public:
     void UpdateOnlineIndicator(bool online) override;
     void UpdateAllViews(int hint) override;
     void SetTimerPeriod(unsigned ms) override;
+    // Writes the graph file and starts the graph program (main_frame_graph.cpp).
+    void RunGraph(bool interactive) override;
+
+    // ---- graphs ----
+    // The graph command: the graph type dialog, then the graph program, or the built-in chart when
+    // no graph program can be started.
+    void OnGraphCommand();
+    bool graphProgramAvailable() const;
+    void ShowChart();
+    QWidget* chartView() const;  // the chart window's view, when it is open
+    // Starts the graph program; null: a QProcess of its own. Tests put a recorder here.
+    ProgramStarter* graphStarter = nullptr;
 
     // ---- commands ----
     bool CommandEnabled(int id);
@@ -114,6 +127,8 @@ private:
     CChildFrame* showChild(QPointer<CChildFrame>& frame, QWidget* (CMainFrame::*makeView)());
     QWidget* makePanelView();
     QWidget* makeTableView();
+    QWidget* makeChartView();
+    void UpdateChart(int hint);
 
     CViridexApp& app_;
     CProjectDoc& document_;
@@ -125,6 +140,7 @@ private:
     std::map<int, QAction*> actions_;
     QPointer<CChildFrame> panelFrame_;
     QPointer<CChildFrame> tableFrame_;
+    QPointer<CChildFrame> chartFrame_;
     bool firstTick_ = true;
     bool settingsSaved_ = false;
     bool closePending_ = false;

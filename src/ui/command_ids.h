@@ -29,6 +29,7 @@ enum CommandId : int {
     IdAutomaticMode = 32811,
     IdStopRecord = 32812,
     IdExportGraph = 32818,
+    IdChart = 32850,  // View > Chart, the built-in chart window
     IdClearMemory = 32819,
     IdAutoDownload = 32821,
     IdDiagnosticMode = 32822,

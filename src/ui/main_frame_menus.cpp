@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "ui/CMainFrame.h"
+#include "ui/CChildFrame.h"
 #include "ui/CViridexApp.h"
 #include "ui/command_ids.h"
 #include "connection/connection.h"
@@ -77,6 +78,9 @@ void CMainFrame::buildMenus() {
     QMenu* view = addMenu(tr("&View"));
     addCommand(view, IdControlPanel, tr("Control &panel\tCtrl+P"), QKeySequence(Qt::CTRL | Qt::Key_P))->setCheckable(true);
     addCommand(view, IdDataTable, tr("Data &table\tCtrl+T"), QKeySequence(Qt::CTRL | Qt::Key_T))->setCheckable(true);
+#ifdef VIRIDEX_HAS_CHARTS
+    addCommand(view, IdChart, tr("C&hart"))->setCheckable(true);
+#endif
     view->addSeparator();
     QMenu* tableMode = view->addMenu(tr("Table view &mode"));
     connect(tableMode, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
@@ -159,6 +163,7 @@ bool CMainFrame::CommandEnabled(int id) {
     case IdHelp:
     case IdExit: return true;
     case IdDataTable: return document_.hasProject();
+    case IdChart: return document_.hasProject();
     case IdCloseProject:
     case IdDisconnect: return false;
     default: break;
@@ -167,6 +172,12 @@ bool CMainFrame::CommandEnabled(int id) {
     // changes the project under the running step.
     if (!connection_ || busy()) return false;
     if (id == IdOpenProject) return true;
+#ifdef VIRIDEX_HAS_CHARTS
+    // Without a graph program the command offers the built-in chart.
+    if (id == IdExportGraph) return document_.hasProject();
+#else
+    if (id == IdExportGraph) return document_.hasProject() && graphProgramAvailable();
+#endif
     // The panel's mode commands belong to the panel while it is the active view.
     if (CMnemoView::IsPanelCommand(id)) return IsControlPanelActive() && panelView() && panelView()->IsCommandEnabled(id);
     if (isTableCommand(id)) {
@@ -181,6 +192,7 @@ bool CMainFrame::CommandChecked(int id) {
     switch (id) {
     case IdControlPanel: return IsControlPanelActive();
     case IdDataTable: return IsDataTableActive();
+    case IdChart: return chartFrame_ && mdi_->activeSubWindow() == chartFrame_;
     case IdShowStartup: return showStartup != 0;
     default:
         if (CMnemoView::IsPanelCommand(id)) return panelView() && panelView()->IsCommandChecked(id);
@@ -195,6 +207,8 @@ void CMainFrame::RunCommand(int id) {
     case IdOpenProject: OpenProject(false); break;
     case IdControlPanel: ShowControlPanel(false); break;
     case IdDataTable: ShowDataTable(); break;
+    case IdChart: ShowChart(); break;
+    case IdExportGraph: OnGraphCommand(); break;
     case IdShowStartup: showStartup = showStartup ? 0 : 1; break;
     case IdHelp: OnHelp(); break;
     case IdAbout: OnAbout(); break;

@@ -1,0 +1,59 @@
+#pragma once
+// Running the graph: the project's "-ag.xml" is written and handed to the graph program, or to a
+// program the "GraphScript" setting names, after the user's command or after every download when
+// "GraphPUpdate" is set. The program is found on the PATH and started directly with its arguments,
+// never through a shell.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/prompts.h"
+
+namespace vrx {
+
+class CProjectDoc;
+class Settings;
+
+inline constexpr std::string_view kGraphProgramName = "plotvine";
+inline constexpr int kNoRecordsToDisplayText = 11018;
+inline constexpr int kCannotExecuteGraphText = 10112;
+
+// Starts a program without waiting for it; the window's form uses QProcess, the tests record.
+class ProgramStarter {
+public:
+    virtual ~ProgramStarter() = default;
+    // False when the program could not be started.
+    virtual bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) = 0;
+};
+
+// The executable `name` in the folders of `searchPath` (":"-separated, as PATH); empty when none
+// holds a regular executable file of that name. A name with a "/" is no program name.
+std::string findProgram(std::string_view name, std::string_view searchPath);
+// The graph program on the process's PATH.
+std::string findGraphProgram();
+inline bool graphInstalled() { return !findGraphProgram().empty(); }
+
+// The graph type the graph type dialog stored (0 or 1).
+int storedGraphType(const Settings& settings);
+
+// What is started for the file: the script with the file and, when not interactive, "update";
+// else the graph program (its path when the PATH holds it) with the file.
+struct GraphLaunch {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+GraphLaunch graphLaunch(const std::string& script, const std::string& xmlPath, bool interactive);
+
+enum RunGraphOutcome : int {
+    RunGraphStarted = 0,
+    RunGraphNotAsked,      // an automatic run without "GraphPUpdate"
+    RunGraphNotWritten,    // no project, no records, or the file could not be written
+    RunGraphNotStarted,    // the program could not be started (10112)
+};
+
+// The whole run. Interactive runs report a project without records (11018) and a file that
+// cannot be written; any run reports a program that cannot be started (10112).
+int RunGraph(const CProjectDoc& doc, const Settings& settings, bool interactive, ProgramStarter& starter,
+             Prompts& to = prompts());
+
+}  // namespace vrx
