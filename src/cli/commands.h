@@ -21,5 +21,6 @@ void addProbeCommand(CLI::App& app);       // probe
 void addDownloadCommand(CLI::App& app);    // download
 void addExportCommand(CLI::App& app);      // export
 void addGraphCommand(CLI::App& app);       // graph
+void addSyncCommand(CLI::App& app);        // sync
 
 }  // namespace vrx::cli

@@ -76,6 +76,7 @@ int run(int argc, char** argv) {
     addExportCommand(app);
     addGraphCommand(app);
     addDownloadCommand(app);
+    addSyncCommand(app);
 
     try {
         app.parse(argc, argv);

@@ -16,7 +16,7 @@ void TickingSurface::Run(CSyncEngine& engine) {
             Question(engine);
             if (engine.finished()) break;
         }
-        clock_.SleepMs(kSyncTickMs);
+        clock_.SleepMs(tickMs_);
         engine.Tick();
         if (!engine.finished()) Shown(engine);
     }

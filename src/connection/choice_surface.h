@@ -16,11 +16,11 @@ public:
 
 inline constexpr unsigned kSyncTickMs = 300;
 
-// A surface without a window: the 300 ms ticks are waits on the clock (so a fake clock runs the
-// whole synchronization in no time), and a question is put to Question() until it is answered.
+// A surface without a window: the ticks are waits on the clock (so a fake clock runs the whole
+// synchronization in no time), and a question is put to Question() until it is answered.
 class TickingSurface : public ChoiceSurface {
 public:
-    explicit TickingSurface(Clock& clock) : clock_(clock) {}
+    explicit TickingSurface(Clock& clock, unsigned tickMs = kSyncTickMs) : clock_(clock), tickMs_(tickMs) {}
     void Run(CSyncEngine& engine) override;
 
 protected:
@@ -31,6 +31,7 @@ protected:
 
 private:
     Clock& clock_;
+    unsigned tickMs_;
 };
 
 }  // namespace vrx

@@ -85,6 +85,7 @@ bool CSyncEngine::recordsMode() const {
 void CSyncEngine::Open() {
     startTick = ctx_.clock.TickMs();
     workParams = ctx_.document.params;
+    pcParamsBefore = ctx_.document.params;
     const int transfer = ctx_.document.transferPending ? 1 : 0;
     switch (ctx_.document.pollState) {
         case SyncChambers:
@@ -344,8 +345,10 @@ void CSyncEngine::OpenInstrumentProject() {
         doc.reset();
         doc.setPath(path);
         deviceToAllParams = 1;  // a new project named after the instrument's receives everything from it
+        newProject = true;
     }
     workParams = doc.params;
+    pcParamsBefore = doc.params;
     Advance();
 }
 

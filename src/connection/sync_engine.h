@@ -101,6 +101,10 @@ public:
     const std::vector<std::string>& instrumentChanges() const { return instrumentChanges_; }
     // The message id shown when the synchronization was refused (0: none).
     int refusalMessage = 0;
+    // The PC's project parameters as the comparison began with them (after the instrument's project
+    // was opened), and whether that project is new, named after the instrument's.
+    ProjectParams pcParamsBefore{};
+    bool newProject = false;
 
     // ---- the members of the dialog ----
     std::uint64_t startTick = 0;

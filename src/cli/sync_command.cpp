@@ -1,0 +1,378 @@
+// vrxtool sync: connects to one instrument, identifies it as the polling loop does, and runs the
+// full project synchronization without a window. Every difference is answered for the PC, for the
+// instrument, or by the person at the terminal; what changed on each side is printed at the end.
+// Exit 0 only when the synchronization succeeded; otherwise one line on stderr and nothing saved.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/link_arguments.h"
+#include "commands/command_identification.h"
+#include "commands/device_commands.h"
+#include "commands/reply_parsing.h"
+#include "connection/poll_state.h"
+#include "connection/synchronization.h"
+#include "link/serial_port.h"
+#include "link/transport.h"
+#include "platform/c_number.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/data_dir.h"
+#include "platform/strings.h"
+#include "project/database_lookup.h"
+#include "project/document.h"
+#include "project/value_texts.h"
+
+namespace vrx::cli {
+namespace {
+
+constexpr const char* kPrefix = "vrxtool sync: ";
+constexpr int kForeignInstrumentText = 10065;
+constexpr int kNewerFirmwareText = 10068;
+
+enum class Prefer { Pc, Instrument, Ask };
+
+struct SyncOptions {
+    LinkArguments instrument;
+    std::string project;
+    std::string prefer;
+    unsigned stepMs = kSyncTickMs;
+};
+
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            if (!line.empty() && line.back() != ' ') line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+// Lines typed on standard input, read without waiting: a question keeps its keep-alive going
+// while nobody has typed yet.
+class InputLines {
+public:
+    enum Result { Line, Nothing, End };
+
+    Result Take(std::string& line, int waitMs) {
+        for (;;) {
+            auto nl = pending_.find('\n');
+            if (nl != std::string::npos) {
+                line = pending_.substr(0, nl);
+                pending_.erase(0, nl + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                return Line;
+            }
+            if (ended_) {
+                if (pending_.empty()) return End;
+                line.swap(pending_);
+                pending_.clear();
+                return Line;
+            }
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&in, 1, waitMs) <= 0) return Nothing;
+            char buffer[256];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) ended_ = true;
+            else pending_.append(buffer, std::size_t(n));
+        }
+    }
+
+private:
+    std::string pending_;
+    bool ended_ = false;
+};
+
+// The core's messages: warnings and notes go to standard output at once; an error is kept as the
+// one line that a failure prints. The yes/no question (10106, clear the instrument's project) is
+// answered No unless the person at the terminal says yes.
+class SyncPrompts final : public Prompts {
+public:
+    SyncPrompts(Prefer prefer, InputLines& input) : prefer_(prefer), input_(input) {}
+
+    int Show(int, PromptIcon icon, PromptButtons buttons, const std::string& text) override {
+        if (buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel) {
+            std::printf("%s\n", text.c_str());
+            if (prefer_ != Prefer::Ask) {
+                std::printf("(answered No)\n");
+                return AnswerNo;
+            }
+            std::printf("Yes or No? ");
+            std::fflush(stdout);
+            std::string line;
+            while (input_.Take(line, -1) == InputLines::Line) {
+                if (line == "y" || line == "Y" || line == "yes" || line == "Yes") return AnswerYes;
+                if (line == "n" || line == "N" || line == "no" || line == "No") return AnswerNo;
+                std::printf("Yes or No? ");
+                std::fflush(stdout);
+            }
+            return AnswerNo;
+        }
+        if (icon == PromptIcon::Error) {
+            lastError = oneLine(text);
+        } else {
+            std::printf("%s%s\n", icon == PromptIcon::Warning ? "Warning: " : "", oneLine(text).c_str());
+        }
+        return AnswerOk;
+    }
+
+    std::string lastError;
+
+private:
+    Prefer prefer_;
+    InputLines& input_;
+};
+
+// The synchronization's questions without a window.
+class TerminalSurface final : public TickingSurface {
+public:
+    TerminalSurface(Prefer prefer, InputLines& input, unsigned stepMs)
+        : TickingSurface(clock(), stepMs), prefer_(prefer), input_(input) {}
+
+    void Run(CSyncEngine& engine) override {
+        TickingSurface::Run(engine);
+        outcome = engine.outcome;
+        instrumentChanges = engine.instrumentChanges();
+        pcBefore = engine.pcParamsBefore;
+        newProject = engine.newProject;
+    }
+
+    int outcome = OutcomeCancelled;
+    std::vector<std::string> instrumentChanges;
+    ProjectParams pcBefore{};
+    bool newProject = false;
+    int questions = 0;
+
+protected:
+    void Question(CSyncEngine& engine) override {
+        const SyncView& view = engine.view();
+        if (prefer_ != Prefer::Ask) {
+            ++questions;
+            const bool pc = prefer_ == Prefer::Pc;
+            // Each difference for the chosen side: the general question's button acts for all.
+            const SyncButton all = pc ? ButtonPCAll : ButtonInstrumentAll;
+            engine.Press(view.buttonShown[all] ? all : pc ? ButtonPC : ButtonInstrument);
+            return;
+        }
+        if (!shown_) {
+            shown_ = true;
+            ++questions;
+            std::printf("\n%s\n", view.text.c_str());
+            int number = 0;
+            choices_.clear();
+            for (int b = 0; b < kSyncButtons; ++b) {
+                if (!view.buttonShown[b]) continue;
+                choices_.push_back(SyncButton(b));
+                std::printf("  %d) %s\n", ++number, std::string(SyncButtonCaption(SyncButton(b))).c_str());
+            }
+            std::printf("  0) Cancel\nChoice: ");
+            std::fflush(stdout);
+        }
+        std::string line;
+        switch (input_.Take(line, 0)) {
+            case InputLines::Nothing: return;  // asked again at the next tick
+            case InputLines::End:
+                engine.Cancel();
+                return;
+            case InputLines::Line: break;
+        }
+        long choice = -1;
+        if (parseCLong(line, choice) != line.size() || line.empty() || choice < 0 || choice > long(choices_.size())) {
+            std::printf("Choose 0 to %zu: ", choices_.size());
+            std::fflush(stdout);
+            return;
+        }
+        shown_ = false;
+        if (choice == 0) engine.Cancel();
+        else engine.Press(choices_[std::size_t(choice - 1)]);
+    }
+
+private:
+    Prefer prefer_;
+    InputLines& input_;
+    bool shown_ = false;
+    std::vector<SyncButton> choices_;
+};
+
+template <std::size_t N> std::string utf8(const char (&field)[N]) { return cp1252ToUtf8(fieldText(field)); }
+
+std::string timeText(const RecordTime& t) {
+    return cformat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+// What the PC's project and databases took from the instrument.
+std::vector<std::string> pcChanges(const TerminalSurface& run, const CProjectDoc& doc, const std::vector<SensorDef>& sensorsBefore,
+                                   const CSensorsDb& sensors, const std::vector<ChamberDef>& chambersBefore,
+                                   const CChambersDb& chambers) {
+    std::vector<std::string> out;
+    const ProjectParams& a = run.pcBefore;
+    const ProjectParams& b = doc.params;
+    if (run.newProject) out.push_back("new project \"" + doc.projectName() + "\"");
+    if (std::memcmp(&a.configTime, &b.configTime, sizeof a.configTime) != 0)
+        out.push_back("configuration time " + timeText(b.configTime));
+    if (a.exactTime != b.exactTime) out.push_back(std::string("exact time ") + (b.exactTime ? "on" : "off"));
+    if (a.interval != b.interval) out.push_back("interval " + intervalText(int(b.interval)));
+    for (int c = 0; c < kChambers; ++c) {
+        if (std::strncmp(a.chamberType[c], b.chamberType[c], sizeof a.chamberType[c]) != 0)
+            out.push_back(cformat("chamber %d: \"", c + 1) + utf8(b.chamberType[c]) + "\"");
+        if (a.cover[c] != b.cover[c]) out.push_back(cformat("chamber %d: cover %.2f", c + 1, double(b.cover[c])));
+        if (a.ltInput[c] != b.ltInput[c])
+            out.push_back(cformat("chamber %d: LT-LC ", c + 1) +
+                          (b.ltInput[c] < kUserInputs ? cformat("S%d", b.ltInput[c] + 1) : std::string("none")));
+    }
+    for (int s = 0; s < kSlots; ++s)
+        if (std::strncmp(a.slotId[s], b.slotId[s], sizeof a.slotId[s]) != 0)
+            out.push_back(cformat("slot %d: \"", s + 1) + utf8(b.slotId[s]) + "\"");
+    for (const SensorDef& now : sensors.Sensors()) {
+        const SensorDef* old = nullptr;
+        for (const SensorDef& s : sensorsBefore)
+            if (std::strncmp(s.id, now.id, sizeof s.id) == 0) old = &s;
+        if (old == nullptr) out.push_back("sensors database: added \"" + utf8(now.id) + "\"");
+        else if (std::memcmp(old, &now, sizeof now) != 0) out.push_back("sensors database: replaced \"" + utf8(now.id) + "\"");
+    }
+    for (const ChamberDef& now : chambers.Chambers()) {
+        const ChamberDef* old = nullptr;
+        for (const ChamberDef& c : chambersBefore)
+            if (std::strncmp(c.name, now.name, sizeof c.name) == 0) old = &c;
+        if (old == nullptr) out.push_back("chambers database: added \"" + utf8(now.name) + "\"");
+        else if (std::memcmp(old, &now, sizeof now) != 0) out.push_back("chambers database: replaced \"" + utf8(now.name) + "\"");
+    }
+    return out;
+}
+
+int fail(const std::string& what, int code = 1) {
+    std::fprintf(stderr, "%s%s\n", kPrefix, what.c_str());
+    return code;
+}
+
+// A database file that is there but cannot be read would be replaced by what the synchronization adds.
+template <class Db> bool loadDatabase(Db& db, const char* file, std::string& error) {
+    if (db.Load()) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(dataPath(file), ec)) return true;
+    error = std::string("cannot read ") + file + "; not synchronizing";
+    return false;
+}
+
+int runSync(const SyncOptions& options) {
+    Prefer prefer = Prefer::Ask;
+    if (options.prefer == "pc") prefer = Prefer::Pc;
+    else if (options.prefer == "instrument") prefer = Prefer::Instrument;
+    else if (options.prefer != "ask") return fail("--prefer must be pc, instrument or ask", 2);
+
+    InputLines input;
+    SyncPrompts messages(prefer, input);
+    setPrompts(&messages);
+    struct Restore {
+        ~Restore() { setPrompts(nullptr); }
+    } restore;
+
+    CSensorsDb sensors;
+    CChambersDb chambers;
+    std::string error;
+    if (!loadDatabase(sensors, kSensorsFileName, error) || !loadDatabase(chambers, kChambersFileName, error))
+        return fail(error);
+    DatabaseLookup lookup(sensors, chambers);
+    CProjectDoc doc(&lookup);
+    doc.reset();
+    if (!options.project.empty()) {
+        const auto path = CProjectDoc::projectPath(options.project);
+        if (!path) return fail("\"" + options.project + "\" is no project name", 2);
+        const int loaded = doc.load(*path);
+        if (loaded != FileOk) {
+            CProjectDoc::reportFileError(loaded, *path, messages);
+            return fail(messages.lastError);
+        }
+    }
+
+    std::string device;
+    if (!resolveLinkArguments(options.instrument, device, doc.selection, error)) return fail(error, 2);
+    const bool addressed = !options.instrument.address.empty();
+    CSerialPort port(device);
+    CPacketLink link(port, doc.selection);
+    if (!link.OpenLink(1)) return fail("cannot open " + device + ": " + std::strerror(link.openError()));
+    struct Close {
+        CPacketLink& link;
+        ~Close() { link.CloseLink(); }
+    } close{link};
+    CDeviceCommands commands(link, doc);
+
+    // Reaching the instrument: the radio modem's destination first when it is addressed; the wake decides.
+    if (addressed) link.RadioConnect();
+    if (!link.RadioWake()) return fail("no answer from the instrument on " + device);
+    char reply[kReplyBufferSize];
+    if (addressed) {
+        while (link.RecvPacket(reply) && std::strncmp(reply, "OK", 2) == 0) {
+        }
+    }
+    // Identification as the polling loop does it.
+    char info[kReplyBufferSize];
+    InstrumentIdentity identity;
+    if (!commands.SetMonitor(0) || !commands.CheckRecords() || !commands.GetInfo(info, sizeof info) ||
+        !ParseInstrumentInfo(info, identity))
+        return fail("the instrument on " + device + " did not identify itself");
+    if (IsForeignController(identity.controller)) return fail(std::string(LoadText(kForeignInstrumentText)));
+    if (IsNewerFirmware(identity.controller.version))
+        messages.Show(kNewerFirmwareText, PromptIcon::Warning, PromptButtons::Ok, FormatMessage(kNewerFirmwareText));
+    std::memcpy(doc.deviceId, identity.controller.id, sizeof doc.deviceId);
+    doc.deviceVersion = identity.controller.version;
+    if (identity.rthFitted) {
+        std::memcpy(doc.rthId, identity.rth.id, sizeof doc.rthId);
+        doc.rthVersion = identity.rth.version;
+    }
+    doc.online = 1;
+
+    const std::vector<SensorDef> sensorsBefore = sensors.Sensors();
+    const std::vector<ChamberDef> chambersBefore = chambers.Chambers();
+    TerminalSurface surface(prefer, input, options.stepMs);
+    SyncContext context{link, commands, doc, sensors, chambers, clock(), messages};
+    doc.pollState = Synchronize;
+    const bool synchronized = RunSynchronization(context, surface);
+    if (!synchronized) {
+        if (!messages.lastError.empty()) return fail(messages.lastError);
+        if (surface.outcome == OutcomeCancelled) return fail("cancelled; nothing was saved on the PC");
+        if (surface.outcome == OutcomeOffline) return fail("the instrument went offline; nothing was saved on the PC");
+        return fail("the synchronization failed; nothing was saved on the PC");
+    }
+
+    std::printf("Synchronized \"%s\" with the instrument on %s", doc.projectName().c_str(), device.c_str());
+    std::printf(surface.questions ? " (%d difference%s answered)\n" : "\n", surface.questions,
+                surface.questions == 1 ? "" : "s");
+    const auto pc = pcChanges(surface, doc, sensorsBefore, sensors, chambersBefore, chambers);
+    for (const auto& change : surface.instrumentChanges) std::printf("VRX-30C: %s\n", change.c_str());
+    for (const auto& change : pc) std::printf("PC: %s\n", change.c_str());
+    if (surface.instrumentChanges.empty() && pc.empty()) std::printf("Nothing changed on either side.\n");
+    return 0;
+}
+
+}  // namespace
+
+void addSyncCommand(CLI::App& app) {
+    auto options = std::make_shared<SyncOptions>();
+    CLI::App* sync = app.add_subcommand("sync", "synchronize a project between the PC and an instrument");
+    sync->add_option("--port", options->instrument.port, "serial device path, or port number n for /dev/ttyS(n-1)")
+        ->required();
+    sync->add_option("--name", options->instrument.name, "instrument name for the address prefix (radio network)");
+    sync->add_option("--address", options->instrument.address, "radio address; connects the radio modem first");
+    sync->add_option("--project", options->project,
+                     "the project open on the PC (without it, the instrument's project is opened or created)");
+    sync->add_option("--prefer", options->prefer, "who wins each difference: pc, instrument, or ask (stdin)")
+        ->required();
+    sync->add_option("--step-ms", options->stepMs,
+                     "milliseconds between two steps (default 300, as the desktop program; pauses scale with it)")
+        ->check(CLI::Range(1u, 10000u));
+    setAction(sync, [options] { return runSync(*options); });
+}
+
+}  // namespace vrx::cli
