@@ -14,9 +14,11 @@
 
 #include "cli/commands.h"
 #include "cli/link_arguments.h"
+#include "cli/voice.h"
 #include "commands/command_identification.h"
 #include "commands/device_commands.h"
 #include "commands/reply_parsing.h"
+#include "connection/connect_sequence.h"
 #include "connection/poll_state.h"
 #include "connection/synchronization.h"
 #include "link/serial_port.h"
@@ -33,7 +35,6 @@
 namespace vrx::cli {
 namespace {
 
-constexpr const char* kPrefix = "vrxtool sync: ";
 constexpr int kForeignInstrumentText = 10065;
 constexpr int kNewerFirmwareText = 10068;
 
@@ -45,19 +46,6 @@ struct SyncOptions {
     std::string prefer;
     unsigned stepMs = kSyncTickMs;
 };
-
-std::string oneLine(const std::string& text) {
-    std::string line;
-    for (char c : text) {
-        if (c == '\n' || c == '\r' || c == '\t') {
-            if (!line.empty() && line.back() != ' ') line += ' ';
-        } else {
-            line += c;
-        }
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
 
 // Lines typed on standard input, read without waiting: a question keeps its keep-alive going
 // while nobody has typed yet.
@@ -94,6 +82,22 @@ private:
     bool ended_ = false;
 };
 
+// A question as the terminal shows it: its own line breaks and tabs kept, every other control
+// character of a name from the instrument escaped.
+std::string questionText(const std::string& text) {
+    std::string out, piece;
+    for (char c : text) {
+        if (c == '\n' || c == '\t') {
+            out += shownText(piece);
+            out += c;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    return out + shownText(piece);
+}
+
 // The core's messages: warnings and notes go to standard output at once; an error is kept as the
 // one line that a failure prints. The yes/no question (10106, clear the instrument's project) is
 // answered No unless the person at the terminal says yes.
@@ -103,7 +107,7 @@ public:
 
     int Show(int, PromptIcon icon, PromptButtons buttons, const std::string& text) override {
         if (buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel) {
-            std::printf("%s\n", text.c_str());
+            std::printf("%s\n", questionText(text).c_str());
             if (prefer_ != Prefer::Ask) {
                 std::printf("(answered No)\n");
                 return AnswerNo;
@@ -168,7 +172,7 @@ protected:
         if (!shown_) {
             shown_ = true;
             ++questions;
-            std::printf("\n%s\n", view.text.c_str());
+            std::printf("\n%s\n", questionText(view.text).c_str());
             int number = 0;
             choices_.clear();
             for (int b = 0; b < kSyncButtons; ++b) {
@@ -251,11 +255,6 @@ std::vector<std::string> pcChanges(const TerminalSurface& run, const CProjectDoc
     return out;
 }
 
-int fail(const std::string& what, int code = 1) {
-    std::fprintf(stderr, "%s%s\n", kPrefix, what.c_str());
-    return code;
-}
-
 // A database file that is there but cannot be read would be replaced by what the synchronization adds.
 template <class Db> bool loadDatabase(Db& db, const char* file, std::string& error) {
     if (db.Load()) return true;
@@ -301,21 +300,14 @@ int runSync(const SyncOptions& options) {
     const bool addressed = !options.instrument.address.empty();
     CSerialPort port(device);
     CPacketLink link(port, doc.selection);
-    if (!link.OpenLink(1)) return fail("cannot open " + device + ": " + std::strerror(link.openError()));
+    const ConnectResult connected = ConnectInstrument(link, addressed);
+    if (connected.failed == ConnectStep::Open) return fail("cannot open " + device + ": " + std::strerror(connected.openError));
     struct Close {
         CPacketLink& link;
         ~Close() { link.CloseLink(); }
     } close{link};
+    if (!connected.connected) return fail("no answer from the instrument on " + device);
     CDeviceCommands commands(link, doc);
-
-    // Reaching the instrument: the radio modem's destination first when it is addressed; the wake decides.
-    if (addressed) link.RadioConnect();
-    if (!link.RadioWake()) return fail("no answer from the instrument on " + device);
-    char reply[kReplyBufferSize];
-    if (addressed) {
-        while (link.RecvPacket(reply) && std::strncmp(reply, "OK", 2) == 0) {
-        }
-    }
     // Identification as the polling loop does it.
     char info[kReplyBufferSize];
     InstrumentIdentity identity;
@@ -346,12 +338,12 @@ int runSync(const SyncOptions& options) {
         return fail("the synchronization failed; nothing was saved on the PC");
     }
 
-    std::printf("Synchronized \"%s\" with the instrument on %s", doc.projectName().c_str(), device.c_str());
+    std::printf("Synchronized \"%s\" with the instrument on %s", shownText(doc.projectName()).c_str(), device.c_str());
     std::printf(surface.questions ? " (%d difference%s answered)\n" : "\n", surface.questions,
                 surface.questions == 1 ? "" : "s");
     const auto pc = pcChanges(surface, doc, sensorsBefore, sensors, chambersBefore, chambers);
-    for (const auto& change : surface.instrumentChanges) std::printf("VRX-30C: %s\n", change.c_str());
-    for (const auto& change : pc) std::printf("PC: %s\n", change.c_str());
+    for (const auto& change : surface.instrumentChanges) std::printf("VRX-30C: %s\n", shownText(change).c_str());
+    for (const auto& change : pc) std::printf("PC: %s\n", shownText(change).c_str());
     if (surface.instrumentChanges.empty() && pc.empty()) std::printf("Nothing changed on either side.\n");
     return 0;
 }
