@@ -21,11 +21,11 @@ class SyncEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(device_.empty()) << "vrx-sim did not start"; }
 
-    ProcessOutcome vrxtool(std::vector<std::string> args, const std::string& input = {}) {
+    Outcome vrxtool(std::vector<std::string> args, const std::string& input = {}) {
         args.insert(args.begin(), {VRXTOOL_PATH, "--data-dir", data_.path()});
-        return runProcess(args, input);
+        return runProgram(args, input);
     }
-    ProcessOutcome sync(const std::vector<std::string>& extra, const std::string& input = {}) {
+    Outcome sync(const std::vector<std::string>& extra, const std::string& input = {}) {
         std::vector<std::string> args = {"sync", "--port", device_, "--step-ms", "5"};
         args.insert(args.end(), extra.begin(), extra.end());
         return vrxtool(args, input);
@@ -56,7 +56,7 @@ protected:
 
 // No project on the PC: the instrument's project, its sensors and chambers come to the PC.
 TEST_F(SyncEndToEnd, PreferInstrument) {
-    ProcessOutcome o = sync({"--prefer", "instrument"});
+    Outcome o = sync({"--prefer", "instrument"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_TRUE(o.err.empty()) << o.err;
     EXPECT_NE(o.out.find("PC: new project \"Field 1\""), std::string::npos) << o.out;
@@ -82,7 +82,7 @@ TEST_F(SyncEndToEnd, PreferInstrument) {
 TEST_F(SyncEndToEnd, PreferPc) {
     ASSERT_EQ(vrxtool({"project", "new", "Beta"}).exitCode, 0);
     const std::string before = bytes("Beta.phj");
-    ProcessOutcome o = sync({"--project", "Beta", "--prefer", "pc"});
+    Outcome o = sync({"--project", "Beta", "--prefer", "pc"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("VRX-30C: project name \"Beta\""), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("VRX-30C: chamber 1: not used"), std::string::npos) << o.out;
@@ -103,7 +103,7 @@ TEST_F(SyncEndToEnd, PreferAsk) {
     tell("project;f;exact;off");
     tell("project;period;1;0;900");
     // View details, then the PC's exact time and the instrument's interval.
-    ProcessOutcome o = sync({"--project", "Field 1", "--prefer", "ask"}, "1\n2\n1\n");
+    Outcome o = sync({"--project", "Field 1", "--prefer", "ask"}, "1\n2\n1\n");
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("The projects are different in both locations.\n"
                          "Which database do you want the syncronizer to take the information from?\n"
@@ -122,7 +122,7 @@ TEST_F(SyncEndToEnd, PreferAsk) {
 
     tell("project;f;exact;off");
     const std::string before = bytes("Field 1.phj");
-    ProcessOutcome cancelled = sync({"--project", "Field 1", "--prefer", "ask"});
+    Outcome cancelled = sync({"--project", "Field 1", "--prefer", "ask"});
     EXPECT_EQ(cancelled.exitCode, 1);
     EXPECT_EQ(cancelled.err, "vrxtool sync: cancelled; nothing was saved on the PC\n");
     EXPECT_EQ(bytes("Field 1.phj"), before);
@@ -130,7 +130,7 @@ TEST_F(SyncEndToEnd, PreferAsk) {
 
 TEST_F(SyncEndToEnd, AnUnsafeInstrumentProjectNameIsRefused) {
     tell("project;id;\"../x\"");
-    ProcessOutcome o = sync({"--prefer", "instrument"});
+    Outcome o = sync({"--prefer", "instrument"});
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.err, "vrxtool sync: The project name in VRX-30C is not a valid file name: ../x\n");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_.path()).parent_path() / "x.phj"));

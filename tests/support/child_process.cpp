@@ -25,22 +25,38 @@ std::vector<char*> argvOf(const std::vector<std::string>& args) {
 
 }  // namespace
 
-Outcome runProgram(const std::vector<std::string>& args) {
-    int outPipe[2], errPipe[2];
+Outcome runProgram(const std::vector<std::string>& args, const std::string& input) {
+    int outPipe[2], errPipe[2], inPipe[2] = {-1, -1};
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+    if (!input.empty() && pipe(inPipe) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, inPipe[1]);
+    }
     std::vector<char*> argv = argvOf(args);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
+    if (!input.empty()) {
+        close(inPipe[0]);
+        // A few typed lines fit the pipe: writing them all first cannot wait on the child, and a child
+        // that is gone already costs an error, not the test program.
+        signal(SIGPIPE, SIG_IGN);
+        if (spawned == 0) {
+            [[maybe_unused]] const ssize_t written = write(inPipe[1], input.data(), input.size());
+        }
+        close(inPipe[1]);
+    }
     Outcome o;
     if (spawned != 0) {
         close(outPipe[0]);

@@ -13,8 +13,9 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs args[0] with the arguments and waits for its end.
-Outcome runProgram(const std::vector<std::string>& args);
+// Runs args[0] with the arguments and waits for its end; `input` is its whole standard input
+// (nothing: /dev/null).
+Outcome runProgram(const std::vector<std::string>& args, const std::string& input = {});
 
 class ChildProcess {
 public:
