@@ -297,11 +297,11 @@ int runSync(const SyncOptions& options) {
 
     std::string device;
     if (!resolveLinkArguments(options.instrument, device, doc.selection, error)) return fail(error, 2);
-    const bool addressed = !options.instrument.address.empty();
+    const bool addressed = doc.selection.deviceAddress != kDirectAddress;
     CSerialPort port(device);
     CPacketLink link(port, doc.selection);
     const ConnectResult connected = ConnectInstrument(link, addressed);
-    if (connected.failed == ConnectStep::Open) return fail("cannot open " + device + ": " + std::strerror(connected.openError));
+    if (connected.failed == ConnectStep::Open) return fail("cannot open " + device + ": " + openFailureText(connected.openError));
     struct Close {
         CPacketLink& link;
         ~Close() { link.CloseLink(); }
@@ -353,10 +353,7 @@ int runSync(const SyncOptions& options) {
 void addSyncCommand(CLI::App& app) {
     auto options = std::make_shared<SyncOptions>();
     CLI::App* sync = app.add_subcommand("sync", "synchronize a project between the PC and an instrument");
-    sync->add_option("--port", options->instrument.port, "serial device path, or port number n for /dev/ttyS(n-1)")
-        ->required();
-    sync->add_option("--name", options->instrument.name, "instrument name for the address prefix (radio network)");
-    sync->add_option("--address", options->instrument.address, "radio address; connects the radio modem first");
+    addLinkOptions(*sync, options->instrument);
     sync->add_option("--project", options->project,
                      "the project open on the PC (without it, the instrument's project is opened or created)");
     sync->add_option("--prefer", options->prefer, "who wins each difference: pc, instrument, or ask (stdin)")

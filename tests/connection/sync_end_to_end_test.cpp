@@ -54,30 +54,6 @@ protected:
     std::string device_ = sim_.devicePath();
 };
 
-// No project on the PC: the instrument's project, its sensors and chambers come to the PC.
-TEST_F(SyncEndToEnd, PreferInstrument) {
-    Outcome o = sync({"--prefer", "instrument"});
-    ASSERT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_TRUE(o.err.empty()) << o.err;
-    EXPECT_NE(o.out.find("PC: new project \"Field 1\""), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("PC: sensors database: added \"LT 1\""), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("PC: chambers database: added \"LC4 Dark\""), std::string::npos) << o.out;
-
-    const ProjectParams p = projectOnFile("Field 1");
-    EXPECT_EQ(fieldText(p.slotId[0]), "LT 1");
-    EXPECT_EQ(fieldText(p.chamberType[2]), "LC4 Dark");
-    EXPECT_EQ(p.interval, 1800u);
-    CSensorsDb sensors;
-    ASSERT_TRUE(sensors.LoadFile(data_.file(kSensorsFileName)));
-    ASSERT_NE(sensors.Find("VRX/CO2"), nullptr);
-    EXPECT_EQ(fieldText(sensors.Find("VRX/CO2")->type), "VRX/CO2");
-    CChambersDb chambers;
-    ASSERT_TRUE(chambers.LoadFile(data_.file(kChambersFileName)));
-    EXPECT_NE(chambers.Find("LC4 Standard"), nullptr);
-    // The instrument was only read.
-    EXPECT_EQ(probe()["project"]["name"], "Field 1");
-}
-
 // The PC's project goes into the instrument, name and sensors included; the PC's files stay.
 TEST_F(SyncEndToEnd, PreferPc) {
     ASSERT_EQ(vrxtool({"project", "new", "Beta"}).exitCode, 0);
@@ -97,9 +73,28 @@ TEST_F(SyncEndToEnd, PreferPc) {
     EXPECT_EQ(held["mode"], "MANUAL");
 }
 
-// Each question on the terminal with numbered buttons; end of input cancels and saves nothing.
-TEST_F(SyncEndToEnd, PreferAsk) {
-    ASSERT_EQ(sync({"--prefer", "instrument"}).exitCode, 0);
+// No project on the PC: the instrument's project, its sensors and chambers come to the PC. Then
+// each question on the terminal with numbered buttons; end of input cancels and saves nothing.
+TEST_F(SyncEndToEnd, PreferInstrumentThenAsk) {
+    Outcome first = sync({"--prefer", "instrument"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(first.err.empty()) << first.err;
+    EXPECT_NE(first.out.find("PC: new project \"Field 1\""), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("PC: sensors database: added \"LT 1\""), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("PC: chambers database: added \"LC4 Dark\""), std::string::npos) << first.out;
+    const ProjectParams taken = projectOnFile("Field 1");
+    EXPECT_EQ(fieldText(taken.slotId[0]), "LT 1");
+    EXPECT_EQ(fieldText(taken.chamberType[2]), "LC4 Dark");
+    EXPECT_EQ(taken.interval, 1800u);
+    CSensorsDb sensors;
+    ASSERT_TRUE(sensors.LoadFile(data_.file(kSensorsFileName)));
+    ASSERT_NE(sensors.Find("VRX/CO2"), nullptr);
+    EXPECT_EQ(fieldText(sensors.Find("VRX/CO2")->type), "VRX/CO2");
+    CChambersDb chambers;
+    ASSERT_TRUE(chambers.LoadFile(data_.file(kChambersFileName)));
+    EXPECT_NE(chambers.Find("LC4 Standard"), nullptr);
+    EXPECT_EQ(probe()["project"]["name"], "Field 1");  // the instrument was only read
+
     tell("project;f;exact;off");
     tell("project;period;1;0;900");
     // View details, then the PC's exact time and the instrument's interval.
