@@ -6,11 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <string_view>
 
+#include "cli/voice.h"
+#include "platform/c_number.h"
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
+#include "project/document.h"
 
 namespace vrx::cli {
 namespace {
@@ -69,6 +73,22 @@ bool mayWriteOutput(const std::string& file, bool force, std::string& refusal) {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> projectFilePath(const std::string& name) {
+    const auto refuse = [&](const std::string& why) -> std::optional<std::string> {
+        fail("project name \"" + name + "\": " + why);
+        return std::nullopt;
+    };
+    if (name.size() > kMaxProjectNameChars)
+        return refuse(cformat("longer than %zu characters, the limit of a project name", kMaxProjectNameChars));
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return refuse("holds a control character");
+    if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".phj") == 0)
+        return refuse("give the name without \".phj\"");
+    auto path = CProjectDoc::projectPath(name);
+    if (!path) CProjectDoc::reportFileError(FileCannotOpen, name);
+    return path;
 }
 
 bool readInput(const std::string& file, std::size_t limit, std::string& content, std::string& error) {

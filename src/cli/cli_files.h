@@ -3,6 +3,7 @@
 // file outside the data folder's own files, replaced only after a question (or --force); an input is
 // read whole only up to a limit, so that /dev/zero or a huge file cannot exhaust memory.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace vrx::cli {
@@ -21,5 +22,12 @@ bool isDataFolderFile(const std::string& file);
 bool readInput(const std::string& file, std::size_t limit, std::string& content, std::string& error);
 
 inline constexpr std::size_t kTextInputLimit = 16u << 20;  // 16 MiB
+
+// Project names as vrxtool takes them: at most the 31 characters of the instrument's project name
+// (far below what any file system here refuses, graph file and temporary name included), no control
+// characters, not ending in ".phj" (the name, not the file). The file's path, or nothing with the
+// refusal said.
+inline constexpr std::size_t kMaxProjectNameChars = 31;
+std::optional<std::string> projectFilePath(const std::string& name);
 
 }  // namespace vrx::cli

@@ -193,7 +193,7 @@ void addDownloadCommand(CLI::App& app) {
     cmd->add_option("--port", options->instrument.port, "serial device path, or port number n for /dev/ttyS(n-1)")
         ->required();
     cmd->add_option("--name", options->instrument.name, "instrument name for the address prefix (radio network)");
-    cmd->add_option("--address", options->instrument.address, "radio address in hexadecimal");
+    cmd->add_option("--address", options->instrument.address, "radio address in decimal as devices list shows it (0x for hexadecimal)");
     cmd->add_option("--device", options->deviceName, "an instrument of the radio network list (net.xcfg)");
     cmd->add_option("--project", options->project, "the project that receives the records")->required();
     cmd->add_option("--prefer", options->prefer, "the side that wins a difference: pc, instrument or ask (ask)");

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_files.h"
 #include "cli/commands.h"
 #include "cli/json_records.h"
 #include "cli/voice.h"
@@ -51,11 +52,8 @@ struct References {
 
 // Opens the named project into doc; false (the message shown) when it cannot.
 bool openProject(CProjectDoc& doc, const std::string& name) {
-    const auto path = CProjectDoc::projectPath(name);
-    if (!path) {
-        CProjectDoc::reportFileError(FileCannotOpen, name);
-        return false;
-    }
+    const auto path = projectFilePath(name);
+    if (!path) return false;
     const int result = doc.load(*path);
     if (result != FileOk) {
         CProjectDoc::reportFileError(result, *path);
@@ -73,11 +71,8 @@ bool openProject(CProjectDoc& doc, const std::string& name) {
 }
 
 int newProject(const std::string& name) {
-    const auto named = CProjectDoc::projectPath(name);
-    if (!named) {
-        CProjectDoc::reportFileError(FileCannotOpen, name);
-        return 1;
-    }
+    const auto named = projectFilePath(name);
+    if (!named) return 1;
     const std::string& path = *named;
     if (std::filesystem::exists(path)) {
         ShowMessage(kProjectExistsText, PromptIcon::Error, PromptButtons::Ok);
@@ -333,11 +328,8 @@ constexpr int kDeleteProjectQuestion = 14502;
 
 // The project file and its graph file (NAME-ag.xml), after the question.
 int deleteProject(const std::string& name) {
-    const auto path = CProjectDoc::projectPath(name);
-    if (!path) {
-        CProjectDoc::reportFileError(FileCannotOpen, name);
-        return 1;
-    }
+    const auto path = projectFilePath(name);
+    if (!path) return 1;
     struct stat st{};
     if (::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(*path + ": no such project file");
     const std::string graph = dataPath(name + "-ag.xml");

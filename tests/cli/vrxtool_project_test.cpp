@@ -97,6 +97,33 @@ TEST_F(VrxtoolProject, DeleteAsksFirstAndTakesTheGraphFileAlong) {
     EXPECT_TRUE(gone.oneErrorLine("project delete")) << gone.err;
 }
 
+// A name the file systems take with room to spare, that can be told on one line, and is no file name.
+TEST_F(VrxtoolProject, NamesHaveALimitAndNoControlCharacters) {
+    struct Case {
+        std::string name;
+        std::string says;
+    } cases[] = {
+        {std::string(252, 'a'), "longer than 31 characters"},
+        {std::string(32, 'a'), "longer than 31 characters"},
+        {"a\x1B[2Jb", "holds a control character"},
+        {"line\nbreak", "holds a control character"},
+        {"p1.phj", "without \".phj\""},
+        {"P2.PHJ", "without \".phj\""},
+        {"../p1", "Error opening file!"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"new", "show", "add", "delete"}) {
+            ToolRun r = run({"project", command, QString::fromStdString(c.name)});
+            EXPECT_NE(r.exitCode, 0) << command << " " << c.name;
+            EXPECT_TRUE(r.oneErrorLine(std::string("project ") + command)) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << "escaped";
+        }
+    }
+    ToolRun longest = run({"project", "new", QString::fromStdString(std::string(31, 'z'))});
+    EXPECT_EQ(longest.exitCode, 0) << longest.err;
+}
+
 TEST_F(VrxtoolProject, ListInJson) {
     ASSERT_EQ(run({"project", "add", "p1"}, "2026-03-01 12:00:00;S1;1\n2026-03-02 08:30:00;S1;1\n").exitCode, 0);
     ASSERT_EQ(run({"project", "new", "empty"}).exitCode, 0);

@@ -213,9 +213,26 @@ TEST_F(ProbeEndToEnd, TermStaysInStepAndReportsAPulledCable) {
     EXPECT_EQ(lines[202], "MODE;MANUAL");  // the reply to "mode", not a record
     EXPECT_EQ(lines[203], "MODE;MANUAL");
     EXPECT_LE(lines.size(), 205u) << "nothing after the pulled cable";
-    if (lines.size() == 205) EXPECT_EQ(lines[204].rfind("INFO;", 0), 0u);
+    if (lines.size() == 205) {
+        EXPECT_EQ(lines[204].rfind("INFO;", 0), 0u);
+    }
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_NE(o.err.find("vrxtool term: device gone: " + device + "\n"), std::string::npos) << o.err;
+}
+
+// A clock a minute or more away gets the program's question; only --yes sets the instrument's clock.
+TEST_F(ProbeEndToEnd, AClockFarOffAsksAndOnlyYesSetsIt) {
+    Simulator sim(data_.file("sim.link"), {"--clock-offset", "-120"});
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--json", "--yes"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    auto report = nlohmann::json::parse(o.out);
+    EXPECT_NEAR(report["clock"]["offsetSeconds"].get<double>(), 120.0, 2.0);
+    EXPECT_TRUE(report["clock"]["offsetTooLarge"]);
+    EXPECT_EQ(o.err,
+              "vrxtool probe: Time difference between VRX-30C and PC is too much! Do you want to synchronize time? - "
+              "Yes (--yes)\nvrxtool probe: the instrument's clock is set to the PC's\n");
 }
 
 TEST_F(ProbeEndToEnd, SomethingThatIsNoTerminalIsNoSerialPort) {
