@@ -83,6 +83,49 @@ TEST_F(SyncParams, NamesDifferingOnlyInCaseAreEqualUnlessThePcIsForced) {
     EXPECT_EQ(instrumentSays("sensor;1").rfind("SENSOR;1;\"LT 1\"", 0), 0u);
 }
 
+// Different names ask with the names' question and its two buttons. The PC's side renames the
+// instrument's project, its sensors cleared first, so the slots differ next ("PC to all changes"
+// writes them again); the instrument's side opens a project of that name, new here, which takes
+// everything from the instrument.
+TEST_F(SyncParams, TheNamesQuestion) {
+    for (int button : {ButtonPC, ButtonInstrument}) {
+        SCOPED_TRACE(button == ButtonPC ? "PC" : "VRX-30C");
+        takeInstrumentProject();
+        doc_.setPath(data_.file("Alpha.phj"));
+        ASSERT_EQ(doc_.save(), FileOk);
+        configure("project;id;\"Beta\"");
+        ScriptedSurface surface({{ButtonViewDetails}, {button}, {ButtonPCAll}});
+        ASSERT_TRUE(synchronize(surface));
+        ASSERT_EQ(surface.questions.size(), button == ButtonPC ? 3u : 2u);
+        EXPECT_EQ(surface.questions[1].text, "The projects names are different in both locations.\n"
+                                             "VRX-30C\t- Beta\nPC\t\t- Alpha\n"
+                                             "Which database do you want the syncronizer to take the information from?");
+        EXPECT_TRUE(surface.questions[1].buttons[ButtonInstrument]);
+        EXPECT_TRUE(surface.questions[1].buttons[ButtonPC]);
+        EXPECT_FALSE(surface.questions[1].buttons[ButtonInstrumentAll]);
+        EXPECT_FALSE(surface.questions[1].buttons[ButtonPCAll]);
+        if (button == ButtonPC) {
+            EXPECT_EQ(instrumentSays("project;id"), "PROJECT;ID;\"Alpha\"\r");
+            EXPECT_LT(indexOf("sensor;clear"), indexOf("project;id;\"Alpha\""));
+            EXPECT_EQ(doc_.projectName(), "Alpha");
+            EXPECT_NE(surface.questions[2].text.find("input S1: \"\"\nPC\t\t- input S1: \"LT 1\""), std::string::npos)
+                << surface.questions[2].text;
+            EXPECT_EQ(instrumentSays("sensor;1").rfind("SENSOR;1;\"LT 1\"", 0), 0u);
+        } else {
+            EXPECT_EQ(doc_.projectName(), "Beta");
+            EXPECT_TRUE(device_.sent("project;id;").empty());
+            CProjectDoc beta;
+            ASSERT_EQ(beta.load(data_.file("Beta.phj")), FileOk);
+            EXPECT_EQ(fieldText(beta.params.slotId[0]), "LT 1");
+        }
+        doc_.reset();
+        for (const auto& name : folderEntries(data_.path())) std::filesystem::remove(data_.file(name));
+        sensors_.SetSensors({});
+        chambers_.SetChambers({});
+        configure("project;id;\"Field 1\"");
+    }
+}
+
 TEST_F(SyncParams, AnEmptyInstrumentReceivesTheOpenProjectWithoutAQuestion) {
     takeInstrumentProject();
     // The PC's project differs from what the instrument held, and then the instrument is cleared.
@@ -117,6 +160,9 @@ TEST_F(SyncParams, NoProjectOpenOpensTheInstrumentsProjectFromFile) {
     EXPECT_EQ(doc_.projectName(), "Field 1");
     EXPECT_EQ(fieldText(doc_.params.slotId[2]), "S3 Unknown");
     EXPECT_EQ(prompts_.ids(), std::vector<int>{10035});
+    EXPECT_EQ(prompts_.shown()[0].text,
+              "Warning!\n\nOne or more sensors used in this project\nare not registered in the sensors database!");
+    EXPECT_EQ(prompts_.shown()[0].icon, PromptIcon::Warning);
     EXPECT_EQ(doc_.synchronized, 1);
 }
 
