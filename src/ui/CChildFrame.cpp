@@ -11,6 +11,9 @@ CChildFrame::CChildFrame(QWidget* view, QWidget* parent)
     : QMdiSubWindow(parent, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                 Qt::WindowCloseButtonHint) {
     setWidget(view);
+    // No title of its own: a maximized child's title would be appended to the main window's, whose
+    // title says only what UpdateTitle gives it.
+    setWindowTitle(QString());
     // Closing hides the view's window only; the document and the project stay.
     setAttribute(Qt::WA_DeleteOnClose);
     setOption(QMdiSubWindow::RubberBandResize, false);

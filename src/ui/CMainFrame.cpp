@@ -78,13 +78,17 @@ CMainFrame::CMainFrame(CViridexApp& app) : app_(app), document_(app.document()) 
     setWindowIcon(QIcon(QStringLiteral(":/art/viridex.svg")));
     // The restored rectangle comes from the settings before the window is first shown.
     Settings& ini = settings();
-    QRect rect(ini.GetInt("Layout", "Left", 22), ini.GetInt("Layout", "Top", 22), ini.GetInt("Layout", "Width", 652),
-               ini.GetInt("Layout", "Height", 585));
     // A damaged file must not give a window larger than the desktop, nor one nobody can reach.
+    constexpr int kFar = 1 << 20;
+    const int left = qBound(-kFar, ini.GetInt("Layout", "Left", 22), kFar);
+    const int top = qBound(-kFar, ini.GetInt("Layout", "Top", 22), kFar);
+    const int width = qBound(200, ini.GetInt("Layout", "Width", 652), kFar);
+    const int height = qBound(150, ini.GetInt("Layout", "Height", 585), kFar);
+    QRect rect(left, top, width, height);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableVirtualGeometry();
-        rect.setWidth(qBound(200, rect.width(), qMax(200, desk.width())));
-        rect.setHeight(qBound(150, rect.height(), qMax(150, desk.height())));
+        rect.setWidth(qMin(rect.width(), qMax(200, desk.width())));
+        rect.setHeight(qMin(rect.height(), qMax(150, desk.height())));
         if (!desk.intersects(rect)) rect.moveTopLeft(desk.topLeft() + QPoint(22, 22));
     }
     move(rect.topLeft());
@@ -287,16 +291,14 @@ CChildFrame* CMainFrame::showChild(QPointer<CChildFrame>& frame, QWidget* (CMain
 }
 
 void CMainFrame::ShowControlPanel(bool activate) {
-    CChildFrame* frame = showChild(panelFrame_, &CMainFrame::makePanelView);
-    frame->setWindowTitle(tr("Control panel"));
+    showChild(panelFrame_, &CMainFrame::makePanelView);
     if (activate && panelView()) panelView()->ShowCurrentValues();
     RefreshControlPanel();
     UpdateCommands();
 }
 
 void CMainFrame::ShowDataTable() {
-    CChildFrame* frame = showChild(tableFrame_, &CMainFrame::makeTableView);
-    frame->setWindowTitle(tr("Data table"));
+    showChild(tableFrame_, &CMainFrame::makeTableView);
     RefreshDataTable();
     UpdateCommands();
 }

@@ -75,6 +75,7 @@ CSyncDlg::CSyncDlg(QWidget* parent, int tickMs)
     layout->addLayout(row);
 
     timer_->setInterval(qMax(1, tickMs));
+    setMinimumSize(460, 150);
     connect(timer_, &QTimer::timeout, this, &CSyncDlg::OnTick);
 }
 

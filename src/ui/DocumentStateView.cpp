@@ -5,6 +5,7 @@
 
 #include "project/document.h"
 #include "project/value_texts.h"
+#include "ui/qt_text.h"
 
 namespace vrx::ui {
 namespace {
@@ -54,8 +55,8 @@ void DocumentStateView::Refresh() {
     }
     const char* name = d.selection.deviceName;
     html += row(tr("Instrument"), d.selection.deviceAddress == 0xFFFF ? tr("direct connection")
-                                  : name[0]                         ? QString::fromLatin1(name)
-                                                                    : tr("not chosen"));
+                                  : name[0]                         ? fieldQt(d.selection.deviceName)
+                                                                    : tr("none chosen (lines without address)"));
     html += row(tr("Link"), d.online ? tr("on-line") : tr("off-line"));
     if (d.online) {
         html += row(tr("Identification"), QString::fromLatin1(d.deviceId) + QStringLiteral("  ") + versionText(d.deviceVersion));
