@@ -31,7 +31,6 @@ namespace vrx::ui {
 class CChildFrame;
 class CMnemoView;
 class CViridexApp;
-class DocumentStateView;
 class MessagePane;
 
 class CMainFrame final : public QMainWindow, public FrameServices {
