@@ -168,6 +168,26 @@ private slots:
         QVERIFY(answers.shown().empty());
     }
 
+    void projectFileThatVanishesIsWrittenAgainWhole() {
+        SimulatedRun run;
+        ScopedPrompts answers;
+        QVERIFY(run.start());
+        QVERIFY(waitFor([&] { return run.synchronizedAndDownloaded(); }, 15000));
+        const std::string file = run.data.file("Field 1.phj");
+        std::filesystem::remove(file);
+        // Measuring automatically; time runs on until the next records are taken and fetched.
+        QVERIFY(run.frame()->CommandEnabled(CmdAutomaticMode));
+        run.frame()->RunCommand(CmdAutomaticMode);
+        QVERIFY(waitFor(
+            [&] {
+                run.clock.fake.Advance(5000);
+                return run.doc().records.size() >= kHistory + 2 && !run.frame()->busy();
+            },
+            15000));
+        QCOMPARE(recordsOnFile(file), run.doc().records.size());
+        QVERIFY(run.doc().online);
+    }
+
     void pulledCableEndsTheConnectionAndKeepsTheRecords() {
         SimulatedRun run;
         ScopedPrompts answers;
