@@ -100,18 +100,19 @@ std::string questionText(const std::string& text) {
 
 // The core's messages: warnings and notes go to standard output at once; an error is kept as the
 // one line that a failure prints. The yes/no question (10106, clear the instrument's project) is
-// answered No unless the person at the terminal says yes.
+// put to the person at the terminal with --prefer ask, else answered by the tool's policy (No
+// unless --yes).
 class SyncPrompts final : public Prompts {
 public:
-    SyncPrompts(Prefer prefer, InputLines& input) : prefer_(prefer), input_(input) {}
+    SyncPrompts(Prefer prefer, InputLines& input, Prompts& policy) : prefer_(prefer), input_(input), policy_(policy) {}
 
-    int Show(int, PromptIcon icon, PromptButtons buttons, const std::string& text) override {
+    int Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) override {
         if (buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel) {
-            std::printf("%s\n", questionText(text).c_str());
             if (prefer_ != Prefer::Ask) {
-                std::printf("(answered No)\n");
-                return AnswerNo;
+                asked = true;  // the policy's line on stderr says what failed and how it was answered
+                return policy_.Show(id, icon, buttons, text);
             }
+            std::printf("%s\n", questionText(text).c_str());
             std::printf("Yes or No? ");
             std::fflush(stdout);
             std::string line;
@@ -132,10 +133,12 @@ public:
     }
 
     std::string lastError;
+    bool asked = false;
 
 private:
     Prefer prefer_;
     InputLines& input_;
+    Prompts& policy_;
 };
 
 // The synchronization's questions without a window.
@@ -271,11 +274,13 @@ int runSync(const SyncOptions& options) {
     else if (options.prefer != "ask") return fail("--prefer must be pc, instrument or ask", 2);
 
     InputLines input;
-    SyncPrompts messages(prefer, input);
+    Prompts& policy = prompts();
+    SyncPrompts messages(prefer, input, policy);
     setPrompts(&messages);
     struct Restore {
-        ~Restore() { setPrompts(nullptr); }
-    } restore;
+        Prompts& policy;
+        ~Restore() { setPrompts(&policy); }
+    } restore{policy};
 
     CSensorsDb sensors;
     CChambersDb chambers;
@@ -333,6 +338,7 @@ int runSync(const SyncOptions& options) {
     const bool synchronized = RunSynchronization(context, surface);
     if (!synchronized) {
         if (!messages.lastError.empty()) return fail(messages.lastError);
+        if (messages.asked) return 1;
         if (surface.outcome == OutcomeCancelled) return fail("cancelled; nothing was saved on the PC");
         if (surface.outcome == OutcomeOffline) return fail("the instrument went offline; nothing was saved on the PC");
         return fail("the synchronization failed; nothing was saved on the PC");
