@@ -166,6 +166,51 @@ TEST_F(SyncParams, NoProjectOpenOpensTheInstrumentsProjectFromFile) {
     EXPECT_EQ(doc_.synchronized, 1);
 }
 
+// Only IDs that are neither empty nor "Plug and Play" must be in the sensors database.
+TEST_F(SyncParams, CheckProjectSensors) {
+    learnDatabases();
+    struct Case {
+        const char* id;
+        bool known;
+    };
+    for (const Case& c : {Case{"", true}, Case{"Plug and Play", true}, Case{"LT 2", true}, Case{"LT 9", false},
+                          Case{"lt 2", false}}) {
+        SCOPED_TRACE(c.id);
+        ScopedPrompts prompts;
+        ProjectParams params{};
+        setField(params.slotId[5], c.id);
+        EXPECT_EQ(CheckProjectSensors(params, sensors_, prompts), c.known);
+        EXPECT_EQ(prompts.ids(), c.known ? std::vector<int>{} : std::vector<int>{10035});
+    }
+}
+
+// The instrument is no longer online: the parameters phase ends at once; the chambers and slots
+// phases go on while a project is open.
+TEST_F(SyncParams, AnInstrumentNoLongerOnline) {
+    takeInstrumentProject();
+    configure("project;f;exact;on");
+    const auto before = dataFiles();
+    doc_.online = 0;
+    ScriptedSurface surface;
+    EXPECT_FALSE(synchronize(surface));
+    EXPECT_EQ(doc_.synchronized, 0);
+    EXPECT_TRUE(device_.sent("project;id").empty());
+    EXPECT_TRUE(prompts_.ids().empty());  // the polling loop tells the user when it disconnects
+    EXPECT_EQ(dataFiles(), before);
+
+    for (int phase : {SyncChambers, SyncSensors}) {
+        SCOPED_TRACE(phase);
+        doc_.pollState = phase;
+        ScriptedSurface goesOn;
+        EXPECT_TRUE(RunSynchronization(ctx_, goesOn));
+        doc_.reset();
+        doc_.pollState = phase;
+        ScriptedSurface ends;
+        EXPECT_FALSE(RunSynchronization(ctx_, ends));
+        ASSERT_EQ(doc_.load(data_.file("Field 1.phj")), FileOk);
+    }
+}
+
 TEST_F(SyncParams, NoProjectOnEitherSide) {
     configure("project;id;\"\"");
     ScriptedSurface surface;
