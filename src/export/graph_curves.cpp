@@ -134,6 +134,15 @@ GraphCurves graphCurves(const CProjectDoc& doc, const ColumnMask* mask) {
     return out;
 }
 
+std::vector<std::int64_t> graphRecordTimes(const CProjectDoc& doc) {
+    std::vector<std::int64_t> times(doc.records.size());
+    for (std::size_t r = 0; r < times.size(); ++r) {
+        const RecordTime& t = doc.records[r].time;
+        times[r] = plausibleRecordTime(t) ? graphTimeValue(t) : kImplausibleTime;
+    }
+    return times;
+}
+
 const DataValue* graphCell(const CProjectDoc& doc, const DataRecord& record, const GraphCurve& curve) {
     if (curve.slot < 0) {
         // The walk admitted only available columns; the invalid flag is not consulted here.

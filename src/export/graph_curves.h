@@ -71,6 +71,26 @@ struct GraphPrevious {
     bool has = false;
     std::int64_t t = 0;
     double value = 0;
+    // The value written for a point at t: with the moving average it moves from the previous
+    // written value by the weight of the time between; the first point as it is.
+    double next(int type, std::int64_t at, double v) {
+        if (type == GraphEma && has) {
+            // Points mostly follow at the measurement interval: its weight is worked out once.
+            if (!hasWeight || at - t != weightSeconds) {
+                weightSeconds = at - t;
+                weight = emaWeight(weightSeconds);
+                hasWeight = true;
+            }
+            v = value + (v - value) * weight;
+        }
+        has = true;
+        t = at;
+        value = v;
+        return v;
+    }
+    bool hasWeight = false;
+    std::int64_t weightSeconds = 0;
+    double weight = 1;
 };
 template <typename PointFn>
 void walkGraphPoints(const CProjectDoc& doc, const std::vector<GraphCurve>& curves, int type, std::size_t first,
@@ -83,13 +103,14 @@ void walkGraphPoints(const CProjectDoc& doc, const std::vector<GraphCurve>& curv
         for (std::size_t i = 0; i < curves.size(); ++i) {
             const DataValue* cell = graphCell(doc, record, curves[i]);
             if (!cell) continue;
-            double value = cell->value;
-            GraphPrevious& prev = previous[i];
-            if (type == GraphEma && prev.has) value = prev.value + (value - prev.value) * emaWeight(t - prev.t);
-            prev = {true, t, value};
-            point(int(i), t, value, int(cell->decimals));
+            point(int(i), t, previous[i].next(type, t, cell->value), int(cell->decimals));
         }
     }
 }
+
+// The time value of every record, kImplausibleTime where the time is not plausible: for walks that
+// go over the records again and again and would read each record's time every time.
+inline constexpr std::int64_t kImplausibleTime = INT64_MIN;
+std::vector<std::int64_t> graphRecordTimes(const CProjectDoc& doc);
 
 }  // namespace vrx

@@ -1,64 +1,124 @@
 #include "export/graph_xml.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
+#include "platform/user_locale.h"
 #include "project/value_texts.h"
 
 namespace vrx {
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;
+constexpr int kPointDepth = 4;  // Root, report, sensors, sensor, d
+// What a point's text is taken to need when the curves held in memory are chosen: its usual size;
+// the least it can be is 31 bytes.
+constexpr std::size_t kPointBytes = 34;
 
 // Prints elements and attributes as TinyXML's printer does with an indent of one blank: an element
 // without children on one line closed with " />", a line feed after every line.
 class XmlStream {
 public:
-    explicit XmlStream(const GraphSink& sink) : sink_(sink) { buffer_.reserve(kFlushSize + 4096); }
+    explicit XmlStream(const GraphSink& sink) : sink_(sink), separator_(toLocaleDecimal(".")) {
+        buffer_.reserve(kFlushSize + 4096);
+        target_ = &buffer_;
+        // A separator that would need an escape goes the general way.
+        plainSeparator_ = std::none_of(separator_.begin(), separator_.end(), [](char c) {
+            return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || static_cast<unsigned char>(c) < 32;
+        });
+    }
 
-    void declaration() { buffer_ += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"; }
+    void declaration() { *target_ += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"; }
     void start(std::string_view name) {
-        buffer_.append(std::size_t(depth_), ' ');
-        buffer_ += '<';
-        buffer_ += name;
+        target_->append(std::size_t(depth_), ' ');
+        *target_ += '<';
+        *target_ += name;
     }
     void attr(std::string_view name, std::string_view value) {
         // A value holding a double quote goes between single quotes, as TinyXML prints it.
         const char quote = value.find('"') == std::string_view::npos ? '"' : '\'';
-        buffer_ += ' ';
-        buffer_ += name;
-        buffer_ += '=';
-        buffer_ += quote;
+        *target_ += ' ';
+        *target_ += name;
+        *target_ += '=';
+        *target_ += quote;
         escape(value);
-        buffer_ += quote;
+        *target_ += quote;
     }
     void attr(std::string_view name, std::int64_t value) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        buffer_ += ' ';
-        buffer_ += name;
-        buffer_ += "=\"";
-        buffer_.append(digits, end);
-        buffer_ += '"';
+        *target_ += ' ';
+        *target_ += name;
+        *target_ += "=\"";
+        target_->append(digits, end);
+        *target_ += '"';
     }
     void attr(std::string_view name, int value) { attr(name, std::int64_t(value)); }
+    // A value with its decimals in the locale decimal form, as numberText prints it; without
+    // printf's locale and string handling, which a file of millions of points would wait for.
+    void number(std::string_view name, double value, int decimals) {
+        char digits[400];
+        const auto done = std::isfinite(value)
+                              ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
+                                              std::clamp(decimals, 0, kMaxDecimals))
+                              : std::to_chars_result{digits, std::errc::value_too_large};
+        if (done.ec != std::errc{} || !plainSeparator_) {
+            attr(name, numberText(value, decimals));
+            return;
+        }
+        *target_ += ' ';
+        *target_ += name;
+        *target_ += "=\"";
+        const std::string_view text(digits, std::size_t(done.ptr - digits));
+        const std::size_t dot = text.find('.');
+        if (dot == std::string_view::npos) {
+            *target_ += text;
+        } else {
+            *target_ += text.substr(0, dot);
+            *target_ += separator_;
+            *target_ += text.substr(dot + 1);
+        }
+        *target_ += '"';
+    }
     void attr(std::string_view name, std::uint32_t value) { attr(name, std::int64_t(value)); }
     void empty() {
-        buffer_ += " />\n";
+        *target_ += " />\n";
         flushIfFull();
     }
     void open() {
-        buffer_ += ">\n";
+        *target_ += ">\n";
         ++depth_;
         flushIfFull();
     }
     void close(std::string_view name) {
         --depth_;
-        buffer_.append(std::size_t(depth_), ' ');
-        buffer_ += "</";
-        buffer_ += name;
-        buffer_ += ">\n";
+        target_->append(std::size_t(depth_), ' ');
+        *target_ += "</";
+        *target_ += name;
+        *target_ += ">\n";
         flushIfFull();
+    }
+    // One "d" element of a curve's points, at the depth of the points.
+    void point(std::int64_t t, double value, int decimals) {
+        const int depth = depth_;
+        depth_ = kPointDepth;
+        start("d");
+        attr("t", t);
+        number("v", value, decimals);
+        empty();
+        depth_ = depth;
+    }
+    // Further text goes into `held` until hold(nullptr); nothing of it reaches the sink meanwhile.
+    void hold(std::string* held) {
+        if (!held) flushIfFull();
+        target_ = held ? held : &buffer_;
+    }
+    // Text made earlier with hold(), passed on as it is.
+    void raw(const std::string& text) {
+        flush();
+        if (ok_ && !text.empty()) ok_ = sink_(text);
     }
     void leaf(std::string_view name) {
         start(name);
@@ -77,25 +137,25 @@ private:
         for (const char ch : s) {
             const unsigned char c = static_cast<unsigned char>(ch);
             switch (c) {
-                case '&': buffer_ += "&amp;"; break;
-                case '<': buffer_ += "&lt;"; break;
-                case '>': buffer_ += "&gt;"; break;
-                case '"': buffer_ += "&quot;"; break;
-                case '\'': buffer_ += "&apos;"; break;
+                case '&': *target_ += "&amp;"; break;
+                case '<': *target_ += "&lt;"; break;
+                case '>': *target_ += "&gt;"; break;
+                case '"': *target_ += "&quot;"; break;
+                case '\'': *target_ += "&apos;"; break;
                 default:
                     if (c < 32) {
-                        buffer_ += "&#x";
-                        buffer_ += hex[c >> 4];
-                        buffer_ += hex[c & 15];
-                        buffer_ += ';';
+                        *target_ += "&#x";
+                        *target_ += hex[c >> 4];
+                        *target_ += hex[c & 15];
+                        *target_ += ';';
                     } else {
-                        buffer_ += ch;
+                        *target_ += ch;
                     }
             }
         }
     }
     void flushIfFull() {
-        if (buffer_.size() >= kFlushSize) flush();
+        if (target_ == &buffer_ && buffer_.size() >= kFlushSize) flush();
     }
     void flush() {
         if (ok_ && !buffer_.empty()) ok_ = sink_(buffer_);
@@ -103,7 +163,10 @@ private:
     }
 
     const GraphSink& sink_;
+    const std::string separator_;
+    bool plainSeparator_ = true;
     std::string buffer_;
+    std::string* target_ = nullptr;
     int depth_ = 0;
     bool ok_ = true;
 };
@@ -211,8 +274,14 @@ int WriteGraphXmlTo(const CProjectDoc& doc, int type, const ColumnMask* mask, co
     } else {
         xml.open();
         // The points of one curve lie together in the file, so each curve walks the records once;
-        // the moving average is recomputed as in the first pass and gives the same values.
-        for (std::size_t i = 0; i < walk.curves.size(); ++i) {
+        // the moving average is recomputed as in the first pass and gives the same values. The
+        // records' times are kept for these walks when they take less than a tenth of the file
+        // (which is at least 31 bytes a point).
+        std::size_t points = 0;
+        for (std::size_t n : pointCount) points += n;
+        const std::vector<std::int64_t> times =
+            80 * doc.records.size() <= 31 * points ? graphRecordTimes(doc) : std::vector<std::int64_t>{};
+        auto sensorStart = [&](std::size_t i) {
             const GraphCurve& curve = walk.curves[i];
             xml.start("sensor");
             xml.attr("dwID", curve.key);
@@ -228,19 +297,62 @@ int WriteGraphXmlTo(const CProjectDoc& doc, int type, const ColumnMask* mask, co
             xml.attr("dwPrecision", curve.decimals);
             if (pointCount[i] == 0) {
                 xml.empty();
-                continue;
+                return false;
             }
             xml.open();
-            const std::vector<GraphCurve> one{curve};
-            std::vector<GraphPrevious> previous;
-            walkGraphPoints(doc, one, type, 0, doc.records.size(), previous,
-                            [&](int, std::int64_t t, double value, int decimals) {
-                                xml.start("d");
-                                xml.attr("t", t);
-                                xml.attr("v", numberText(value, decimals));
-                                xml.empty();
-                            });
-            xml.close("sensor");
+            return true;
+        };
+        // One walk over the records serves a block of curves: the first is written as it goes,
+        // the others are held in memory until their turn, as many as fit into a twentieth of the
+        // smallest file these points can make (a held text that outgrows its guess at most
+        // doubles, which still keeps them within a tenth of the file).
+        const std::size_t budget = points * 31 / 20;
+        const std::vector<std::int64_t>* knownTimes = times.empty() ? nullptr : &times;
+        // The held texts keep their memory from block to block, so the blocks do not leave the heap
+        // with a trail of freed pieces.
+        std::vector<std::string> heldText;
+        for (std::size_t i = 0; i < walk.curves.size();) {
+            std::size_t end = i + 1, held = 0;
+            while (end < walk.curves.size() && held + pointCount[end] * kPointBytes <= budget)
+                held += pointCount[end++] * kPointBytes;
+            if (heldText.size() < end - i) heldText.resize(end - i);
+            for (std::size_t k = i + 1; k < end; ++k) {
+                heldText[k - i].clear();
+                heldText[k - i].reserve(pointCount[k] * kPointBytes);
+            }
+            const bool open = sensorStart(i);
+            std::vector<GraphPrevious> previous(end - i);
+            for (std::size_t r = 0; r < doc.records.size(); ++r) {
+                const DataRecord& record = doc.records[r];
+                std::int64_t t;
+                if (knownTimes) {
+                    t = (*knownTimes)[r];
+                    if (t == kImplausibleTime) continue;
+                } else {
+                    if (!plausibleRecordTime(record.time)) continue;
+                    t = graphTimeValue(record.time);
+                }
+                for (std::size_t k = i; k < end; ++k) {
+                    const DataValue* cell = graphCell(doc, record, walk.curves[k]);
+                    if (!cell) continue;
+                    const double value = previous[k - i].next(type, t, cell->value);
+                    if (k == i) {
+                        xml.point(t, value, cell->decimals);
+                        continue;
+                    }
+                    xml.hold(&heldText[k - i]);
+                    xml.point(t, value, cell->decimals);
+                    xml.hold(nullptr);
+                }
+            }
+            if (open) xml.close("sensor");
+            for (std::size_t k = i + 1; k < end; ++k) {
+                if (sensorStart(k)) {
+                    xml.raw(heldText[k - i]);
+                    xml.close("sensor");
+                }
+            }
+            i = end;
         }
         xml.close("sensors");
     }

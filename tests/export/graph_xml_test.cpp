@@ -278,6 +278,23 @@ TEST(GraphXmlTest, StreamedTextEqualsTinyXmlPrinting) {
              GraphProject::slot(r, 1, 12345.678, 1);
          },
          GraphOriginal},
+        {"short curves after a long one, written in one walk with it", "Blocks",
+         [](GraphProject& p) {
+             p.sensor(0, "LONG", "C", 2);
+             p.sensor(1, "SHORT", "C", 1);
+             p.sensor(2, "NONE", "%", 0);
+             p.sensor(3, "FEW", "%", 3);
+             p.sensor(4, "LONG2", "V", 1);
+             for (int i = 0; i < 120; ++i) {
+                 DataRecord& r = p.record(at(2026, 3, 1 + i / 60, i / 6 % 24, i * 10 % 60));
+                 GraphProject::slot(r, 0, 20.0 + (i % 9) * 0.37, 2);
+                 if (i % 40 == 7) GraphProject::slot(r, 1, 3.0 + i, 1);
+                 GraphProject::slot(r, 2, 1.0, 0, 1);  // always invalid: no point
+                 if (i % 50 == 3) GraphProject::slot(r, 3, 0.125 * i, 3);
+                 GraphProject::slot(r, 4, 230.0 - i, 1);
+             }
+         },
+         GraphEma},
         {"a curve without points, an implausible record", "Gaps",
          [](GraphProject& p) {
              p.sensor(0, "T1", "C", 1);
