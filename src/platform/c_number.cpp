@@ -43,10 +43,6 @@ std::size_t skipBlanks(std::string_view text) {
     return i;
 }
 
-std::size_t skipDigits(std::string_view text, std::size_t i) {
-    while (i < text.size() && isDigit(text[i])) ++i;
-    return i;
-}
 
 }  // namespace
 
@@ -83,61 +79,43 @@ int csnprintf(char* buf, std::size_t size, const char* fmt, ...) {
 }
 
 std::size_t parseCDouble(std::string_view text, double& out) {
-    std::size_t start = skipBlanks(text);
+    const std::size_t start = skipBlanks(text);
     std::size_t i = start;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::size_t numberStart = i;
-    std::size_t intEnd = skipDigits(text, i);
-    std::size_t end = intEnd;
-    std::size_t fracDigits = 0;
-    if (end < text.size() && text[end] == '.') {
-        std::size_t fracEnd = skipDigits(text, end + 1);
-        fracDigits = fracEnd - (end + 1);
-        if (intEnd > numberStart || fracDigits > 0) end = fracEnd;
-    }
-    if (intEnd == numberStart && fracDigits == 0) return 0;  // no mantissa digits at all
-    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-        std::size_t e = end + 1;
-        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
-        std::size_t expEnd = skipDigits(text, e);
-        if (expEnd > e) end = expEnd;  // an exponent counts only when digits follow
-    }
+    const std::size_t numberStart = i;
+    // A mantissa digit must come first, before or right after the point: that keeps out the
+    // "inf", "nan" and sign forms from_chars would read, so its reading is the plain decimal one.
+    const bool digitFirst = i < text.size() && isDigit(text[i]);
+    const bool pointFirst = !digitFirst && i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1]);
+    if (!digitFirst && !pointFirst) return 0;
+    const char* const begin = text.data() + numberStart;
     double value = 0;
-    auto result = std::from_chars(text.data() + numberStart, text.data() + end, value, std::chars_format::general);
+    auto result = std::from_chars(begin, text.data() + text.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // from_chars leaves the value unset on overflow and underflow; strtod's ±HUGE_VAL or 0 is what
         // callers expect. The span is already known to be a plain decimal number.
-        std::string span(text.substr(numberStart, end - numberStart));
+        std::string span(begin, result.ptr);
         value = strtod_l(span.c_str(), nullptr, cLocale());
     } else if (result.ec != std::errc()) {
         return 0;
     }
     out = negative ? -value : value;
-    return end;
+    return std::size_t(result.ptr - text.data());
 }
 
 std::size_t parseCLong(std::string_view text, long& out) {
     std::size_t i = skipBlanks(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::size_t digitsStart = i;
-    std::size_t end = skipDigits(text, i);
-    if (end == digitsStart) return 0;
-    // Accumulate negatively so LONG_MIN fits; saturate on overflow as strtol does.
+    if (i < text.size() && text[i] == '+') ++i;  // from_chars takes a "-" only
+    const std::size_t signStart = i;
+    if (i < text.size() && text[i] == '-') ++i;
+    if (i == text.size() || !isDigit(text[i])) return 0;
     long value = 0;
-    bool overflow = false;
-    for (std::size_t k = digitsStart; k < end; ++k) {
-        int d = text[k] - '0';
-        if (!overflow) {
-            if (value < (LONG_MIN + d) / 10) overflow = true;
-            else value = value * 10 - d;
-        }
-    }
-    if (overflow) out = negative ? LONG_MIN : LONG_MAX;
-    else if (!negative && value == LONG_MIN) out = LONG_MAX;
-    else out = negative ? value : -value;
-    return end;
+    auto result = std::from_chars(text.data() + signStart, text.data() + text.size(), value);
+    // Out of range saturates as strtol does; from_chars has then still read every digit.
+    if (result.ec == std::errc::result_out_of_range) value = text[signStart] == '-' ? LONG_MIN : LONG_MAX;
+    out = value;
+    return std::size_t(result.ptr - text.data());
 }
 
 double cToDouble(std::string_view text) {
