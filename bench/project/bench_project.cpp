@@ -39,7 +39,7 @@ std::string writeProject(const std::string& name, int records) {
         DataRecord r{};
         std::string line = test::fullRecordLine(i);
         std::string_view text = line;
-        decodeLine(doc, r, text, nullptr);
+        decodeLine(doc.params, doc.references(), r, text, nullptr);
         r.time.year = std::uint16_t(2000 + i / 10000);  // ascending, all before the records added later
         content.append(reinterpret_cast<const char*>(&r), sizeof r);
     }

@@ -14,18 +14,17 @@
 #include "sim/data_lines.h"
 #include "full_record_line.h"
 #include "sim/measurement.h"
-#include "project/document.h"
 #include "project/line_decoder.h"
 
 namespace {
 
 void DecodeFullRecordLine(benchmark::State& state) {
-    vrx::CProjectDoc doc;
+    const vrx::ProjectParams params{};
     const std::string line = vrx::test::fullRecordLine(17);
     vrx::DataRecord record{};
     for (auto _ : state) {
         std::string_view text = line;
-        benchmark::DoNotOptimize(vrx::decodeLine(doc, record, text, nullptr));
+        benchmark::DoNotOptimize(vrx::decodeLine(params, nullptr, record, text, nullptr));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
@@ -52,13 +51,13 @@ std::vector<std::string> simulatedDay() {
 }
 
 void DecodeSimulatedDay(benchmark::State& state) {
-    vrx::CProjectDoc doc;
+    const vrx::ProjectParams params{};
     const std::vector<std::string> lines = simulatedDay();
     vrx::DataRecord record{};
     std::size_t bytes = 0;
     for (const std::string& line : lines) {
         std::string_view text = line;
-        if (vrx::decodeLine(doc, record, text, nullptr) == 0) {
+        if (vrx::decodeLine(params, nullptr, record, text, nullptr) == 0) {
             state.SkipWithError("a simulated record was rejected");
             return;
         }
@@ -68,7 +67,7 @@ void DecodeSimulatedDay(benchmark::State& state) {
     for (auto _ : state) {
         std::string_view text = lines[next];
         next = next + 1 == lines.size() ? 0 : next + 1;
-        benchmark::DoNotOptimize(vrx::decodeLine(doc, record, text, nullptr));
+        benchmark::DoNotOptimize(vrx::decodeLine(params, nullptr, record, text, nullptr));
         benchmark::ClobberMemory();
     }
     state.counters["bytes_per_line"] = double(bytes) / double(lines.size());
@@ -130,7 +129,7 @@ void FromCharsSameNumbers(benchmark::State& state) {
 BENCHMARK(FromCharsSameNumbers);
 
 void DecodeStatusLine(benchmark::State& state) {
-    vrx::CProjectDoc doc;
+    const vrx::ProjectParams params{};
     std::string line = vrx::test::fullRecordLine(17);
     line.pop_back();  // a status line ends with its last field
     line += ";P:GA;1;P:JR;1;T:CH;12.5;X:GA;\"M-GA 3\";CH;2;OPEN;MODE;START";
@@ -138,7 +137,7 @@ void DecodeStatusLine(benchmark::State& state) {
     vrx::DeviceStatus status{};
     for (auto _ : state) {
         std::string_view text = line;
-        benchmark::DoNotOptimize(vrx::decodeLine(doc, record, text, &status));
+        benchmark::DoNotOptimize(vrx::decodeLine(params, nullptr, record, text, &status));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

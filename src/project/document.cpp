@@ -90,12 +90,12 @@ int CProjectDoc::appendLast() {
 AddDataResult CProjectDoc::AddData(std::string_view line) {
     AddDataResult outcome;
     DataRecord record{};
-    const int result = decodeLine(*this, record, line, nullptr);
+    const int result = decodeLine(params, refs_, record, line, nullptr);
     TraceLog("CProjectDoc::AddData");
     if (!result) return outcome;
     outcome.decoded = true;
     TraceLog("CProjectDoc::AddData - Ok");
-    evaluateRecord(*this, record);
+    evaluateRecord(params, refs_, record);
     TraceLog("CProjectDoc::AddData - calculated");
     // Grow by an eighth rather than doubling: a loaded project stays close to its file size.
     if (records.size() == records.capacity()) records.reserve(recordCapacityFor(records.size()));
@@ -115,9 +115,9 @@ AddDataResult CProjectDoc::AddData(std::string_view line) {
 
 int CProjectDoc::UpdateStatus(std::string_view line) {
     status.mode = status.lastMode;
-    const int result = decodeLine(*this, current, line, &status);
+    const int result = decodeLine(params, refs_, current, line, &status);
     TraceLog("CProjectDoc::UpdateStatus");
-    if (result && hasProject()) evaluateRecord(*this, current);
+    if (result && hasProject()) evaluateRecord(params, refs_, current);
     return result;
 }
 

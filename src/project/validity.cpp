@@ -6,7 +6,6 @@
 
 #include "platform/codepage.h"
 #include "platform/strings.h"
-#include "project/document.h"
 #include "records/record_cells.h"
 #include "records/slot_roles.h"
 
@@ -22,7 +21,6 @@ constexpr std::array<int, kFlagKeywords> kThreshold = {5, 0, 10, 16, 0, 7, 10, 1
                                                        12, 16, 0, 10, 0, 7, 7, 0, 0, 0};
 constexpr int kWarmingUpText = 59206;
 constexpr double kRangeEndTolerance = 0.00001;
-constexpr int kAirFlowCell = 2;
 
 bool set(const DataRecord& r, int flag) { return flagSet(r, flag); }
 
@@ -42,11 +40,10 @@ bool nearRangeEnd(double value, const SensorDef& sensor) {
     return std::fabs(value - sensor.minimum) <= kRangeEndTolerance || std::fabs(value - sensor.maximum) <= kRangeEndTolerance;
 }
 
-void evaluateSlots(const CProjectDoc& doc, DataRecord& r) {
-    const ReferenceLookup* refs = doc.references();
+void evaluateSlots(const ProjectParams& params, const ReferenceLookup* refs, DataRecord& r) {
     const bool fanFault = ruleSaysFault(r, FlagRthMfan);
     for (int k = 0; k < kSlots; ++k) {
-        const std::string id = fieldText(doc.params.slotId[k]);
+        const std::string id = fieldText(params.slotId[k]);
         if (id.empty()) continue;
         DataValue& cell = r.slot[k];
         if (const SensorDef* sensor = refs ? refs->findSensor(id) : nullptr) {
@@ -61,8 +58,8 @@ void evaluateSlots(const CProjectDoc& doc, DataRecord& r) {
             case kHumiditySlot:
                 if (fanFault) cell.invalid = 1;
                 break;
-            case 21:
-            case 22:
+            case kRthDerivedSlot:
+            case kLastRthDerivedSlot:
                 if (r.slot[kAirTemperatureSlot].invalid || r.slot[kHumiditySlot].invalid || fanFault) cell.invalid = 1;
                 break;
             default: break;
@@ -78,34 +75,34 @@ struct ColumnRule {
     ChamberFault fault;
 };
 
+// In ChamberColumn order.
 constexpr std::array<ColumnRule, kChamberColumns> kColumnRules = {{
-    {1, ChamberFault::Either},    // Real Assimilation
-    {0, ChamberFault::Analyzer},  // CO2 Conc.Ref
-    {0, ChamberFault::Analyzer},  // CO2 Conc.LC
-    {0, ChamberFault::Analyzer},  // CO2 Conc.2 LC
-    {0, ChamberFault::Analyzer},  // CO2 Conc.2 Ref
-    {1, ChamberFault::Either},    // Total Respiration
-    {1, ChamberFault::Either},    // Dark Respiration
-    {1, ChamberFault::Either},    // Photo Respiration
-    {2, ChamberFault::Flow},      // Air Flow
-    {2, ChamberFault::None},      // Abs.Humidity
-    {1, ChamberFault::Flow},      // Transpiration
-    {2, ChamberFault::Flow},      // VCD
-    {2, ChamberFault::Either},    // Stomatal Conduct.
-    {1, ChamberFault::Either},    // CO2 Exchange
+    {1, ChamberFault::Either},    // ColRealAssimilation
+    {0, ChamberFault::Analyzer},  // ColCo2Ref
+    {0, ChamberFault::Analyzer},  // ColCo2Lc
+    {0, ChamberFault::Analyzer},  // ColCo2Lc2
+    {0, ChamberFault::Analyzer},  // ColCo2Ref2
+    {1, ChamberFault::Either},    // ColTotalRespiration
+    {1, ChamberFault::Either},    // ColDarkRespiration
+    {1, ChamberFault::Either},    // ColPhotoRespiration
+    {2, ChamberFault::Flow},      // ColAirFlow
+    {2, ChamberFault::None},      // ColAbsHumidity
+    {1, ChamberFault::Flow},      // ColTranspiration
+    {2, ChamberFault::Flow},      // ColVcd
+    {2, ChamberFault::Either},    // ColStomatalConductance
+    {1, ChamberFault::Either},    // ColCo2Exchange
 }};
 
-void evaluateChambers(const CProjectDoc& doc, DataRecord& r) {
-    const ReferenceLookup* refs = doc.references();
+void evaluateChambers(const ProjectParams& params, const ReferenceLookup* refs, DataRecord& r) {
     const bool gaFault = ruleSaysFault(r, FlagGaAl);
     const bool flowFault = ruleSaysFault(r, FlagFmAl);
     for (int c = 0; c < kChambers; ++c) {
-        const std::string type = fieldText(doc.params.chamberType[c]);
+        const std::string type = fieldText(params.chamberType[c]);
         const ChamberDef* def = refs && !type.empty() ? refs->findChamber(type) : nullptr;
         bool chamberFlowFault = flowFault;
         if (flowFault && def) {
             // The meter's alarm counts for this chamber only when its own flow is out of range.
-            const double flow = r.chamber[c].cell[kAirFlowCell].value;
+            const double flow = r.chamber[c].cell[CellAirFlow].value;
             chamberFlowFault = flow > def->flowMax || !(flow >= def->flowMin);
         }
         for (int column = 0; column < kChamberColumns; ++column) {
@@ -206,9 +203,9 @@ std::string alarmText(const DataRecord& r, int category) {
     }
 }
 
-void evaluateRecord(const CProjectDoc& doc, DataRecord& r) {
-    evaluateSlots(doc, r);
-    evaluateChambers(doc, r);
+void evaluateRecord(const ProjectParams& params, const ReferenceLookup* refs, DataRecord& r) {
+    evaluateSlots(params, refs, r);
+    evaluateChambers(params, refs, r);
 }
 
 }  // namespace vrx

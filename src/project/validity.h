@@ -5,10 +5,9 @@
 #include <string>
 
 #include "records/records.h"
+#include "records/reference_lookup.h"
 
 namespace vrx {
-
-class CProjectDoc;
 
 // Whether the reported value v of device flag `flag` (FlagKeyword) stands for a fault, given the
 // flags already in the record and, for status lines, the presence reports of status.
@@ -22,7 +21,8 @@ bool alarmActive(const DataRecord& r, int category, const DeviceStatus* status);
 // The state text of alarm category 0..11 ("On", "Alarm", "Battery Low", ...), possibly empty.
 std::string alarmText(const DataRecord& r, int category);
 
-// Sets decimals and validity of the input slots and chamber cells.
-void evaluateRecord(const CProjectDoc& doc, DataRecord& r);
+// Sets decimals and validity of the input slots and chamber cells from the project's slot IDs and
+// chamber types and their definitions in refs (null: none is found).
+void evaluateRecord(const ProjectParams& params, const ReferenceLookup* refs, DataRecord& r);
 
 }  // namespace vrx

@@ -3,16 +3,16 @@
 #include <array>
 
 #include "platform/strings.h"
+#include "records/vocabulary.h"
 
 namespace vrx {
 namespace {
 
-// Column index -> cell position inside a chamber block; the order the instrument's records use.
-constexpr std::array<int, kChamberColumns> kColumnPosition = {7, 0, 1, 10, 11, 9, 5, 6, 2, 3, 4, 12, 13, 8};
-
-constexpr std::array<const char*, kFlagKeywords> kFlagKeyword = {
-    "RTH-LW", "RTH-FAN", "RTH-MFAN", "RTH-SHT", "RTH-HSHT", "RTH-SMTE", "RTH", "FM-AL", "T-AL", "FM", "GA-AL",
-    "GA", "SHT", "HSHT", "JR", "PUMP", "BL", "BF", "SGA-W", "SLOW", "FAST"};
+// ChamberColumn -> its cell inside a chamber block.
+constexpr std::array<CellPosition, kChamberColumns> kColumnPosition = {
+    CellRealAssimilation, CellCo2Ref,      CellCo2Lc,         CellCo2Lc2, CellCo2Ref2,
+    CellTotalRespiration, CellDarkRespiration, CellPhotoRespiration, CellAirFlow, CellAbsHumidity,
+    CellTranspiration,    CellVcd,         CellStomatalConductance, CellCo2Exchange};
 
 constexpr int kColumnTitleText = 33000;
 constexpr int kColumnUnitsText = 33050;
@@ -37,7 +37,8 @@ const DataValue* cellAddress(const DataRecord& r, int chamber, int column) {
 }
 
 const char* flagKeyword(int index) {
-    return index >= 0 && index < kFlagKeywords ? kFlagKeyword[index] : nullptr;
+    // The keyword texts are literals, so their data ends with a NUL.
+    return index >= 0 && index < kFlagKeywords ? kFlagKeywordTexts[std::size_t(index)].data() : nullptr;
 }
 
 std::int32_t* flagAddress(DataRecord& r, int keywordIndex) {

@@ -8,7 +8,14 @@
 
 namespace vrx {
 
-// Cell position (index into ChamberValues::cell) of chamber column 0..13.
+// The chamber columns in the order the views, exports and texts number them.
+enum ChamberColumn : int {
+    ColRealAssimilation, ColCo2Ref, ColCo2Lc, ColCo2Lc2, ColCo2Ref2, ColTotalRespiration, ColDarkRespiration,
+    ColPhotoRespiration, ColAirFlow, ColAbsHumidity, ColTranspiration, ColVcd, ColStomatalConductance,
+    ColCo2Exchange
+};
+
+// Cell position (CellPosition, index into ChamberValues::cell) of chamber column 0..13; -1 outside.
 int chamberColumnPosition(int column);
 // The cell of chamber 0..3, column 0..13; nullptr for any other chamber or column.
 DataValue* cellAddress(DataRecord& r, int chamber, int column);

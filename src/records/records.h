@@ -88,8 +88,15 @@ struct DataValue {
     std::int32_t invalid;
 };
 
+// The cells of a chamber block, in the order the instrument's records store them.
+enum CellPosition : int {
+    CellCo2Ref, CellCo2Lc, CellAirFlow, CellAbsHumidity, CellTranspiration, CellDarkRespiration,
+    CellPhotoRespiration, CellRealAssimilation, CellCo2Exchange, CellTotalRespiration, CellCo2Lc2, CellCo2Ref2,
+    CellVcd, CellStomatalConductance
+};
+
 struct ChamberValues {
-    DataValue cell[kChamberColumns];  // in cell-position order (see chamberColumnPosition)
+    DataValue cell[kChamberColumns];  // in CellPosition order (see chamberColumnPosition)
     std::uint8_t reserved[32];
 };
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "full_record_line.h"
-#include "project/document.h"
 #include "records/record_cells.h"
+#include "records/vocabulary.h"
 #include "project_fixture.h"
 #include "test_support.h"
 
@@ -20,19 +20,18 @@ using test::recordLine;
 
 class LineDecoderTest : public ::testing::Test {
 protected:
-    test::ScopedDataDir data;
     test::TestReferences refs;
-    CProjectDoc doc{&refs};
+    ProjectParams params{};
     DataRecord r{};
     DeviceStatus status{};
 
     int asRecord(const std::string& line) {
         std::string_view text = line;
-        return decodeLine(doc, r, text, nullptr);
+        return decodeLine(params, &refs, r, text, nullptr);
     }
     int asStatus(const std::string& line) {
         std::string_view text = line;
-        return decodeLine(doc, r, text, &status);
+        return decodeLine(params, &refs, r, text, &status);
     }
     double cell(int chamber, int position) const { return r.chamber[chamber].cell[position].value; }
     std::int32_t flag(int keyword) const { return *flagAddress(r, keyword); }
@@ -61,7 +60,7 @@ TEST_F(LineDecoderTest, RecordLinesEndAtCarriageReturnStatusLinesAreUsedUp) {
 TEST_F(LineDecoderTest, CursorIsLeftAfterTheLastFieldRead) {
     const std::string line = "2026-03-01 12:30:15;S1;2.5\rrest";
     std::string_view text = line;
-    EXPECT_EQ(decodeLine(doc, r, text, nullptr), 1);
+    EXPECT_EQ(decodeLine(params, &refs, r, text, nullptr), 1);
     EXPECT_EQ(text, "\rrest");
 }
 
@@ -195,7 +194,7 @@ TEST_F(LineDecoderTest, SlotThirteenIsCalibratedByItsSensorPolynomial) {
     ASSERT_EQ(asRecord(recordLine(";S14;2.0")), 1);
     EXPECT_DOUBLE_EQ(r.slot[13].value, 2.0) << "without the sensor the reading is kept";
 
-    setField(doc.params.slotId[13], "RTH/SMTE/VWC C1");
+    setField(params.slotId[13], "RTH/SMTE/VWC C1");
     refs.addSensor("RTH/SMTE/VWC C1", 2, 0, 100, {1, 2, 0, 0, 0, 0});
     ASSERT_EQ(asRecord(recordLine(";S14;2.0")), 1);
     EXPECT_DOUBLE_EQ(r.slot[13].value, 5.0);
@@ -205,6 +204,10 @@ TEST_F(LineDecoderTest, SlotThirteenIsCalibratedByItsSensorPolynomial) {
     ASSERT_EQ(asRecord(recordLine(";S14;3.0;S15;3.0")), 1);
     EXPECT_DOUBLE_EQ(r.slot[13].value, 0.5 - 3 + 0.25 * 9 + 2 * 27 - 0.5 * 81 + 0.125 * 243);
     EXPECT_DOUBLE_EQ(r.slot[14].value, 3.0) << "only slot 13 is calibrated";
+
+    r = DataRecord{};
+    EXPECT_EQ(asRecord(recordLine(";S14;1e100")), 0) << "a calibrated value beyond a double is no reading";
+    EXPECT_EQ(r.slot[13].value, 0.0);
 }
 
 TEST_F(LineDecoderTest, RecordFlagsAreStoredAtOnceUnstoredOnesSkipped) {
@@ -336,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{" 7.25", 7.25}, NumberCase{".5", 0.5}, NumberCase{"5.", 5.0},
                       NumberCase{"1e-5", 1e-5}, NumberCase{"2.5E+3", 2500.0}, NumberCase{"0.1", 0.1}, NumberCase{"123456789012345678901234", 123456789012345678901234.0},
                       NumberCase{"3.14159265358979323846264338", 3.14159265358979323846264338},
-                      NumberCase{"1e400", std::numeric_limits<double>::infinity()}, NumberCase{"1e-400", 0.0},
+                      NumberCase{"1e-400", 0.0},
                       NumberCase{"9007199254740993", 9007199254740992.0}, NumberCase{"4.9e-324", 4.9e-324}));
 
 TEST_F(LineDecoderTest, NumberWithLeftOverLetterEndsTheRecordWrongly) {
@@ -356,11 +359,56 @@ TEST_F(LineDecoderTest, WireIgnoresTheProcessLocale) {
 }
 
 TEST_F(LineDecoderTest, KeywordTablesMatchTheRecordCells) {
-    for (int i = 0; i < kFlagKeywords; ++i) EXPECT_EQ(flagKeywordIndex(flagKeyword(i)), i) << flagKeyword(i);
-    EXPECT_EQ(chamberStateKeyword("CLOSED"), ChamberClose);
-    EXPECT_EQ(deviceModeKeyword("MANUAL"), ModeManual);
-    EXPECT_EQ(chamberValuePosition(chamberValueKeyword("SC")), 13);
-    EXPECT_EQ(chamberValueKeyword(""), -1);
+    for (int i = 0; i < kFlagKeywords; ++i) {
+        EXPECT_EQ(prefixKeywordIndex(kFlagKeywordTexts, flagKeyword(i)), i) << flagKeyword(i);
+    }
+    EXPECT_EQ(prefixKeywordIndex(kChamberStateKeywords, "CLOSED"), ChamberClose);
+    EXPECT_EQ(prefixKeywordIndex(kOperatingModeKeywords, "MANUAL"), ModeManual);
+    EXPECT_EQ(prefixKeywordIndex(kChamberValueKeywords, ""), -1);
+}
+
+// Each chamber-value keyword lands in the cell of the column it names, as the views number them.
+TEST_F(LineDecoderTest, ChamberValueKeywordsFillTheirColumns) {
+    const struct {
+        const char* keyword;
+        int column;
+    } cases[] = {{"CO2o", ColCo2Ref},           {"CO2c", ColCo2Lc},          {"CO2c2", ColCo2Lc2},
+                 {"CO2o2", ColCo2Ref2},         {"AF", ColAirFlow},          {"H", ColAbsHumidity},
+                 {"TR", ColTranspiration},      {"TRSP", ColTotalRespiration}, {"DRSP", ColDarkRespiration},
+                 {"RSP", ColDarkRespiration},   {"PRSP", ColPhotoRespiration}, {"BPHS", ColRealAssimilation},
+                 {"RA", ColRealAssimilation},   {"EX", ColCo2Exchange},      {"VCD", ColVcd},
+                 {"SC", ColStomatalConductance}};
+    for (const auto& c : cases) {
+        r = DataRecord{};
+        ASSERT_EQ(asRecord(recordLine(std::string(";C3:") + c.keyword + ";42.5")), 1) << c.keyword;
+        EXPECT_EQ(cellAddress(r, 2, c.column)->value, 42.5) << c.keyword;
+        int filled = 0;
+        for (const DataValue& v : r.chamber[2].cell) filled += v.value != 0;
+        EXPECT_EQ(filled, 1) << c.keyword << " filled another cell too";
+    }
+}
+
+// Overflowing numbers are no readings: a line that carries one is rejected, so that no record or
+// live value ever holds infinity. Underflow is a reading of zero.
+TEST_F(LineDecoderTest, OverflowingValuesRejectTheLine) {
+    const std::string hugeDigits(100000, '9');
+    const std::string overflowing[] = {";S1;1e999", ";S1;-1e999", ";C1:RA;" + hugeDigits, ";S2;" + hugeDigits + ".5",
+                                       ";C2:AF;1.8e308"};
+    for (const std::string& fields : overflowing) {
+        r = DataRecord{};
+        EXPECT_EQ(asRecord(recordLine(fields)), 0) << fields.substr(0, 20);
+        for (const DataValue& v : r.slot) EXPECT_TRUE(std::isfinite(v.value));
+        for (const ChamberValues& c : r.chamber)
+            for (const DataValue& v : c.cell) EXPECT_TRUE(std::isfinite(v.value));
+    }
+    std::string statusLine = recordLine(";T:CH;1e400");
+    statusLine.pop_back();
+    EXPECT_EQ(asStatus(statusLine), 0);
+    EXPECT_EQ(status.chamberTimer, 0);
+
+    ASSERT_EQ(asRecord(recordLine(";S1;1e-999;S2;1.7976931348623157e308")), 1);
+    EXPECT_EQ(r.slot[0].value, 0.0);
+    EXPECT_EQ(r.slot[1].value, 1.7976931348623157e308);
 }
 
 }  // namespace

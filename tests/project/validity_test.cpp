@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "project/document.h"
 #include "records/record_cells.h"
+#include "records/sensor_ids.h"
 #include "project_fixture.h"
 #include "test_support.h"
 
@@ -13,14 +13,17 @@ namespace {
 
 class EvaluationTest : public ::testing::Test {
 protected:
-    test::ScopedDataDir data;
+    // A new project's slots from S9 on carry their default sensor IDs.
+    EvaluationTest() {
+        for (int slot = 8; slot < kSlots; ++slot) setField(params.slotId[slot], defaultSlotId(slot));
+    }
     test::TestReferences refs;
-    CProjectDoc doc{&refs};
+    ProjectParams params{};
     DataRecord r{};
 
     void setFlag(int keyword, int v) { *flagAddress(r, keyword) = v; }
-    void assignSlot(int slot, const char* id) { setField(doc.params.slotId[slot], id); }
-    void assignChamber(int chamber, const char* type) { setField(doc.params.chamberType[chamber], type); }
+    void assignSlot(int slot, const char* id) { setField(params.slotId[slot], id); }
+    void assignChamber(int chamber, const char* type) { setField(params.chamberType[chamber], type); }
     const DataValue& cell(int chamber, int column) { return *cellAddress(r, chamber, column); }
 };
 
@@ -33,7 +36,7 @@ TEST_F(EvaluationTest, ValuePinnedAtARangeEndIsInvalid) {
     };
     for (Case c : {Case{60.0, 1}, Case{-40.0, 1}, Case{59.999995, 1}, Case{59.9999, 0}, Case{12.0, 0}}) {
         r.slot[0] = DataValue{c.value, 0, 0};
-        evaluateRecord(doc, r);
+        evaluateRecord(params, &refs, r);
         EXPECT_EQ(r.slot[0].invalid, c.invalid) << c.value;
         EXPECT_EQ(r.slot[0].decimals, 3);
     }
@@ -42,21 +45,21 @@ TEST_F(EvaluationTest, ValuePinnedAtARangeEndIsInvalid) {
 TEST_F(EvaluationTest, SensorMissingFromTheDatabaseLeavesTheCellAsItWas) {
     assignSlot(0, "PT100");
     r.slot[0] = DataValue{60.0, 4, 0};
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     EXPECT_EQ(r.slot[0].invalid, 0);
     EXPECT_EQ(r.slot[0].decimals, 4);
     r.slot[0].invalid = 1;
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     EXPECT_EQ(r.slot[0].invalid, 1);
 }
 
 TEST_F(EvaluationTest, DarknessAtTheRadiationMinimumIsValid) {
     refs.addSensor("RTH/R PAR", 0, -0.2, 2500);
     r.slot[8].value = -0.2;
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     EXPECT_EQ(r.slot[8].invalid, 0);
     r.slot[8].value = 2500;
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     EXPECT_EQ(r.slot[8].invalid, 1);
 }
 
@@ -66,7 +69,7 @@ TEST_F(EvaluationTest, StoppedRthFanInvalidatesAirReadingsAndTheirDependants) {
     setFlag(FlagRth, 1);
     setFlag(FlagRthFan, 1);
     setFlag(FlagRthMfan, 0);
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     for (int slot : {9, 10, 21, 22}) EXPECT_EQ(r.slot[slot].invalid, 1) << slot;
 
     r = DataRecord{};
@@ -75,7 +78,7 @@ TEST_F(EvaluationTest, StoppedRthFanInvalidatesAirReadingsAndTheirDependants) {
     setFlag(FlagRthMfan, 1);
     refs.addSensor("RTH/RH", 1, 0, 100);
     r.slot[10].value = 100;  // pinned: invalid on its own
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     EXPECT_EQ(r.slot[9].invalid, 0);
     EXPECT_EQ(r.slot[10].invalid, 1);
     EXPECT_EQ(r.slot[21].invalid, 1) << "follows the humidity";
@@ -85,14 +88,14 @@ TEST_F(EvaluationTest, StoppedRthFanInvalidatesAirReadingsAndTheirDependants) {
 TEST_F(EvaluationTest, EmptySlotIsNotEvaluated) {
     setFlag(FlagRth, 1);
     setFlag(FlagRthFan, 1);
-    setField(doc.params.slotId[9], "");
-    evaluateRecord(doc, r);
+    setField(params.slotId[9], "");
+    evaluateRecord(params, &refs, r);
     EXPECT_EQ(r.slot[9].invalid, 0);
     EXPECT_EQ(r.slot[10].invalid, 1);
 }
 
 TEST_F(EvaluationTest, ChamberDecimalsFollowTheColumnTable) {
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     const int decimals[kChamberColumns] = {1, 0, 0, 0, 0, 1, 1, 1, 2, 2, 1, 2, 2, 1};
     for (int c = 0; c < kChambers; ++c) {
         for (int column = 0; column < kChamberColumns; ++column) {
@@ -104,7 +107,7 @@ TEST_F(EvaluationTest, ChamberDecimalsFollowTheColumnTable) {
 
 TEST_F(EvaluationTest, AnalyzerAlarmInvalidatesCo2Columns) {
     setFlag(FlagGaAl, 1);
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     const int invalid[kChamberColumns] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1};
     for (int column = 0; column < kChamberColumns; ++column) EXPECT_EQ(cell(1, column).invalid, invalid[column]) << column;
 }
@@ -118,7 +121,7 @@ TEST_F(EvaluationTest, FlowAlarmCountsOnlyForChambersOutsideTheirFlowRange) {
     setFlag(FlagFmAl, 1);
     r.chamber[0].cell[2].value = 0.4;  // inside
     r.chamber[1].cell[2].value = 0.7;  // above
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     const int flowInvalid[kChamberColumns] = {1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1};
     for (int column = 0; column < kChamberColumns; ++column) {
         EXPECT_EQ(cell(0, column).invalid, 0) << "inside the range, column " << column;
@@ -126,16 +129,16 @@ TEST_F(EvaluationTest, FlowAlarmCountsOnlyForChambersOutsideTheirFlowRange) {
         EXPECT_EQ(cell(2, column).invalid, flowInvalid[column]) << "no definition, column " << column;
     }
     r.chamber[0].cell[2].value = 0.2;
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     EXPECT_EQ(cell(0, 8).invalid, 0) << "the minimum itself is acceptable";
     r.chamber[0].cell[2].value = 0.19;
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     EXPECT_EQ(cell(0, 8).invalid, 1);
 }
 
 TEST_F(EvaluationTest, FlowAlarmWithoutControllerIsNoFault) {
     setFlag(FlagFmAl, 1);
-    evaluateRecord(doc, r);
+    evaluateRecord(params, &refs, r);
     EXPECT_EQ(cell(0, 8).invalid, 0);
 }
 
