@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "project/document.h"
 #include "records/record_cells.h"
 #include "records/sensor_ids.h"
 #include "records/slot_roles.h"
@@ -152,5 +153,23 @@ int lastUsedChamber(const ProjectParams& params, int count) {
     }
     return -1;
 }
+
+bool slotShown(const CProjectDoc& doc, const DataRecord* record, int slot, bool live) {
+    return slotShown(doc.params, record, slot, live ? &doc.status : nullptr);
+}
+
+bool slotAvailable(const CProjectDoc& doc, const DataRecord* record, int slot, bool live) {
+    return slotAvailable(record, slot, live ? &doc.status : nullptr);
+}
+
+bool columnAvailable(const CProjectDoc& doc, int chamber, int column, bool secondChannel) {
+    return columnAvailable(doc.params, doc.references(), chamber, column, secondChannel);
+}
+
+bool cellHasData(const CProjectDoc&, const DataRecord& record, int chamber, int column) {
+    return cellHasData(record, chamber, column);
+}
+
+int lastUsedChamber(const CProjectDoc& doc, int count) { return lastUsedChamber(doc.params, count); }
 
 }  // namespace vrx

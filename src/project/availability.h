@@ -6,6 +6,8 @@
 
 namespace vrx {
 
+class CProjectDoc;
+
 // record may be null (no record at hand). live: the instrument's status when the question is about
 // its live values; null when it is about a stored record.
 bool slotShown(const ProjectParams& params, const DataRecord* record, int slot, const DeviceStatus* live);
@@ -17,5 +19,12 @@ bool columnAvailable(const ProjectParams& params, const ReferenceLookup* refs, i
 bool cellHasData(const DataRecord& record, int chamber, int column);
 // Index of the last of the first `count` chambers whose chamber type is set; -1 when none is.
 int lastUsedChamber(const ProjectParams& params, int count);
+
+// The same questions about the document's project, references and status (live: its status).
+bool slotShown(const CProjectDoc& doc, const DataRecord* record, int slot, bool live);
+bool slotAvailable(const CProjectDoc& doc, const DataRecord* record, int slot, bool live);
+bool columnAvailable(const CProjectDoc& doc, int chamber, int column, bool secondChannel);
+bool cellHasData(const CProjectDoc& doc, const DataRecord& record, int chamber, int column);
+int lastUsedChamber(const CProjectDoc& doc, int count);
 
 }  // namespace vrx

@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/strings.h"
+#include "project/document.h"
 #include "records/record_cells.h"
 #include "records/slot_roles.h"
 
@@ -207,5 +208,7 @@ void evaluateRecord(const ProjectParams& params, const ReferenceLookup* refs, Da
     evaluateSlots(params, refs, r);
     evaluateChambers(params, refs, r);
 }
+
+void evaluateRecord(const CProjectDoc& doc, DataRecord& r) { evaluateRecord(doc.params, doc.references(), r); }
 
 }  // namespace vrx

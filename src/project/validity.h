@@ -9,6 +9,8 @@
 
 namespace vrx {
 
+class CProjectDoc;
+
 // Whether the reported value v of device flag `flag` (FlagKeyword) stands for a fault, given the
 // flags already in the record and, for status lines, the presence reports of status.
 bool faultRule(const DataRecord& r, int flag, int v, const DeviceStatus* status);
@@ -24,5 +26,7 @@ std::string alarmText(const DataRecord& r, int category);
 // Sets decimals and validity of the input slots and chamber cells from the project's slot IDs and
 // chamber types and their definitions in refs (null: none is found).
 void evaluateRecord(const ProjectParams& params, const ReferenceLookup* refs, DataRecord& r);
+// The same with the document's parameters and references.
+void evaluateRecord(const CProjectDoc& doc, DataRecord& r);
 
 }  // namespace vrx
