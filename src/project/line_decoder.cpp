@@ -9,6 +9,7 @@
 
 #include "platform/c_number.h"
 #include "platform/codepage.h"
+#include "project/document.h"
 #include "project/validity.h"
 #include "records/record_cells.h"
 #include "records/slot_roles.h"
@@ -313,6 +314,10 @@ int decodeLine(const ProjectParams& params, const ReferenceLookup* refs, DataRec
     const bool accepted = reader.readTime() && reader.readFields() && reader.atEnd();
     text.remove_prefix(std::size_t(reader.p - begin));
     return accepted ? 1 : 0;
+}
+
+int decodeLine(const CProjectDoc& doc, DataRecord& target, std::string_view& text, DeviceStatus* status) {
+    return decodeLine(doc.params, doc.references(), target, text, status);
 }
 
 }  // namespace vrx

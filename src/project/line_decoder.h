@@ -8,6 +8,8 @@
 
 namespace vrx {
 
+class CProjectDoc;
+
 // Decodes one line into target (which is never cleared first). params gives the ID of the slot
 // calibrated on the PC, refs its sensor (null: nothing is found). Without status the line is a
 // downloaded record and must end at a carriage return right after its last field; with status it
@@ -18,5 +20,7 @@ namespace vrx {
 // line may leave the fields before the fault stored.
 int decodeLine(const ProjectParams& params, const ReferenceLookup* refs, DataRecord& target, std::string_view& text,
                DeviceStatus* status);
+// The same with the document's parameters and references.
+int decodeLine(const CProjectDoc& doc, DataRecord& target, std::string_view& text, DeviceStatus* status);
 
 }  // namespace vrx
