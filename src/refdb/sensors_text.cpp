@@ -1,6 +1,7 @@
 #include "refdb/sensors_text.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "platform/c_number.h"
 #include "platform/codepage.h"
+#include "records/vocabulary.h"
 
 namespace vrx {
 namespace {
@@ -37,19 +39,17 @@ constexpr std::array<FieldName, 13> kFields = {{
     {FieldKind::Reserved2, "reserved2", false},
 }};
 
-constexpr std::array<std::string_view, 3> kModeKeyword = {"STD", "COMP", "AVG"};
 constexpr std::string_view kSection = "[sensor]";
 constexpr std::string_view kHeader =
     "# Viridex sensors database in readable form: one [sensor] block per sensor, in database order.\n"
     "# Texts are in double quotes (\\\" and \\\\ inside); numbers use a decimal point.\n"
     "# decimals: 0 to 5. mode: STD (Normal), COMP (Zeroing) or AVG. maxVolts: 0 (n/a), 1.0, 2.5, 5.0, 10.0, 20.0.\n"
-    "# coef: C0 to C5. standard: 1 = a standard sensor. reserved1/reserved2: hexadecimal, only when not zero.\n";
+    "# coef: C0 to C5, finite. minimum not above maximum, both finite. standard: 1 = a standard sensor.\n"
+    "# reserved1/reserved2: hexadecimal, only when not zero. A repeated id is kept; the first one is found first.\n";
 
 // ---- writing ----
 
 std::string number(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     auto readsBack = [v](const std::string& text) {
         double back = 0;
         return parseCDouble(text, back) == text.size() && back == v;
@@ -90,10 +90,7 @@ template <std::size_t N> std::string hex(const std::uint8_t (&bytes)[N]) {
     return out;
 }
 
-std::string modeText(std::int32_t mode) {
-    return mode >= 0 && mode < std::int32_t(kModeKeyword.size()) ? std::string(kModeKeyword[mode])
-                                                                 : cformat("%d", mode);
-}
+std::string modeText(std::int32_t mode) { return std::string(keywordOrFirst(kSensorModeKeywords, mode)); }
 
 void writeLine(std::string& out, std::string_view key, const std::string& value) {
     out += key;
@@ -124,6 +121,48 @@ std::optional<long> wholeLong(std::string_view s) {
     long v = 0;
     if (s.empty() || parseCLong(s, v) != s.size()) return std::nullopt;
     return v;
+}
+
+// The first value of a sensor that the database does not hold: its field and why.
+struct ValueProblem {
+    std::string_view field;  // empty: none
+    std::string why;
+};
+
+ValueProblem valueProblem(const SensorDef& s) {
+    if (s.decimals < 0 || s.decimals > kMaxDecimals)
+        return {"decimals", cformat("must be a whole number 0 to %d", kMaxDecimals)};
+    if (s.mode < 0 || s.mode >= std::int32_t(kSensorModeKeywords.size())) return {"mode", "must be STD, COMP or AVG"};
+    bool listed = false;
+    for (double v : kMaxVoltsValues) listed = listed || s.maxVolts == v;
+    if (!listed) return {"maxVolts", "must be one of 0, 1.0, 2.5, 5.0, 10.0, 20.0"};
+    for (int i = 0; i < 6; ++i) {
+        if (!std::isfinite(s.coef[i])) return {"coef", cformat("C%d is not a finite number", i)};
+    }
+    if (!std::isfinite(s.minimum)) return {"minimum", "not a finite number"};
+    if (!std::isfinite(s.maximum)) return {"maximum", "not a finite number"};
+    if (s.minimum > s.maximum) return {"minimum", "above the maximum"};
+    return {};
+}
+
+// Why a text field cannot be written so that it reads back to the same bytes; empty when it can.
+std::string textFieldProblem(const char* field, std::size_t size) {
+    const std::size_t length = strnlen(field, size);
+    if (length == size) return cformat("fills all %zu bytes; at most %zu characters", size, size - 1);
+    for (std::size_t i = length; i < size; ++i) {
+        if (field[i] != '\0') return "bytes after the end of the text";
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::uint8_t(field[i]) < 0x20) return "control character in the text";
+    }
+    return {};
+}
+
+// "sensor 3 (\"ID\")" for messages, the ID's control characters written as \xNN.
+std::string sensorName(std::size_t index, const SensorDef& s) {
+    std::string id;
+    for (char c : cp1252ToUtf8(fieldText(s.id))) id += std::uint8_t(c) < 0x20 ? cformat("\\x%02x", unsigned(c)) : std::string(1, c);
+    return cformat("sensor %zu (\"%s\")", index + 1, id.c_str());
 }
 
 struct Entry {
@@ -185,13 +224,10 @@ public:
     }
 
     bool Mode(int line, std::string_view value, std::int32_t& out) {
-        for (std::size_t m = 0; m < kModeKeyword.size(); ++m) {
-            if (value == kModeKeyword[m]) {
-                out = std::int32_t(m);
-                return true;
-            }
-        }
-        return Fail(line, "mode: must be STD, COMP or AVG");
+        const int mode = keywordIndex(kSensorModeKeywords, value);
+        if (mode < 0) return Fail(line, "mode: must be STD, COMP or AVG");
+        out = std::int32_t(mode);
+        return true;
     }
 
     bool Coef(int line, std::string_view value, double (&coef)[6]) {
@@ -232,22 +268,30 @@ public:
             case FieldKind::Coef: return Coef(line, value, s.coef);
             case FieldKind::Minimum: return Double(line, name, value, s.minimum);
             case FieldKind::Maximum: return Double(line, name, value, s.maximum);
-            case FieldKind::Standard: return Int(line, name, value, 0, 1, s.standard);
+            case FieldKind::Standard: return Int(line, name, value, INT32_MIN, INT32_MAX, s.standard);
             case FieldKind::Reserved1: return Bytes(line, name, value, s.reserved1);
             case FieldKind::Reserved2: return Bytes(line, name, value, s.reserved2);
         }
         return false;
     }
 
-    bool Finish(const Entry& e, std::vector<SensorDef>& done, std::map<std::string, int>& idLines) {
+    bool Finish(const Entry& e, std::vector<SensorDef>& done, std::map<std::string, int>& idLines,
+                std::vector<SensorsTextError>* duplicates) {
         for (const FieldName& f : kFields) {
             if (f.required && !e.seen.count(f.name))
                 return Fail(e.line, "sensor entry lacks the field " + std::string(f.name));
         }
+        if (const ValueProblem problem = valueProblem(e.sensor); !problem.field.empty()) {
+            return Fail(e.seen.at(problem.field), std::string(problem.field) + ": " + problem.why);
+        }
         std::string id = fieldText(e.sensor.id);
         if (id.empty()) return Fail(e.seen.at("id"), "id: a sensor needs an ID");
+        // The database may hold an ID twice (the first one is found); the text keeps them all.
         auto [it, fresh] = idLines.emplace(id, e.seen.at("id"));
-        if (!fresh) return Fail(e.seen.at("id"), cformat("id: \"%s\" is already used at line %d", id.c_str(), it->second));
+        if (!fresh && duplicates) {
+            duplicates->push_back({e.seen.at("id"), cformat("id: \"%s\" is already used at line %d; the first one is found first",
+                                                            cp1252ToUtf8(id).c_str(), it->second)});
+        }
         done.push_back(e.sensor);
         return true;
     }
@@ -265,9 +309,34 @@ private:
 
 }  // namespace
 
-std::string formatSensorsText(const std::vector<SensorDef>& sensors) {
+std::string sensorValueProblem(const SensorDef& s) {
+    const ValueProblem problem = valueProblem(s);
+    return problem.field.empty() ? std::string() : std::string(problem.field) + ": " + problem.why;
+}
+
+bool formatSensorsText(const std::vector<SensorDef>& sensors, std::string& text, SensorsTextError& error) {
     std::string out(kHeader);
-    for (const SensorDef& s : sensors) {
+    for (std::size_t i = 0; i < sensors.size(); ++i) {
+        const SensorDef& s = sensors[i];
+        auto refuse = [&](std::string_view field, const std::string& why) {
+            error.line = 0;
+            error.message = sensorName(i, s) + ": " + std::string(field) + ": " + why;
+            return false;
+        };
+        const struct {
+            std::string_view name;
+            const char* field;
+            std::size_t size;
+        } texts[] = {{"id", s.id, sizeof s.id},
+                     {"type", s.type, sizeof s.type},
+                     {"units", s.units, sizeof s.units},
+                     {"description", s.description, sizeof s.description}};
+        for (const auto& t : texts) {
+            if (std::string why = textFieldProblem(t.field, t.size); !why.empty()) return refuse(t.name, why);
+        }
+        if (fieldText(s.id).empty()) return refuse("id", "a sensor needs an ID");
+        if (const ValueProblem problem = valueProblem(s); !problem.field.empty()) return refuse(problem.field, problem.why);
+
         out += '\n';
         out += kSection;
         out += '\n';
@@ -287,10 +356,13 @@ std::string formatSensorsText(const std::vector<SensorDef>& sensors) {
         if (!allZero(s.reserved1)) writeLine(out, "reserved1", hex(s.reserved1));
         if (!allZero(s.reserved2)) writeLine(out, "reserved2", hex(s.reserved2));
     }
-    return out;
+    text = std::move(out);
+    return true;
 }
 
-bool parseSensorsText(std::string_view text, std::vector<SensorDef>& out, SensorsTextError& error) {
+bool parseSensorsText(std::string_view text, std::vector<SensorDef>& out, SensorsTextError& error,
+                      std::vector<SensorsTextError>* duplicates) {
+    std::vector<SensorsTextError> found;
     Reader reader(error);
     std::vector<SensorDef> done;
     std::map<std::string, int> idLines;
@@ -306,7 +378,7 @@ bool parseSensorsText(std::string_view text, std::vector<SensorDef>& out, Sensor
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
             if (line != kSection) return reader.Fail(lineNo, "unknown section " + std::string(line) + "; expected [sensor]");
-            if (entry && !reader.Finish(*entry, done, idLines)) return false;
+            if (entry && !reader.Finish(*entry, done, idLines, &found)) return false;
             entry.emplace();
             entry->line = lineNo;
             continue;
@@ -325,9 +397,10 @@ bool parseSensorsText(std::string_view text, std::vector<SensorDef>& out, Sensor
             return reader.Fail(lineNo, cformat("%s: already given at line %d", std::string(name).c_str(), it->second));
         if (!reader.Field(lineNo, field->kind, field->name, value, entry->sensor)) return false;
     }
-    if (entry && !reader.Finish(*entry, done, idLines)) return false;
+    if (entry && !reader.Finish(*entry, done, idLines, &found)) return false;
     if (done.empty()) return reader.Fail(0, "no [sensor] entry; a sensors database needs at least one sensor");
     out = std::move(done);
+    if (duplicates) *duplicates = std::move(found);
     return true;
 }
 

@@ -134,8 +134,16 @@ TEST(Corruption, NetListNamesStayLowerCaseAndShort) {
     }
 }
 
+// What the import accepts, the export writes.
+std::string exportedText(const std::vector<SensorDef>& sensors) {
+    std::string text;
+    SensorsTextError error;
+    EXPECT_TRUE(formatSensorsText(sensors, text, error)) << error.message;
+    return text;
+}
+
 TEST(Corruption, SensorsTextThatReadsWritesBackTheSame) {
-    const std::string original = formatSensorsText([] {
+    const std::string original = exportedText([] {
         std::vector<SensorDef> s;
         EXPECT_TRUE(parseSensorsImage(sample("sensors.dat"), s));
         return s;
@@ -150,7 +158,7 @@ TEST(Corruption, SensorsTextThatReadsWritesBackTheSame) {
             continue;
         }
         ++readRounds;
-        ASSERT_TRUE(parseSensorsText(formatSensorsText(sensors), again, error)) << "round " << round << ": "
+        ASSERT_TRUE(parseSensorsText(exportedText(sensors), again, error)) << "round " << round << ": "
                                                                                << error.message;
         ASSERT_EQ(again.size(), sensors.size());
         for (std::size_t i = 0; i < sensors.size(); ++i) {

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "refdb/sensors_db.h"
 #include "refdb/sensors_text.h"
 
 namespace vrx {
@@ -27,6 +29,13 @@ SensorDef sensor(const char* id) {
     return s;
 }
 
+std::string exported(const std::vector<SensorDef>& sensors) {
+    std::string text;
+    SensorsTextError error;
+    EXPECT_TRUE(formatSensorsText(sensors, text, error)) << error.message;
+    return text;
+}
+
 const char* kEntry =
     "[sensor]\n"
     "id = \"TEMP PT100\"\n"
@@ -47,13 +56,14 @@ TEST(SensorsText, RoundTripKeepsEveryByte) {
     sensors[2].reserved2[127] = 0xFF;
     sensors[2].mode = SensorModeAvg;
     sensors[2].maxVolts = -0.0;
-    sensors[2].minimum = -HUGE_VAL;
+    sensors[2].minimum = -1.7976931348623157e308;
     sensors[2].coef[5] = 1.7976931348623157e308;
     sensors[2].coef[4] = 4.9e-324;
 
-    std::string text = formatSensorsText(sensors);
-    std::vector<SensorDef> back;
+    std::string text;
     SensorsTextError error;
+    ASSERT_TRUE(formatSensorsText(sensors, text, error)) << error.message;
+    std::vector<SensorDef> back;
     ASSERT_TRUE(parseSensorsText(text, back, error)) << error.line << ": " << error.message << "\n" << text;
     ASSERT_EQ(back.size(), sensors.size());
     for (std::size_t i = 0; i < sensors.size(); ++i)
@@ -61,7 +71,7 @@ TEST(SensorsText, RoundTripKeepsEveryByte) {
 }
 
 TEST(SensorsText, IsReadableUtf8WithPlainNumbers) {
-    std::string text = formatSensorsText({sensor(" Sample TEMP")});
+    const std::string text = exported({sensor(" Sample TEMP")});
     for (const char* part : {"id          = \" Sample TEMP\"\n", "units       = \"\xC2\xB0" "C\"\n",
                              "description = \"Pt100 \\\"outer\\\" \\\\ probe\"\n", "mode        = COMP\n",
                              "maxVolts    = 2.5\n", "coef        = -45.8 85.1 -17.3 3.2 1e-09 -0.1\n",
@@ -121,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Table, BadSensorsText, testing::Values(
     BadCase{"missing field of the second entry",
         std::string(kEntry) + "\n" + replaced(entryWith("TEMP PT100", "B"), "type = \"TEMP\"\n", ""), 14,
         "lacks the field type"},
-    BadCase{"duplicate id", std::string(kEntry) + kEntry, 14, "already used at line 2"},
     BadCase{"empty id", entryWith("\"TEMP PT100\"", "\"\""), 2, "needs an ID"},
     BadCase{"unquoted text", entryWith("\"TEMP\"", "TEMP"), 3, "double quotes"},
     BadCase{"bad escape", entryWith("\"Pt100\"", "\"Pt\\n100\""), 6, "backslash"},
@@ -136,16 +145,109 @@ INSTANTIATE_TEST_SUITE_P(Table, BadSensorsText, testing::Values(
     BadCase{"five coefficients", entryWith("-40 100 0 0 0 0", "-40 100 0 0 0"), 9, "needs 6"},
     BadCase{"seven coefficients", entryWith("-40 100 0 0 0 0", "-40 100 0 0 0 0 1"), 9, "more than 6"},
     BadCase{"bad coefficient", entryWith("-40 100 0 0 0 0", "-40 1OO 0 0 0 0"), 9, "not a number: 1OO"},
-    BadCase{"standard 2", entryWith("standard = 1", "standard = 2"), 12, "0 to 1"},
+    BadCase{"standard beyond 32 bits", entryWith("standard = 1", "standard = 2147483648"), 12,
+        "-2147483648 to 2147483647"},
+    BadCase{"coefficient not a number", entryWith("-40 100 0 0 0 0", "-40 nan 0 0 0 0"), 9, "C1 is not a finite"},
+    BadCase{"coefficient overflowing", entryWith("-40 100 0 0 0 0", "-40 100 0 0 0 1e999"), 9, "C5 is not a finite"},
+    BadCase{"minimum infinite", entryWith("minimum = -40", "minimum = -inf"), 10, "minimum: not a finite"},
+    BadCase{"maximum not a number", entryWith("maximum = 60", "maximum = nan"), 11, "maximum: not a finite"},
+    BadCase{"minimum above maximum", entryWith("minimum = -40", "minimum = 60.5"), 10, "above the maximum"},
+    BadCase{"maxVolts not listed", entryWith("maxVolts = 1.0", "maxVolts = 3.3"), 8, "one of 0, 1.0, 2.5, 5.0, 10.0, 20.0"},
     BadCase{"short reserved", entryWith("standard = 1\n", "standard = 1\nreserved1 = 00ff\n"), 13, "216"},
     BadCase{"reserved not hex", entryWith("standard = 1\n", "standard = 1\nreserved2 = " + std::string(255, '0') +
         "g\n"), 13, "not hexadecimal"}));
 
 TEST(SensorsText, NumbersAreWrittenWithAPoint) {
     // Runs under a German process locale too (the decimal-comma run of this program).
-    std::string text = formatSensorsText({sensor("A")});
+    const std::string text = exported({sensor("A")});
     EXPECT_NE(text.find("maxVolts    = 2.5\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("2,5"), std::string::npos) << text;
+}
+
+
+// A database may hold an ID twice (the first is found); its text imports, and each later one is
+// named with its line and the line of the first.
+TEST(SensorsText, RepeatedIdsImportWithTheLaterOnesNamed) {
+    const std::string text = std::string(kEntry) + "\n" + entryWith("TEMP PT100", "OTHER") + "\n" + kEntry + "\n" + kEntry;
+    std::vector<SensorDef> out;
+    std::vector<SensorsTextError> duplicates;
+    SensorsTextError error;
+    ASSERT_TRUE(parseSensorsText(text, out, error, &duplicates)) << error.message;
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_STREQ(out[1].id, "OTHER");
+    EXPECT_STREQ(out[3].id, "TEMP PT100");
+    ASSERT_EQ(duplicates.size(), 2u);
+    EXPECT_EQ(duplicates[0].line, 28);
+    EXPECT_EQ(duplicates[1].line, 41);
+    EXPECT_NE(duplicates[1].message.find("\"TEMP PT100\" is already used at line 2"), std::string::npos)
+        << duplicates[1].message;
+}
+
+// Databases as the sensors.dat of an installation may hold them: each one either exports, and its
+// export imports back to the very same file image, or the export refuses it naming the field.
+TEST(SensorsText, EveryLoadableDatabaseRoundTripsOrIsRefused) {
+    auto with = [](auto change) {
+        SensorDef s = sensor("ODD");
+        change(s);
+        return std::vector<SensorDef>{sensor("FIRST"), s};
+    };
+    const struct {
+        const char* what;
+        std::vector<SensorDef> sensors;
+        const char* refusal;  // nullptr: the database round-trips
+    } cases[] = {
+        {"repeated IDs", {sensor("SAME"), sensor("OTHER"), sensor("SAME")}, nullptr},
+        {"standard at the int32 minimum", with([](SensorDef& s) { s.standard = INT32_MIN; }), nullptr},
+        {"standard at the int32 maximum", with([](SensorDef& s) { s.standard = INT32_MAX; }), nullptr},
+        {"31-character ID", with([](SensorDef& s) { setField(s.id, std::string(31, 'i')); }), nullptr},
+        {"every reserved byte set", with([](SensorDef& s) {
+             std::memset(s.reserved1, 0xA5, sizeof s.reserved1);
+             std::memset(s.reserved2, 0x5A, sizeof s.reserved2);
+         }), nullptr},
+        {"code-page letters and an undefined byte", with([](SensorDef& s) { setField(s.description, "\x81\xE4\x80\xFF"); }),
+         nullptr},
+        {"empty type and units", with([](SensorDef& s) {
+             setField(s.type, "");
+             setField(s.units, "");
+         }), nullptr},
+        {"smallest subnormal and largest coefficients", with([](SensorDef& s) {
+             s.coef[0] = 4.9e-324;
+             s.coef[1] = -1.7976931348623157e308;
+             s.coef[2] = -0.0;
+         }), nullptr},
+        {"minimum equal to maximum", with([](SensorDef& s) { s.minimum = s.maximum = 7.25; }), nullptr},
+        {"averaging mode and every listed maxVolts", with([](SensorDef& s) {
+             s.mode = SensorModeAvg;
+             s.maxVolts = 20.0;
+         }), nullptr},
+        {"32-byte ID without an end", with([](SensorDef& s) { std::memset(s.id, 'x', sizeof s.id); }),
+         "sensor 2 (\"" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"): id: fills all 32 bytes"},
+        {"bytes after the end of the type", with([](SensorDef& s) { s.type[30] = 'z'; }), "type: bytes after the end"},
+        {"a line break in the description", with([](SensorDef& s) { setField(s.description, "two\nlines"); }),
+         "description: control character"},
+        {"empty ID", with([](SensorDef& s) { setField(s.id, ""); }), "id: a sensor needs an ID"},
+        {"decimals 9", with([](SensorDef& s) { s.decimals = 9; }), "decimals: must be a whole number 0 to 5"},
+        {"unknown mode", with([](SensorDef& s) { s.mode = 7; }), "mode: must be STD, COMP or AVG"},
+        {"maxVolts 3.3", with([](SensorDef& s) { s.maxVolts = 3.3; }), "maxVolts: must be one of"},
+        {"not-a-number coefficient", with([](SensorDef& s) { s.coef[4] = std::nan(""); }), "coef: C4 is not a finite"},
+        {"infinite maximum", with([](SensorDef& s) { s.maximum = HUGE_VAL; }), "maximum: not a finite"},
+        {"minimum above maximum", with([](SensorDef& s) { s.minimum = 1; s.maximum = 0; }), "minimum: above the maximum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        SensorsTextError error;
+        const bool written = formatSensorsText(c.sensors, text, error);
+        if (c.refusal) {
+            EXPECT_FALSE(written);
+            EXPECT_NE(error.message.find(c.refusal), std::string::npos) << error.message;
+            continue;
+        }
+        ASSERT_TRUE(written) << error.message;
+        std::vector<SensorDef> back;
+        ASSERT_TRUE(parseSensorsText(text, back, error)) << error.line << ": " << error.message << "\n" << text;
+        EXPECT_EQ(sensorsImage(back), sensorsImage(c.sensors)) << text;
+    }
 }
 
 }  // namespace
