@@ -81,7 +81,7 @@ void printJsonLine(const Json& entry) {
 
 bool loadSensors(CSensorsDb& db) {
     if (db.Load()) return true;
-    fail(dataPath(kSensorsFileName) + ": missing, short or not a sensors database");
+    fail(dataPath(kSensorsFileName) + ": " + loadReportText(db.LastLoad()));
     return false;
 }
 
@@ -110,7 +110,10 @@ int listSensors(bool json) {
 int exportSensors(const std::string& file, bool force) {
     CSensorsDb db;
     if (!loadSensors(db)) return 1;
-    const std::string text = formatSensorsText(db.Sensors());
+    std::string text;
+    SensorsTextError refused;
+    // A sensor the text cannot carry whole would not import back the same: nothing is written.
+    if (!formatSensorsText(db.Sensors(), text, refused)) return fail(refused.message);
     if (file == "-") {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
             return fail("standard output: cannot write");
@@ -129,11 +132,13 @@ int importSensors(const std::string& file) {
     std::vector<SensorDef> sensors;
     SensorsTextError parseError;
     // The whole file is checked before sensors.dat is touched.
-    if (!parseSensorsText(content, sensors, parseError)) {
+    std::vector<SensorsTextError> duplicates;
+    if (!parseSensorsText(content, sensors, parseError, &duplicates)) {
         return fail(parseError.line > 0
                         ? cformat("%s:%d: %s", file.c_str(), parseError.line, parseError.message.c_str())
                         : file + ": " + parseError.message);
     }
+    for (const SensorsTextError& d : duplicates) say(cformat("warning: %s:%d: %s", file.c_str(), d.line, d.message.c_str()));
     CSensorsDb db;
     db.SetSensors(std::move(sensors));
     if (!db.Save()) return fail(dataPath(kSensorsFileName) + ": cannot write the sensors database");
@@ -144,7 +149,7 @@ int importSensors(const std::string& file) {
 
 int listChambers(bool json) {
     CChambersDb db;
-    if (!db.Load()) return fail(dataPath(kChambersFileName) + ": missing, not XML, or without chambers");
+    if (!db.Load()) return fail(dataPath(kChambersFileName) + ": " + loadReportText(db.LastLoad()));
     std::vector<Row> rows = {{"Name", "Kind", "Square", "FlowMin", "FlowMax", "Tau", "DfuRes", "Topen", "Tclose",
                               "Description"}};
     for (const ChamberDef& c : db.Chambers()) {

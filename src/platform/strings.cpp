@@ -22,6 +22,28 @@ constexpr TextEntry kTexts[] = {
     {62003, "it holds a control character"},
     {62004, "it holds \"%1\""},
 
+    // ---- Loading the data folder's files: the check that failed ---------------------------
+    {63101, "the file is missing"},
+    {63102, "the file cannot be read: %1"},
+    {63103, "the file is empty"},
+    {63104, "the file is shorter than its head"},
+    {63105, "wrong magic number: the file is of another kind"},
+    {63106, "wrong version %1"},
+    {63107, "the head counts %1"},
+    {63108, "the file holds no entries"},
+    {63109, "not XML: %1"},
+    {63110, "no chambers element"},
+    {63111, "no chamber element inside chambers"},
+    {63120, "%1 bytes after the last whole record were left out"},
+
+    // ---- Project names ----------------------------------------------------------------------
+    {63130, "a project name needs at least one character"},
+    {63131, "a project name has at most %1 bytes"},
+    {63132, "a project name holds no control character"},
+    {63133, "a project name holds no \"/\" or \"\\\""},
+    {63134, "a project name does not start with \".\""},
+    {63135, "a project name does not end with \".phj\""},
+
     // ---- Project document and project file ----------------------------------------------
     {10007, "Error opening file!\n\n%1"},
     {10008, "Load failed - invalid file format!\n\n%1\n"},

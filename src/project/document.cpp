@@ -55,9 +55,9 @@ void CProjectDoc::reset() {
     nameCache.clear();
 }
 
-int CProjectDoc::load(const std::string& path) {
+int CProjectDoc::load(const std::string& path, LoadReport* report) {
     reset();
-    const int result = readProjectFile(path, params, records);
+    const int result = readProjectFile(path, params, records, report);
     if (result != FileOk) {
         // Nothing of a file that is not a project may stay open: appends and saves would go into it.
         reset();

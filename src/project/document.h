@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/prompts.h"
+#include "records/load_report.h"
 #include "records/records.h"
 #include "records/reference_lookup.h"
 #include "project/record_array.h"
@@ -79,7 +80,8 @@ public:
     // Closes the project: no records, parameters from the template of the project saved last.
     void reset();
     // ProjectFileResult. The document takes the path (and the name) even when the file is bad.
-    int load(const std::string& path);
+    // report (when given) says which check failed, or how many bytes of a partial record were cut.
+    int load(const std::string& path, LoadReport* report = nullptr);
     // Writes params and all records over the project file (through a temporary file).
     int save();
     // Appends the last element of records to the project file.

@@ -7,6 +7,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/c_number.h"
 #include "platform/safe_file.h"
 #include "project/document.h"
 
@@ -68,12 +69,37 @@ bool projectHead(const ProjectParams& params) {
 
 }  // namespace
 
-int readProjectFile(const std::string& path, ProjectParams& params, RecordArray& records) {
+int readProjectFile(const std::string& path, ProjectParams& params, RecordArray& records, LoadReport* report) {
+    LoadReport scratch;
+    LoadReport& r = report ? *report : scratch;
+    r = LoadReport{};
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return FileCannotOpen;
+    if (file.get() < 0) {
+        r = unreadableFile(path, errno);
+        return FileCannotOpen;
+    }
     struct stat st{};
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileCannotOpen;
-    if (readFully(file.get(), &params, sizeof params) != sizeof params || !projectHead(params)) return FileBadFormat;
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        r.fail(LoadCheck::Unreadable, "not a regular file");
+        return FileCannotOpen;
+    }
+    if (st.st_size == 0) {
+        r.fail(LoadCheck::Empty);
+        return FileBadFormat;
+    }
+    if (readFully(file.get(), &params, sizeof params) != sizeof params) {
+        r.fail(LoadCheck::ShortHead);
+        return FileBadFormat;
+    }
+    if (params.magic != kProjectMagic) {
+        r.fail(LoadCheck::WrongMagic);
+        return FileBadFormat;
+    }
+    if (params.version != kProjectVersion) {
+        r.fail(LoadCheck::WrongVersion, cformat("0x%08x (this program reads 0x%08x)", params.version, kProjectVersion));
+        return FileBadFormat;
+    }
+    r.bytesCut = st.st_size > kHeadSize ? std::uint64_t((st.st_size - kHeadSize) % kRecordSize) : 0;
 
     const std::size_t count = st.st_size > kHeadSize ? std::size_t((st.st_size - kHeadSize) / kRecordSize) : 0;
     records = RecordArray();
@@ -83,6 +109,7 @@ int readProjectFile(const std::string& path, ProjectParams& params, RecordArray&
     const std::size_t got = readFully(file.get(), records.data(), bytes);
     if (got != bytes) {
         std::memset(reinterpret_cast<char*>(records.data()) + got, 0, bytes - got);
+        r.fail(LoadCheck::Unreadable, "the file ended while its records were read");
         return FileBadFormat;
     }
     return FileOk;

@@ -4,14 +4,17 @@
 #include <string>
 
 #include "project/record_array.h"
+#include "records/load_report.h"
 #include "records/records.h"
 
 namespace vrx {
 
 // Reads the head into params and every whole record into records (one read into the array's
 // storage); a trailing partial record is ignored. 1: cannot open; 2: short or foreign head, or a
-// short read of the records (records then hold what was read, the rest zero).
-int readProjectFile(const std::string& path, ProjectParams& params, RecordArray& records);
+// short read of the records (records then hold what was read, the rest zero). report (when given)
+// names the check that failed, and for a file that loaded the bytes of a partial record left out.
+int readProjectFile(const std::string& path, ProjectParams& params, RecordArray& records,
+                    LoadReport* report = nullptr);
 
 // The times of the first and the last whole record without reading the others (year 0 when the
 // file has no records). 1: cannot open; 2: not a project file.

@@ -1,6 +1,7 @@
 #include "refdb/chambers_db.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -186,8 +187,27 @@ bool CChambersDb::Load() { return LoadFile(dataPath(kChambersFileName)); }
 
 bool CChambersDb::LoadFile(const std::string& path) {
     chambers_.clear();
+    lastLoad_ = LoadReport{};
+    std::string text;
+    if (!readFile(path, text)) {
+        lastLoad_ = unreadableFile(path, errno);
+        return false;
+    }
+    if (text.empty()) {
+        lastLoad_.fail(LoadCheck::Empty);
+        return false;
+    }
     TiXmlDocument doc;
-    return loadXmlFile(path, doc, TIXML_ENCODING_UTF8) && readChambers(doc, chambers_) && !chambers_.empty();
+    if (!parseXmlText(std::move(text), doc, TIXML_ENCODING_UTF8)) {
+        lastLoad_.fail(LoadCheck::NotXml, doc.Error() ? cformat("%s at line %d", doc.ErrorDesc(), doc.ErrorRow())
+                                                      : std::string("nested deeper than any file of the installation"));
+        return false;
+    }
+    if (!readChambers(doc, chambers_)) {
+        lastLoad_.fail(doc.FirstChildElement("chambers") ? LoadCheck::NoChamberElement : LoadCheck::NoChambersElement);
+        return false;
+    }
+    return true;
 }
 
 bool CChambersDb::Save() const { return SaveFile(dataPath(kChambersFileName)); }

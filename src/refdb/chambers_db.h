@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/load_report.h"
 #include "records/records.h"
 
 class TiXmlDocument;
@@ -33,6 +34,8 @@ public:
     // True when the file was parsed and holds at least one chamber; the array is replaced.
     bool Load();  // chambers.xcfg of the data folder
     bool LoadFile(const std::string& path);
+    // Why the last Load or LoadFile gave false: missing, empty, not XML, no chambers or chamber element.
+    const LoadReport& LastLoad() const { return lastLoad_; }
     // Updates the existing file (or writes a new one); true when the file was replaced.
     bool Save() const;
     bool SaveFile(const std::string& path) const;
@@ -49,6 +52,7 @@ public:
 
 private:
     std::vector<ChamberDef> chambers_;
+    LoadReport lastLoad_;
 };
 
 }  // namespace vrx

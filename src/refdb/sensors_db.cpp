@@ -1,8 +1,10 @@
 #include "refdb/sensors_db.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/data_dir.h"
+#include "platform/c_number.h"
 #include "platform/safe_file.h"
 
 namespace vrx {
@@ -31,13 +33,34 @@ std::string sensorsImage(const std::vector<SensorDef>& sensors) {
     return image;
 }
 
-bool parseSensorsImage(std::string_view image, std::vector<SensorDef>& out) {
-    if (image.size() < kSensorsHeadSize) return false;
-    if (getU32(image, 0) != kSensorsMagic || getU32(image, 4) != kSensorsVersion) return false;
+bool parseSensorsImage(std::string_view image, std::vector<SensorDef>& out, LoadReport* report) {
+    LoadReport scratch;
+    LoadReport& r = report ? *report : scratch;
+    r = LoadReport{};
+    if (image.empty()) {
+        r.fail(LoadCheck::Empty);
+        return false;
+    }
+    if (image.size() < kSensorsHeadSize) {
+        r.fail(LoadCheck::ShortHead);
+        return false;
+    }
+    if (getU32(image, 0) != kSensorsMagic) {
+        r.fail(LoadCheck::WrongMagic);
+        return false;
+    }
+    if (getU32(image, 4) != kSensorsVersion) {
+        r.fail(LoadCheck::WrongVersion, cformat("0x%08x (this program reads 0x%08x)", getU32(image, 4), kSensorsVersion));
+        return false;
+    }
     const std::uint32_t count = getU32(image, 8);
+    const std::size_t whole = (image.size() - kSensorsHeadSize) / sizeof(SensorDef);
     std::size_t at = kSensorsHeadSize;
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (image.size() - at < sizeof(SensorDef)) return false;
+        if (image.size() - at < sizeof(SensorDef)) {
+            r.fail(LoadCheck::CountBeyondFile, cformat("%u %s, the file holds %zu", count, count == 1 ? "sensor" : "sensors", whole));
+            return false;
+        }
         SensorDef s;
         std::memcpy(&s, image.data() + at, sizeof s);
         out.push_back(s);
@@ -50,9 +73,18 @@ bool CSensorsDb::Load() { return LoadFile(dataPath(kSensorsFileName)); }
 
 bool CSensorsDb::LoadFile(const std::string& path) {
     sensors_.clear();
+    lastLoad_ = LoadReport{};
     std::string image;
-    if (!readFile(path, image)) return false;
-    return parseSensorsImage(image, sensors_) && !sensors_.empty();
+    if (!readFile(path, image)) {
+        lastLoad_ = unreadableFile(path, errno);
+        return false;
+    }
+    if (!parseSensorsImage(image, sensors_, &lastLoad_)) return false;
+    if (sensors_.empty()) {
+        lastLoad_.fail(LoadCheck::NoEntries);
+        return false;
+    }
+    return true;
 }
 
 bool CSensorsDb::Save() const { return SaveFile(dataPath(kSensorsFileName)); }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/load_report.h"
 #include "records/records.h"
 
 namespace vrx {
@@ -17,8 +18,9 @@ inline constexpr const char* kSensorsFileName = "sensors.dat";
 // The file image: 64-byte head (magic, version, count, zeros), then each sensor as its 272- and 160-byte parts.
 std::string sensorsImage(const std::vector<SensorDef>& sensors);
 // Appends the sensors of `image` to `out`. False for a short or foreign head or a count larger than the
-// image holds; the whole sensors read before the shortfall stay in `out`.
-bool parseSensorsImage(std::string_view image, std::vector<SensorDef>& out);
+// image holds; the whole sensors read before the shortfall stay in `out`. report (when given) names
+// the check that failed.
+bool parseSensorsImage(std::string_view image, std::vector<SensorDef>& out, LoadReport* report = nullptr);
 
 class CSensorsDb {
 public:
@@ -26,6 +28,9 @@ public:
     // even when that was only part of a short file.
     bool Load();  // sensors.dat of the data folder
     bool LoadFile(const std::string& path);
+    // Why the last Load or LoadFile gave false: missing, empty, wrong magic or version, a count beyond
+    // the file or no sensors.
+    const LoadReport& LastLoad() const { return lastLoad_; }
     // True when the whole file was written; the old file stays as it was otherwise.
     bool Save() const;
     bool SaveFile(const std::string& path) const;
@@ -43,6 +48,7 @@ public:
 
 private:
     std::vector<SensorDef> sensors_;
+    LoadReport lastLoad_;
 };
 
 }  // namespace vrx

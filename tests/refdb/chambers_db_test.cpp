@@ -175,23 +175,35 @@ TEST_F(ChambersDb, ReservedElementsAreNeitherChambersNorTouched) {
     EXPECT_NE(text.find("<FF v=\"sibling\" />"), std::string::npos) << text;
 }
 
-TEST_F(ChambersDb, BadFilesDoNotLoad) {
-    const char* cases[] = {
-        "",
-        "not xml at all",
-        "<chambers version=\"2.0\"><chamber><Name>A</Name></chambers>",
-        "<?xml version=\"1.0\"?><rooms><chamber><Name>A</Name></chamber></rooms>",
-        "<?xml version=\"1.0\"?><chambers version=\"2.0\"></chambers>",
-        "<?xml version=\"1.0\"?><chambers version=\"2.0\"><other><Name>A</Name></other></chambers>",
+// Each bad file fails, and the report names the check that failed.
+TEST_F(ChambersDb, BadFilesDoNotLoadAndSayWhy) {
+    const struct {
+        const char* xml;
+        LoadCheck check;
+        const char* text;  // a part of the report's text
+    } cases[] = {
+        {"", LoadCheck::Empty, "empty"},
+        {"not xml at all", LoadCheck::NotXml, "not XML: "},
+        {"<chambers version=\"2.0\"><chamber><Name>A</Name></chambers>", LoadCheck::NotXml, "at line 1"},
+        {"<?xml version=\"1.0\"?><rooms><chamber><Name>A</Name></chamber></rooms>", LoadCheck::NoChambersElement,
+         "no chambers element"},
+        {"<?xml version=\"1.0\"?><chambers version=\"2.0\"></chambers>", LoadCheck::NoChamberElement,
+         "no chamber element"},
+        {"<?xml version=\"1.0\"?><chambers version=\"2.0\"><other><Name>A</Name></other></chambers>",
+         LoadCheck::NoChamberElement, "no chamber element"},
     };
-    for (const char* xml : cases) {
-        write(xml);
+    for (const auto& c : cases) {
+        write(c.xml);
         CChambersDb db;
-        EXPECT_FALSE(db.Load()) << xml;
-        EXPECT_EQ(db.Count(), 0u) << xml;
+        EXPECT_FALSE(db.Load()) << c.xml;
+        EXPECT_EQ(db.Count(), 0u) << c.xml;
+        EXPECT_EQ(db.LastLoad().check, c.check) << c.xml;
+        EXPECT_NE(loadReportText(db.LastLoad()).find(c.text), std::string::npos) << c.xml << ": "
+                                                                                 << loadReportText(db.LastLoad());
     }
     CChambersDb db;
     EXPECT_FALSE(db.LoadFile(data.file("missing.xcfg")));
+    EXPECT_EQ(db.LastLoad().check, LoadCheck::Missing);
 }
 
 TEST_F(ChambersDb, DeeplyNestedFileIsRefusedWithoutExhaustingTheStack) {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -41,7 +42,11 @@ class SensorsDb : public testing::Test {
 protected:
     test::ScopedDataDir data;
 
-    void writeFile(const std::string& content) { ASSERT_TRUE(replaceFile(data.file("sensors.dat"), content)); }
+    void writeFile(const std::string& content) {
+        ::rmdir(data.file("sensors.dat").c_str());
+        ASSERT_TRUE(replaceFile(data.file("sensors.dat"), content));
+    }
+    const SensorDef s_ = plainSensor("X", 1);
 };
 
 TEST_F(SensorsDb, SaveAndLoadReproduceEveryByteOfEverySensor) {
@@ -71,24 +76,33 @@ TEST_F(SensorsDb, FileIsTheHeadFollowedByBothPartsOfEachSensor) {
     EXPECT_EQ(file.substr(64 + 432 + 272, 2), std::string("B\0", 2)) << "the second part begins with the ID";
 }
 
-TEST_F(SensorsDb, BadFilesDoNotLoad) {
+// Each bad file fails, and the report names the check that failed in words a caller can print.
+TEST_F(SensorsDb, BadFilesDoNotLoadAndSayWhy) {
     const SensorDef s = plainSensor("X", 1);
     struct Case {
         const char* what;
         std::string content;
+        LoadCheck check;
+        const char* text;  // a part of the report's text
     } cases[] = {
-        {"count 0", head(kSensorsMagic, kSensorsVersion, 0)},
-        {"short head", head(kSensorsMagic, kSensorsVersion, 1).substr(0, 63)},
-        {"empty file", ""},
-        {"foreign magic", head(0x53454E53, kSensorsVersion, 1) + sensorBytes(s)},
-        {"other version", head(kSensorsMagic, 0x00010000, 1) + sensorBytes(s)},
-        {"sensor cut in its second part", head(kSensorsMagic, kSensorsVersion, 1) + sensorBytes(s).substr(0, 300)},
-        {"count far beyond the file", head(kSensorsMagic, kSensorsVersion, 0xFFFFFFFF) + sensorBytes(s)},
+        {"count 0", head(kSensorsMagic, kSensorsVersion, 0), LoadCheck::NoEntries, "no entries"},
+        {"short head", head(kSensorsMagic, kSensorsVersion, 1).substr(0, 63), LoadCheck::ShortHead, "shorter than its head"},
+        {"empty file", "", LoadCheck::Empty, "empty"},
+        {"foreign magic", head(0x53454E53, kSensorsVersion, 1) + sensorBytes(s), LoadCheck::WrongMagic, "magic"},
+        {"other version", head(kSensorsMagic, 0x00010000, 1) + sensorBytes(s), LoadCheck::WrongVersion,
+         "version 0x00010000"},
+        {"sensor cut in its second part", head(kSensorsMagic, kSensorsVersion, 1) + sensorBytes(s).substr(0, 300),
+         LoadCheck::CountBeyondFile, "counts 1 sensor, the file holds 0"},
+        {"count far beyond the file", head(kSensorsMagic, kSensorsVersion, 0xFFFFFFFF) + sensorBytes(s),
+         LoadCheck::CountBeyondFile, "counts 4294967295 sensors, the file holds 1"},
     };
     for (const Case& c : cases) {
         writeFile(c.content);
         CSensorsDb db;
         EXPECT_FALSE(db.Load()) << c.what;
+        EXPECT_EQ(db.LastLoad().check, c.check) << c.what;
+        EXPECT_NE(loadReportText(db.LastLoad()).find(c.text), std::string::npos) << c.what << ": "
+                                                                                 << loadReportText(db.LastLoad());
     }
 }
 
@@ -96,6 +110,18 @@ TEST_F(SensorsDb, MissingFileDoesNotLoad) {
     CSensorsDb db;
     EXPECT_FALSE(db.Load());
     EXPECT_EQ(db.Count(), 0u);
+    EXPECT_EQ(db.LastLoad().check, LoadCheck::Missing);
+    EXPECT_EQ(loadReportText(db.LastLoad()), "the file is missing");
+
+    ASSERT_EQ(::mkdir(data.file("sensors.dat").c_str(), 0700), 0);
+    EXPECT_FALSE(db.Load());
+    EXPECT_EQ(db.LastLoad().check, LoadCheck::Unreadable);
+    EXPECT_NE(loadReportText(db.LastLoad()).find("not a regular file"), std::string::npos);
+
+    writeFile(head(kSensorsMagic, kSensorsVersion, 1) + sensorBytes(s_));
+    ASSERT_TRUE(db.Load());
+    EXPECT_TRUE(db.LastLoad().loaded()) << "a good load leaves no earlier failure behind";
+    EXPECT_EQ(loadReportText(db.LastLoad()), "");
 }
 
 TEST_F(SensorsDb, CountLargerThanTheFileFailsButKeepsTheWholeSensorsRead) {
