@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "commands/command_keywords.h"
+#include "records/vocabulary.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
 

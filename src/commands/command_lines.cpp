@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "commands/command_keywords.h"
+#include "records/vocabulary.h"
 #include "commands/reply_parsing.h"
 #include "platform/c_number.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_keywords.h"
+#include "records/vocabulary.h"
 #include "platform/c_number.h"
 
 namespace vrx {

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "commands/command_identification.h"
-#include "commands/command_keywords.h"
+#include "records/vocabulary.h"
 #include "connection/calendar.h"
 #include "platform/c_number.h"
 #include "platform/strings.h"

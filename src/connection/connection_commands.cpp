@@ -1,7 +1,7 @@
 // The device control commands: each menu command's enable rule, check mark and handler.
 #include <cstring>
 
-#include "commands/command_keywords.h"
+#include "records/vocabulary.h"
 #include "connection/connection.h"
 #include "connection/flag_scope.h"
 #include "platform/settings.h"

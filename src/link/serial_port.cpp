@@ -119,7 +119,8 @@ std::string CSerialPort::DevicePath(int portNo) const {
     return cformat("/dev/ttyS%d", portNo - 1);
 }
 
-void CSerialPort::Open(int portNo, unsigned baud, int parity, int dataBits, int stopBits, int flow, bool overlapped) {
+// Every read and write here waits in poll(), so the interface's overlapped choice changes nothing.
+void CSerialPort::Open(int portNo, unsigned baud, int parity, int dataBits, int stopBits, int flow, bool) {
     Close();
     const std::string path = DevicePath(portNo);
     // Non-blocking so that a line without carrier cannot hang the open; reads and writes wait in poll().
@@ -132,7 +133,6 @@ void CSerialPort::Open(int portNo, unsigned baud, int parity, int dataBits, int 
         throw CSerialException(error);
     }
     handle_ = fd;
-    overlapped_ = overlapped;
     if (::ioctl(fd, TIOCEXCL) != 0) throw CSerialException(errno);
     termios state = GetState();
     applyLineSettings(state, baud, parity, dataBits, stopBits, flow);
@@ -144,7 +144,6 @@ int CSerialPort::Close() {
     ::ioctl(handle_, TIOCNXCL);  // the flag outlives our descriptor while someone else holds the terminal
     int result = ::close(handle_);
     handle_ = -1;
-    overlapped_ = false;
     return result;
 }
 

@@ -50,13 +50,11 @@ public:
 
     termios GetState() const;
     void SetState(const termios& state);
-    bool overlapped() const { return overlapped_; }
 
 private:
     void modemControl(unsigned long request, int bits);
 
     int handle_ = -1;
-    bool overlapped_ = false;
     std::string pathOverride_;
     SerialTimeouts timeouts_{0, 0, 0, 0, 0};  // all zero: block until the bytes come, as the system default
 };

@@ -9,12 +9,12 @@
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
 #include "platform/safe_file.h"
+#include "records/vocabulary.h"
 #include "refdb/xml_text.h"
 
 namespace vrx {
 namespace {
 
-constexpr std::array<std::string_view, 3> kKindKeyword = {"STD", "AVG", "DRK"};
 constexpr std::size_t kMaxTextBytes = 255;  // a longer text reads as empty
 
 bool reservedName(const char* name) { return std::strcmp(name, "FF") == 0 || std::strcmp(name, "LT") == 0; }
@@ -65,11 +65,8 @@ std::int32_t readInt(const TiXmlElement* chamber, const char* element) {
 std::int32_t readKind(const TiXmlElement* chamber) {
     const TiXmlElement* e = chamber->FirstChildElement("Type");
     const char* text = e ? e->GetText() : nullptr;
-    if (!text) return ChamberStd;
-    for (std::size_t k = 0; k < kKindKeyword.size(); ++k) {
-        if (kKindKeyword[k] == text) return std::int32_t(k);
-    }
-    return ChamberStd;
+    const int kind = text ? keywordIndex(kChamberKindKeywords, text) : -1;
+    return kind < 0 ? ChamberStd : std::int32_t(kind);
 }
 
 ChamberDef readChamber(const TiXmlElement* e) {
@@ -149,7 +146,7 @@ TiXmlElement* findChamberElement(TiXmlElement* from, const std::string& name) {
 }  // namespace
 
 std::string_view chamberKindKeyword(std::int32_t kind) {
-    return kind >= 0 && kind < std::int32_t(kKindKeyword.size()) ? kKindKeyword[kind] : kKindKeyword[ChamberStd];
+    return keywordOrFirst(kChamberKindKeywords, kind, ChamberStd);
 }
 
 bool readChambers(const TiXmlDocument& doc, std::vector<ChamberDef>& out) {

@@ -6,7 +6,7 @@
 #include <clocale>
 #include <cstring>
 
-#include "commands/command_keywords.h"
+#include "records/vocabulary.h"
 #include "definition_expectations.h"
 #include "commands/reply_parsing.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_keywords.h"
+#include "records/vocabulary.h"
 #include "platform/logs.h"
 #include "commands/reply_parsing.h"
 #include "link/scripted_device.h"

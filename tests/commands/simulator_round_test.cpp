@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "definition_expectations.h"
-#include "commands/command_keywords.h"
+#include "records/vocabulary.h"
 #include "commands/device_commands.h"
 #include "commands/reply_parsing.h"
 #include "records/record_cells.h"
