@@ -2,6 +2,7 @@
 // the moving average and the time filter, the axes' ranges, the result codes, and the streamed text
 // against TinyXML's printing of the same tree.
 #include "export/graph_xml.h"
+#include "export/graph_reduce.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -309,6 +310,42 @@ TEST(GraphXmlTest, StreamedTextEqualsTinyXmlPrinting) {
         c.build(p);
         EXPECT_EQ(graphText(p.doc, c.type), graphThroughDom(p.doc, c.type)) << c.what;
     }
+}
+
+}  // namespace
+}  // namespace vrx::test
+
+namespace vrx::test {
+namespace {
+
+// The chart's points: the lowest and highest of each span in time order, the time range from the
+// plausible records only.
+TEST(GraphReduceTest, ExtremesPerSpanInTimeOrder) {
+    GraphProject p;
+    p.sensor(0, "T1", "C", 1);
+    GraphProject::slot(p.record(at(1999, 1, 1, 0, 0)), 0, 500.0, 1);  // no point, and no part of the range
+    const double values[] = {5, 9, 1, 4, 7, 7, 3, 8};
+    for (int i = 0; i < 8; ++i) GraphProject::slot(p.record(at(2026, 3, 1, 12, i)), 0, values[i], 1);
+    const GraphCurves walk = graphCurves(p.doc, nullptr);
+    const std::int64_t t0 = graphTimeValue(at(2026, 3, 1, 12, 0));
+
+    // Two spans of four minutes: 5 9 1 4 keeps 9 then 1; 7 7 3 8 keeps 3 then 8.
+    ReducedGraph g = reduceGraphPoints(p.doc, walk, GraphOriginal, 2);
+    EXPECT_EQ(g.first, t0);
+    EXPECT_EQ(g.last, t0 + 7 * 60);
+    EXPECT_EQ(g.points[0], (std::vector<GraphPoint>{{t0 + 60, 9}, {t0 + 120, 1}, {t0 + 360, 3}, {t0 + 420, 8}}));
+    EXPECT_EQ(g.axes[0].lowest, 1);
+    EXPECT_EQ(g.axes[0].highest, 9);
+
+    // As many spans as points: every point once.
+    g = reduceGraphPoints(p.doc, walk, GraphOriginal, 100);
+    EXPECT_EQ(g.points[0].size(), 8u);
+    // One span: a constant stretch gives its one point.
+    GraphProject flat;
+    flat.sensor(0, "T1", "C", 1);
+    for (int i = 0; i < 5; ++i) GraphProject::slot(flat.record(at(2026, 3, 1, 12, i)), 0, 2.5, 1);
+    g = reduceGraphPoints(flat.doc, graphCurves(flat.doc, nullptr), GraphOriginal, 1);
+    EXPECT_EQ(g.points[0], (std::vector<GraphPoint>{{t0, 2.5}}));
 }
 
 }  // namespace
