@@ -106,9 +106,11 @@ std::size_t parseCDouble(std::string_view text, double& out) {
 
 std::size_t parseCLong(std::string_view text, long& out) {
     std::size_t i = skipBlanks(text);
-    if (i < text.size() && text[i] == '+') ++i;  // from_chars takes a "-" only
+    // One sign at most; from_chars reads a "-" itself but no "+".
+    const bool plus = i < text.size() && text[i] == '+';
+    if (plus) ++i;
     const std::size_t signStart = i;
-    if (i < text.size() && text[i] == '-') ++i;
+    if (!plus && i < text.size() && text[i] == '-') ++i;
     if (i == text.size() || !isDigit(text[i])) return 0;
     long value = 0;
     auto result = std::from_chars(text.data() + signStart, text.data() + text.size(), value);
