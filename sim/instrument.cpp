@@ -64,6 +64,7 @@ Instrument::Instrument(InstrumentOptions options)
     for (int c = 0; c < kChamberCount; ++c) chambers_[std::size_t(c)] = factoryChamber(c);
     for (int d : {2, 3, 5, 7, 8, 9}) power_[std::size_t(d)] = true;  // FM, JR, GA, RTH, FAN, SMTE
     power_[PowerRth] = options_.rth;
+    power_[PowerGa] = !options_.analyzerOff;
 
     std::time_t now = instrumentTime();
     std::size_t history = std::min(options_.history, options_.capacity);

@@ -23,6 +23,7 @@ struct InstrumentOptions {
     std::string firmware = "1.0.2.0";
     std::string serialNumber = "VX0001";
     bool rth = true;
+    bool analyzerOff = false;  // the gas analyzer switched off at power-up (its alarm shows)
     unsigned initSeconds = 5;  // INIT after power-up, then MANUAL
     unsigned interval = 1800;  // seconds between records
     bool exactTime = true;     // records on whole multiples of the interval

@@ -66,7 +66,7 @@ int serveStdio(vrx::sim::Endpoint& endpoint) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Simulated VRX-30C instruments and radio modem"};
-    bool pty = false, noRth = false, echo = false, lineFeed = false, pacing = false, noExact = false, answerAny = false;
+    bool pty = false, noRth = false, analyzerOff = false, echo = false, lineFeed = false, pacing = false, noExact = false, answerAny = false;
     std::string linkFile, firmware = "1.0.2.0", netFile;
     std::size_t records = 0, capacity = 10000;
     std::uint64_t seed = 1;
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     app.add_option("--init-seconds", initSeconds, "seconds in INIT after power-up (and after mode;INIT)");
     app.add_option("--firmware", firmware, "controller firmware a.b.c.d; before 1.0.2.0 the short chamber line");
     app.add_flag("--no-rth", noRth, "no RTH unit fitted");
+    app.add_flag("--analyzer-off", analyzerOff, "the gas analyzer is switched off at power-up");
     app.add_option("--name", names, "network name of an instrument behind the radio modem (repeatable)");
     app.add_option("--address", addresses, "radio address in hexadecimal of the instrument named in the same place");
     app.add_option("--net", netFile, "instruments of a net.xcfg network list")->check(CLI::ExistingFile);
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         o.firmware = firmware;
         o.serialNumber = vrx::cformat("VX%04zu", instruments.size() + 1);
         o.rth = !noRth;
+        o.analyzerOff = analyzerOff;
         o.initSeconds = initSeconds;
         o.interval = interval;
         o.exactTime = !noExact;

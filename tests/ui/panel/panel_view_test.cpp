@@ -99,8 +99,8 @@ sim::InstrumentOptions quickInstrument() {
 
 // One instrument on the line, the connection core over it and the panel on the document.
 struct Rig {
-    Rig()
-        : modem({quickInstrument()}),
+    explicit Rig(sim::InstrumentOptions options = quickInstrument())
+        : modem({options}),
           endpoint(modem, {}),
           device(std::make_unique<sim::SimSerialDevice>(endpoint)),
           connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, devices, nullptr,
@@ -346,6 +346,26 @@ private slots:
         // Closing in manual mode asks first; the scripted answer is Yes.
         QVERIFY(frame->close());
         QCOMPARE(answers.ids().back(), 10117);
+    }
+
+    void alarmOfTheInstrument() {
+        // The analyzer switched off: once enough status lines confirm it, the alarm lamp lights
+        // and the cause is listed.
+        sim::InstrumentOptions options = quickInstrument();
+        options.analyzerOff = true;
+        Rig rig(options);
+        rig.view->resize(1000, 600);
+        rig.view->show();
+        QVERIFY(rig.connect());
+        auto* alarmLamp = static_cast<ui::StripPicture*>(rig.view->control(5106));
+        rig.statusLines(2);
+        QCOMPARE(alarmLamp->frame(), 4);  // not confirmed yet
+        rig.statusLines(14);
+        QCOMPARE(alarmLamp->frame(), 5);
+        QVERIFY(rig.view->alarmList()->isVisible());
+        QVERIFY(rig.view->control(5510)->isVisible());
+        QCOMPARE(rig.view->alarmList()->item(0, 0)->text(), QStringLiteral("CO2 Analyzer"));
+        QCOMPARE(rig.view->alarmList()->item(0, 1)->text(), QStringLiteral("Off"));
     }
 
     void statusLineLeavesTheLastRecordAlone() {
