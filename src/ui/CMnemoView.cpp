@@ -330,7 +330,26 @@ void CMnemoView::fillValues() {
         setCell(list, r, 1, row.value, Qt::AlignRight);
         setCell(list, r, 2, row.units, Qt::AlignLeft);
     }
+    fitDescriptions();
     list->setUpdatesEnabled(true);
+}
+
+void CMnemoView::fitDescriptions() {
+    // While the user has not set it, the description column grows to show the project's sensor
+    // titles whole, as far as the value and the units still fit beside it.
+    QTableWidget* list = valuesList();
+    if (list->columnWidth(0) != appliedWidths_[0][0]) return;
+    const QFontMetrics metrics = list->fontMetrics();
+    const int margin = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    int descriptions = 0, units = 0;
+    for (const PanelValueRow& row : model_.values()) {
+        descriptions = std::max(descriptions, metrics.horizontalAdvance(qtText(row.description)));
+        units = std::max(units, metrics.horizontalAdvance(qtText(row.units)));
+    }
+    const int room = list->width() - 2 * list->frameWidth() - list->columnWidth(1) - std::max(40, units + margin);
+    const int width = std::max(model_.columnWidth(0, 0), std::min(descriptions + margin, room));
+    list->setColumnWidth(0, width);
+    appliedWidths_[0][0] = width;
 }
 
 void CMnemoView::showModel() {

@@ -72,6 +72,7 @@ private:
     void placeControls();
     void showModel();
     void fillValues();
+    void fitDescriptions();
     void applyWidths();
     void storeWidths();
 
