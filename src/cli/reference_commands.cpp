@@ -22,6 +22,7 @@
 #include "refdb/net_list.h"
 #include "refdb/sensors_db.h"
 #include "refdb/sensors_text.h"
+#include "records/vocabulary.h"
 
 namespace vrx::cli {
 namespace {
@@ -67,12 +68,8 @@ std::string modeName(std::int32_t mode) {
 }
 
 std::string kindName(std::int32_t kind) {
-    switch (kind) {
-        case ChamberStd: return "Normal";
-        case ChamberAvg: return "Average";
-        case ChamberDrk: return "Dark";
-    }
-    return cformat("%d", kind);
+    if (kind < 0 || kind >= std::int32_t(kChamberKindNames.size())) return cformat("%d", kind);
+    return std::string(kChamberKindNames[std::size_t(kind)]);
 }
 
 void printJsonLine(const Json& entry) {

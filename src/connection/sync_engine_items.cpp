@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "project/value_texts.h"
 #include "records/sensor_ids.h"
+#include "records/vocabulary.h"
 
 namespace vrx {
 namespace {
@@ -22,11 +23,7 @@ constexpr int kSlotSteps = 23;
 template <std::size_t N> std::string text(const char (&field)[N]) { return cp1252ToUtf8(fieldText(field)); }
 template <std::size_t N> bool sameField(const char (&a)[N], const char (&b)[N]) { return std::strncmp(a, b, N) == 0; }
 
-std::string kindText(std::int32_t kind) {
-    if (kind == ChamberAvg) return "Average";
-    if (kind == ChamberDrk) return "Dark";
-    return "Normal";
-}
+std::string kindText(std::int32_t kind) { return std::string(keywordOrFirst(kChamberKindNames, kind)); }
 
 // The first field in which two chamber definitions differ, as the texts of both sides.
 bool ChamberDifference(const ChamberDef& device, const ChamberDef& pc, std::uint32_t version, std::string& deviceText,
@@ -52,7 +49,7 @@ bool ChamberDifference(const ChamberDef& device, const ChamberDef& pc, std::uint
 
 int shownDecimals(std::int32_t decimals) { return decimals < 0 ? 0 : decimals > kMaxDecimals ? kMaxDecimals : decimals; }
 
-std::string measurementText(std::int32_t mode) { return mode == SensorModeComp ? "Zeroing" : "Normal"; }
+std::string measurementText(std::int32_t mode) { return std::string(keywordOrFirst(kSensorModeNames, mode)); }
 
 // The first field in which two sensor definitions differ, as the texts of both sides.
 bool SensorDifference(const SensorDef& device, const SensorDef& pc, std::string& deviceText, std::string& pcText) {
