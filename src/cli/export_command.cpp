@@ -42,7 +42,8 @@ int exportProject(const Options& o) {
         return 1;
     }
     const std::string& path = *named;
-    if (!std::filesystem::exists(path)) return fail("no project " + o.name + " (" + path + ")");
+    std::error_code unknown;
+    if (!std::filesystem::exists(path, unknown)) return fail("no project " + o.name + " (" + path + ")");
     if (const int result = doc.load(path); result != FileOk) {
         CProjectDoc::reportFileError(result, path);
         return 1;

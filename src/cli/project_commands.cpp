@@ -74,7 +74,8 @@ int newProject(const std::string& name) {
     const auto named = projectFilePath(name);
     if (!named) return 1;
     const std::string& path = *named;
-    if (std::filesystem::exists(path)) {
+    std::error_code unknown;  // a path the system cannot look at is left to the save to report
+    if (std::filesystem::exists(path, unknown)) {
         ShowMessage(kProjectExistsText, PromptIcon::Error, PromptButtons::Ok);
         return 1;
     }

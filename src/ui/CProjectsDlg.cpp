@@ -147,7 +147,8 @@ void CProjectsDlg::OnNew() {
         return;
     }
     const std::string& path = *formed;
-    if (std::filesystem::exists(path)) {
+    std::error_code unknown;  // a path the system cannot look at is left to the save to report
+    if (std::filesystem::exists(path, unknown)) {
         ShowMessage(kExistsText, PromptIcon::Error, PromptButtons::Ok);
         return;
     }
