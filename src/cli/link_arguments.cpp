@@ -27,6 +27,11 @@ void addLinkOptions(CLI::App& command, LinkArguments& arguments) {
     command.add_option("--device", arguments.device, "an instrument of net.xcfg: takes its name and radio address")
         ->excludes(name)
         ->excludes(address);
+    command
+        .add_option("--search-ticks", arguments.searchTicks,
+                    "unsuccessful ticks (about a second each) the link search allows before giving up")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
 }
 
 bool parseRadioAddress(std::string text, std::uint16_t& address) {

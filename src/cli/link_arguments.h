@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "connection/link_search.h"
 #include "link/transport.h"
 
 namespace vrx {
@@ -13,9 +14,10 @@ struct LinkArguments {
     std::string name;     // network name for the address prefix; empty = direct (lower-cased as net.xcfg's)
     std::string address;  // radio address in decimal as net.xcfg and "devices list" show it, or "0x1A"
     std::string device;   // an instrument of net.xcfg: its name and address
+    int searchTicks = kConnectTicks;  // unsuccessful link-search ticks before giving up
 };
 
-// Registers --port (required), --name, --address and --device on a link command.
+// Registers --port (required), --name, --address, --device and --search-ticks on a link command.
 void addLinkOptions(CLI::App& command, LinkArguments& arguments);
 
 // Fills the device path and the selection. False, with a message naming the bad option, when the

@@ -13,10 +13,13 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/connect_progress.h"
 #include "cli/link_arguments.h"
 #include "cli/traced_device.h"
 #include "cli/voice.h"
+#include "commands/device_commands.h"
 #include "connection/connect_sequence.h"
+#include "project/document.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
 #include "platform/c_number.h"
@@ -100,15 +103,18 @@ int runTerm(const LinkArguments& options) {
     if (!resolveLinkArguments(options, path, selection, error)) return fail(error, 2);
 
     LinkDevice device(path);
-    CPacketLink link(device.get(), selection);
+    CProjectDoc doc;  // the mode query's home during the link search
+    doc.selection = selection;
+    CPacketLink link(device.get(), doc.selection);
+    CDeviceCommands commands(link, doc);
     const bool viaRadio = selection.deviceAddress != kDirectAddress;
-    const ConnectResult connected = ConnectInstrument(link, viaRadio);
+    const ConnectResult connected = ConnectInstrument(link, commands, connectOptions(options, path));
     if (connected.failed == ConnectStep::Open)
         return fail("cannot open " + path + ": " + openFailureText(connected.openError));
     const bool interactive = ::isatty(STDIN_FILENO);
     if (viaRadio) say(cformat("radio destination %X set", unsigned(selection.deviceAddress)));
-    // The terminal is for finding out what is wrong too: it stays open when the wake goes unanswered.
-    say(connected.connected ? "wake: the instrument answered" : "wake: no answer");
+    // The terminal is for finding out what is wrong too: it stays open when the search goes unanswered.
+    say(connected.connected ? "wake: the instrument answered" : noAnswerText(path, connected));
     if (interactive) say("type a command line; Ctrl-D quits");
 
     InputLines input;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/connect_progress.h"
 #include "cli/json_records.h"
 #include "cli/voice.h"
 #include "connection/connect_sequence.h"
@@ -221,15 +222,14 @@ int runProbe(const ProbeOptions& options) {
 
     LinkDevice device(path);
     CPacketLink link(device.get(), doc.selection);
-    const ConnectResult connected = ConnectInstrument(link, doc.selection.deviceAddress != kDirectAddress);
+    CDeviceCommands commands(link, doc);
+    const ConnectResult connected = ConnectInstrument(link, commands, connectOptions(options.instrument, path));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + path + ": " + openFailureText(connected.openError));
     if (!connected.connected) {
         link.CloseLink();
-        return fail(cformat("no answer from the instrument on %s (waited %.1f s)", path.c_str(),
-                            double(connected.waitedMs) / 1000.0));
+        return fail(noAnswerText(path, connected));
     }
     const std::uint64_t startMs = clock().TickMs() - connected.waitedMs;
-    CDeviceCommands commands(link, doc);
     const ProbeSnapshot snapshot = TakeProbeSnapshot(commands, doc);
     if (snapshot.clockOffsetTooLarge && !LoadText(kClockOffsetText).empty() &&
         ShowMessage(kClockOffsetText, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {

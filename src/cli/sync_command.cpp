@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/connect_progress.h"
 #include "cli/link_arguments.h"
 #include "cli/voice.h"
 #include "commands/command_identification.h"
@@ -302,17 +303,16 @@ int runSync(const SyncOptions& options) {
 
     std::string device;
     if (!resolveLinkArguments(options.instrument, device, doc.selection, error)) return fail(error, 2);
-    const bool addressed = doc.selection.deviceAddress != kDirectAddress;
     CSerialPort port(device);
     CPacketLink link(port, doc.selection);
-    const ConnectResult connected = ConnectInstrument(link, addressed);
+    CDeviceCommands commands(link, doc);
+    const ConnectResult connected = ConnectInstrument(link, commands, connectOptions(options.instrument, device));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + device + ": " + openFailureText(connected.openError));
     struct Close {
         CPacketLink& link;
         ~Close() { link.CloseLink(); }
     } close{link};
-    if (!connected.connected) return fail("no answer from the instrument on " + device);
-    CDeviceCommands commands(link, doc);
+    if (!connected.connected) return fail(noAnswerText(device, connected));
     // Identification as the polling loop does it.
     char info[kReplyBufferSize];
     InstrumentIdentity identity;

@@ -1,32 +1,41 @@
 #include "connection/connect_sequence.h"
 
-#include <cstring>
-
+#include "records/records.h"
 
 namespace vrx {
 
-ConnectResult ConnectInstrument(CPacketLink& link, bool viaRadio) {
+ConnectResult ConnectInstrument(CPacketLink& link, CDeviceCommands& commands, const ConnectOptions& options) {
     ConnectResult result;
     if (!link.port().IsOpen() && !link.OpenLink(1)) {
         result.failed = ConnectStep::Open;
         result.openError = link.openError();
         return result;
     }
-    const std::uint64_t startMs = link.clock().TickMs();
-    if (viaRadio) result.radioConfirmed = link.RadioConnect();
-    const bool woke = link.RadioWake();
-    result.waitedMs = link.clock().TickMs() - startMs;
-    if (!woke) {
-        result.failed = ConnectStep::Wake;
-        return result;
+    Clock& clock = link.clock();
+    const std::uint64_t startMs = clock.TickMs();
+    int failed = 0;  // the loop's pollTicks during a search
+    for (;;) {
+        const std::uint64_t tickStartMs = clock.TickMs();
+        int mode = -1;
+        const LinkSearchTick step = LinkSearchStep(link, commands, failed == 0, mode);
+        ++result.ticks;
+        if (mode >= 0) result.mode = mode;
+        if (mode == ModeInit) result.sawInit = true;
+        failed = step == LinkSearchTick::Failed ? failed + 1 : 0;
+        if (options.progress) options.progress(ConnectProgress{result.ticks, failed, options.failedTicks, mode == ModeInit,
+                                             step == LinkSearchTick::Found});
+        if (step == LinkSearchTick::Found) {
+            result.connected = true;
+            break;
+        }
+        if (failed >= options.failedTicks || result.ticks >= options.maxTicks) {
+            result.failed = ConnectStep::Search;
+            break;
+        }
+        const std::uint64_t spent = clock.TickMs() - tickStartMs;
+        if (spent < options.periodMs) clock.SleepMs(unsigned(options.periodMs - spent));
     }
-    if (viaRadio) {
-        // Each further modem answer is read until a line that is none, or the receive time-out: a
-        // direct line has no modem, and would only wait the time-out here.
-        char reply[kReplyBufferSize];
-        while (link.RecvPacket(reply) && std::strncmp(reply, "OK", 2) == 0) ++result.drainedLines;
-    }
-    result.connected = true;
+    result.waitedMs = clock.TickMs() - startMs;
     return result;
 }
 

@@ -1,27 +1,45 @@
 #pragma once
-// Reaching one instrument over an opened-or-not link, once: open the port, set the radio modem's
-// destination when the instrument is addressed, send the wake line, and read away the modem's further
-// "OK" answers. No message is shown; the result says what failed and how long it took, and each
-// caller words it.
+// Reaching one instrument, as the polling loop does: open the port, then run the loop's link search
+// tick after tick (one per period) until the instrument answers with a mode other than INIT, or the
+// search has had its unsuccessful ticks. No message is shown; the result says what failed and how
+// long it took, and each caller words it. A progress function hears of every tick.
 #include <cstdint>
+#include <functional>
 
+#include "commands/device_commands.h"
+#include "connection/link_search.h"
 #include "link/transport.h"
 
 namespace vrx {
 
-enum class ConnectStep { None, Open, Wake };
+enum class ConnectStep { None, Open, Search };
+
+struct ConnectProgress {
+    int tick = 0;           // ticks run so far, this one included
+    int failedTicks = 0;    // unsuccessful ticks since the search's last success
+    int limit = 0;          // unsuccessful ticks the search allows
+    bool starting = false;  // the instrument answered that it is still starting up (INIT)
+    bool found = false;     // this tick reached the instrument: the search is over
+};
+
+struct ConnectOptions {
+    int failedTicks = kConnectTicks;  // the search ends after this many unsuccessful ticks in a row
+    // An instrument stuck in INIT keeps the loop's search going for ever; an unattended run stops here.
+    int maxTicks = 4 * kConnectTicks;
+    unsigned periodMs = 1000;  // the loop's timer period: a tick starts no sooner than this after the last
+    std::function<void(const ConnectProgress&)> progress;
+};
 
 struct ConnectResult {
     bool connected = false;
     ConnectStep failed = ConnectStep::None;  // the step that failed; None when connected
     int openError = 0;                       // errno of a failed open
-    bool radioConfirmed = false;             // the modem confirmed command mode and destination
-    int drainedLines = 0;                    // "OK" lines read away after the wake
-    std::uint64_t waitedMs = 0;              // from the first line sent until the wake was decided
+    int mode = 0;                            // the mode the instrument reported last
+    int ticks = 0;                           // ticks the search ran
+    bool sawInit = false;                    // the instrument reported INIT on the way
+    std::uint64_t waitedMs = 0;              // from the first line sent until the search was decided
 };
 
-// viaRadio: the instrument sits behind the radio modem (an address was given), so the modem gets its
-// destination first. A modem that ends its answers with CR never confirms, so the wake decides.
-ConnectResult ConnectInstrument(CPacketLink& link, bool viaRadio);
+ConnectResult ConnectInstrument(CPacketLink& link, CDeviceCommands& commands, const ConnectOptions& options = {});
 
 }  // namespace vrx

@@ -8,6 +8,7 @@
 #include "commands/command_identification.h"
 #include "records/vocabulary.h"
 #include "connection/calendar.h"
+#include "connection/link_search.h"
 #include "platform/c_number.h"
 #include "platform/strings.h"
 
@@ -162,16 +163,12 @@ CConnection::StepEnd CConnection::StepLinkSearch() {
     StepConnectProgress(doc_.connectTicks % kConnectTicks);
     doc_.connectTicks += 1;
 
-    if (doc_.pollTicks == 0) return link_->RadioConnect() ? StepEnd::Success : StepEnd::Failure;
-
-    if (!link_->RadioWake()) return StepEnd::Failure;
-    char line[kReplyBufferSize];
-    while (link_->RecvPacket(line) && std::strncmp(line, "OK", 2) == 0) {
-    }
     int mode = 0;
-    if (!commands_->GetMode(mode)) return StepEnd::Failure;
-    // Still starting up: the search goes on, from the radio step again.
-    if (mode == ModeInit) return StepEnd::Success;
+    switch (LinkSearchStep(*link_, *commands_, doc_.pollTicks == 0, mode)) {
+    case LinkSearchTick::Failed: return StepEnd::Failure;
+    case LinkSearchTick::Continue: return StepEnd::Success;
+    case LinkSearchTick::Found: break;
+    }
 
     if (doc_.pollState != PollState::ApplyMode) doc_.status.lastMode = mode;
     doc_.connecting = 0;

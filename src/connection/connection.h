@@ -13,6 +13,7 @@
 #include "commands/device_commands.h"
 #include "connection/device_choice.h"
 #include "connection/frame_services.h"
+#include "connection/link_search.h"
 #include "connection/poll_state.h"
 #include "connection/serial_devices.h"
 #include "link/serial_device.h"
@@ -52,7 +53,6 @@ enum PanelKind : int { PanelNextChamber = 0, PanelOpenClose = 1, PanelPump = 2, 
 
 inline constexpr unsigned kPeriodMs = 1000;
 inline constexpr unsigned kPumpWaitPeriodMs = 5000;
-inline constexpr int kConnectTicks = 30;  // unsuccessful ticks a link search allows, and the bar's range
 
 // What the core is handed by its owner. Dialogs are functions so that a command runs whole from
 // Run(id); an empty function stands for a dialog the user cancelled.

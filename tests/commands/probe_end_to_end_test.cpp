@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -81,8 +82,10 @@ Outcome run(const std::vector<std::string>& args, const std::string& inputFile =
 class Simulator {
 public:
     explicit Simulator(const std::string& linkFile, const std::vector<std::string>& extra = {}) : linkFile_(linkFile) {
-        std::vector<std::string> args = {VRX_SIM_PATH, "--pty", "--records", "200", "--init-seconds", "0", "--link",
-                                         linkFile_};
+        std::vector<std::string> args = {VRX_SIM_PATH, "--pty", "--records", "200", "--link", linkFile_};
+        // Ready at once unless the test asks for a start-up time.
+        if (std::find(extra.begin(), extra.end(), "--init-seconds") == extra.end())
+            args.insert(args.end(), {"--init-seconds", "0"});
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -173,10 +176,12 @@ TEST_F(ProbeEndToEnd, ReachesANamedInstrumentThroughTheRadioModemAndWarnsOfNewer
     EXPECT_NE(listed.err.find(" < :n8;INFO;"), std::string::npos) << listed.err;
     EXPECT_EQ(listed.err.find("\r"), std::string::npos) << "a line a line";
 
+    // Two unsuccessful ticks instead of the program's 30: the radio step and one unanswered wake.
     Outcome absent = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--name", "n9",
-                          "--address", "0x3C"});
+                          "--address", "0x3C", "--search-ticks", "2"});
     EXPECT_NE(absent.exitCode, 0);
     EXPECT_NE(absent.err.find("no answer from the instrument on " + device), std::string::npos) << absent.err;
+    EXPECT_NE(absent.err.find(", 2 ticks)"), std::string::npos) << absent.err;
 }
 
 // Noise in front of every reply: the wake's bare "OK" on a direct line has no address prefix for the
@@ -193,12 +198,29 @@ TEST_F(ProbeEndToEnd, ADirectLineWithNoiseIsReachedAndKeywordsMatchTheListings) 
     EXPECT_EQ(report["chambers"][2]["kind"], "DRK");  // as chambers list --json names it
 }
 
+// The link search of the polling loop: an instrument deaf for a moment after power-up, and one still
+// starting up (INIT), are waited for as the program waits for them.
+TEST_F(ProbeEndToEnd, WaitsForADeafOrStartingInstrumentAsTheProgramDoes) {
+    const std::vector<std::vector<std::string>> cases = {{"--silence-ms", "500"}, {"--init-seconds", "3"}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Simulator sim(data_.file("sim" + std::to_string(i) + ".link"), cases[i]);
+        const std::string device = sim.devicePath();
+        ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+        Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", device, "--json"});
+        ASSERT_EQ(o.exitCode, 0) << cases[i][0] << ": " << o.err;
+        auto report = nlohmann::json::parse(o.out);
+        EXPECT_EQ(report["mode"], "MANUAL") << cases[i][0];
+        EXPECT_EQ(report["records"], 200) << cases[i][0];
+    }
+}
+
 // term prints every line until the line falls quiet, so the records after "record;s;from;" belong to
 // that command and the next command gets its own reply.
 TEST_F(ProbeEndToEnd, TermStaysInStepAndReportsAPulledCable) {
-    // Lines: the wake, the record request, mode, mode, info; the cable goes after the reply to info (which a
-    // closing pseudo-terminal may swallow), so the last info meets a missing device.
-    Simulator sim(data_.file("sim.link"), {"--pull-after", "5"});
+    // Lines: the link search's four (modem escape, destination, wake, mode), the record request, mode, mode,
+    // info; the cable goes after the reply to info (which a closing pseudo-terminal may swallow), so the
+    // last info meets a missing device.
+    Simulator sim(data_.file("sim.link"), {"--pull-after", "8"});
     const std::string device = sim.devicePath();
     ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
     std::ofstream(data_.file("lines")) << "record;s;from;2000-01-01 00:00:00\nmode\nmode\ninfo\ninfo\n";
@@ -248,12 +270,15 @@ TEST_F(ProbeEndToEnd, ASilentLineNamesTheDeviceAndTheWait) {
     int master = -1, slave = -1;
     char name[256];
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", name});
+    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "probe", "--port", name, "--search-ticks", "1"});
     close(slave);
     close(master);
     EXPECT_NE(o.exitCode, 0);
     EXPECT_NE(o.err.find(std::string("no answer from the instrument on ") + name), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("waited 2."), std::string::npos) << o.err;  // one wake line, one receive time-out
+    // The one tick is the radio step: two lines, each with its receive time-out.
+    EXPECT_NE(o.err.find("waited 4."), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(", 1 tick)"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("\033"), std::string::npos) << "no progress line when stderr is no terminal";
     EXPECT_TRUE(o.out.empty());
 }
 

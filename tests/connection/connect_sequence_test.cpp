@@ -1,8 +1,9 @@
 // Connecting to one instrument and probing it, against the simulator wired in-process, on the fake
-// clock: what the result says when it worked, when the wake went unanswered, and what a probe gathers.
+// clock: what the link search says when it worked, when nobody answered, and what a probe gathers.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "commands/device_commands.h"
 #include "connection/connect_sequence.h"
@@ -23,23 +24,27 @@ struct Wiring {
     const char* selectedName;
     std::uint16_t address;       // kDirectAddress: no radio
     unsigned noiseBytes;
+    unsigned silenceMs;          // the instrument is deaf this long after power-up
+    unsigned initSeconds;        // and reports INIT this long
     bool connected;
+    int minTicks, maxTicks;
     std::uint64_t minWaitMs, maxWaitMs;
 };
 
 class ConnectCases : public ::testing::TestWithParam<Wiring> {};
 
-TEST_P(ConnectCases, SaysWhatHappenedAndHowLongItTook) {
+TEST_P(ConnectCases, SearchesAsThePollingLoopAndSaysHowLongItTook) {
     const Wiring& w = GetParam();
     test::ScopedDataDir data;
     test::ScopedFakeClock clock;
     sim::InstrumentOptions options;
-    options.initSeconds = 0;
+    options.initSeconds = w.initSeconds;
     options.name = w.instrumentName;
     options.address = 0x1A;
     sim::RadioModem modem{{options}};
     sim::FaultOptions faults;
     faults.noiseBytes = w.noiseBytes;
+    faults.silenceMs = w.silenceMs;
     sim::Endpoint endpoint{modem, faults};
     sim::SimSerialDevice device{endpoint};
     CProjectDoc doc;
@@ -47,25 +52,74 @@ TEST_P(ConnectCases, SaysWhatHappenedAndHowLongItTook) {
     ASSERT_TRUE(setDeviceName(doc.selection, w.selectedName, why)) << why;
     doc.selection.deviceAddress = w.address;
     CPacketLink link{device, doc.selection, clock.fake};
+    CDeviceCommands commands{link, doc, clock.fake};
 
-    const ConnectResult r = ConnectInstrument(link, w.address != kDirectAddress);
-    EXPECT_TRUE(device.IsOpen()) << "the sequence opens the link";
+    std::vector<ConnectProgress> heard;
+    ConnectOptions search;
+    search.progress = [&heard](const ConnectProgress& p) { heard.push_back(p); };
+    const ConnectResult r = ConnectInstrument(link, commands, search);
+    EXPECT_TRUE(device.IsOpen()) << "the search opens the link";
     EXPECT_EQ(r.connected, w.connected);
-    EXPECT_EQ(r.failed, w.connected ? ConnectStep::None : ConnectStep::Wake);
-    EXPECT_FALSE(r.radioConfirmed) << "the simulated modem ends its answers with CR";
+    EXPECT_EQ(r.failed, w.connected ? ConnectStep::None : ConnectStep::Search);
+    if (w.connected) {
+        EXPECT_EQ(r.mode, ModeManual);
+    }
+    EXPECT_EQ(r.sawInit, w.initSeconds > 0) << r.waitedMs << " ms, " << r.ticks << " ticks";
+    EXPECT_GE(r.ticks, w.minTicks);
+    EXPECT_LE(r.ticks, w.maxTicks);
     EXPECT_GE(r.waitedMs, w.minWaitMs);
     EXPECT_LE(r.waitedMs, w.maxWaitMs);
+    // Every tick is told, and only the last one can be the find.
+    ASSERT_EQ(heard.size(), std::size_t(r.ticks));
+    for (std::size_t i = 0; i + 1 < heard.size(); ++i) EXPECT_FALSE(heard[i].found) << i;
+    EXPECT_EQ(heard.back().found, w.connected);
+    EXPECT_EQ(heard.back().limit, kConnectTicks);
+    if (!w.connected) {
+        EXPECT_EQ(heard.back().failedTicks, kConnectTicks);
+    }
 }
 
+// The simulated modem ends its answers with CR, so the radio step of the first tick always counts as
+// unsuccessful and the second tick wakes the instrument; reading away further "OK" lines costs a
+// receive time-out.
 INSTANTIATE_TEST_SUITE_P(
     Connect, ConnectCases,
-    ::testing::Values(Wiring{"Direct", "", "", kDirectAddress, 0, true, 100, 100},
-                      Wiring{"DirectWithNoise", "", "", kDirectAddress, 8, true, 100, 100},
-                      Wiring{"Radio", "n7", "n7", 0x1A, 0, true, 100, 1000},
-                      Wiring{"RadioWithNoise", "n7", "n7", 0x1A, 4, true, 100, 1000},
-                      // Nobody answers the wake: one receive time-out and the pauses.
-                      Wiring{"RadioNobodyThere", "n7", "n9", 0x1A, 0, false, 2000, 3000}),
+    ::testing::Values(Wiring{"Direct", "", "", kDirectAddress, 0, 0, 0, true, 2, 2, 2000, 4000},
+                      Wiring{"DirectWithNoise", "", "", kDirectAddress, 8, 0, 0, true, 2, 2, 2000, 4000},
+                      Wiring{"Radio", "n7", "n7", 0x1A, 0, 0, 0, true, 2, 2, 2000, 4000},
+                      Wiring{"RadioWithNoise", "n7", "n7", 0x1A, 4, 0, 0, true, 2, 2, 2000, 4000},
+                      // Deaf at first: the radio step's lines are lost, a later tick wakes it.
+                      Wiring{"DeafAfterPowerUp", "", "", kDirectAddress, 0, 500, 0, true, 2, 3, 2000, 8000},
+                      // Still starting up: INIT keeps the search going without using up its ticks.
+                      Wiring{"StartingUp", "", "", kDirectAddress, 0, 0, 5, true, 3, 8, 5000, 12000},
+                      // Nobody answers the wake: the search's 30 unsuccessful ticks, each a receive time-out.
+                      Wiring{"RadioNobodyThere", "n7", "n9", 0x1A, 0, 0, 0, false, kConnectTicks, kConnectTicks,
+                             29 * 2000, 31 * 3000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An instrument that never leaves INIT would hold the loop's search for ever: an unattended search
+// stops after its most ticks.
+TEST(ConnectInstrument, StopsAnInstrumentStuckInInitAfterItsMostTicks) {
+    test::ScopedDataDir data;
+    test::ScopedFakeClock clock;
+    sim::InstrumentOptions options;
+    options.initSeconds = 100000;
+    sim::RadioModem modem{{options}};
+    sim::Endpoint endpoint{modem, sim::FaultOptions{}};
+    sim::SimSerialDevice device{endpoint};
+    CProjectDoc doc;
+    doc.selection.deviceAddress = kDirectAddress;
+    CPacketLink link{device, doc.selection, clock.fake};
+    CDeviceCommands commands{link, doc, clock.fake};
+    ConnectOptions search;
+    search.maxTicks = 12;
+    const ConnectResult r = ConnectInstrument(link, commands, search);
+    EXPECT_FALSE(r.connected);
+    EXPECT_EQ(r.failed, ConnectStep::Search);
+    EXPECT_EQ(r.ticks, 12);
+    EXPECT_TRUE(r.sawInit);
+    EXPECT_EQ(r.mode, ModeInit);
+}
 
 // The snapshot's clock offset as the program measures it, and its warning from 60 s on.
 TEST(ProbeSnapshot, GathersEverythingAndTheClockOffset) {
@@ -83,7 +137,7 @@ TEST(ProbeSnapshot, GathersEverythingAndTheClockOffset) {
         doc.selection.deviceAddress = kDirectAddress;
         CPacketLink link{device, doc.selection, clock.fake};
         CDeviceCommands commands{link, doc, clock.fake};
-        ASSERT_TRUE(ConnectInstrument(link, false).connected);
+        ASSERT_TRUE(ConnectInstrument(link, commands).connected);
 
         const ProbeSnapshot s = TakeProbeSnapshot(commands, doc);
         EXPECT_TRUE(s.unanswered.empty()) << s.unanswered.front();
