@@ -40,7 +40,6 @@ extern "C" void requestStop(int) { stopRequested = 1; }
 
 struct DownloadOptions {
     LinkArguments instrument;
-    std::string deviceName;  // an instrument of net.xcfg
     std::string project;
     std::string prefer = "ask";
     bool watch = false;
@@ -112,9 +111,6 @@ int runDownload(const DownloadOptions& options) {
     const auto preference = ParseSyncPreference(options.prefer);
     if (!preference) return fail("--prefer takes pc, instrument or ask", 2);
 
-    if (!options.deviceName.empty() && (!options.instrument.name.empty() || !options.instrument.address.empty()))
-        return fail("--device names the instrument; leave out --name and --address", 2);
-    const std::vector<NetDevice> network = options.deviceName.empty() ? std::vector<NetDevice>{} : LoadNetDevices();
     CSensorsDb sensors;
     CChambersDb chambers;
     sensors.Load();
@@ -124,14 +120,6 @@ int runDownload(const DownloadOptions& options) {
 
     std::string path, error;
     if (!resolveLinkArguments(options.instrument, path, doc.selection, error)) return fail(error, 2);
-    if (!options.deviceName.empty()) {
-        const NetDevice* found = nullptr;
-        for (const NetDevice& d : network)
-            if (options.deviceName == d.name) found = &d;
-        if (found == nullptr) return fail("no instrument '" + options.deviceName + "' in " + kNetListFileName, 2);
-        std::memcpy(doc.selection.deviceName, found->name, sizeof doc.selection.deviceName);
-        doc.selection.deviceAddress = found->address;
-    }
     if (!openOrCreateProject(doc, options.project)) return 1;
 
     Clock& time = clock();
@@ -190,11 +178,8 @@ int runDownload(const DownloadOptions& options) {
 void addDownloadCommand(CLI::App& app) {
     auto options = std::make_shared<DownloadOptions>();
     CLI::App* cmd = app.add_subcommand("download", "bring an instrument's new records into a project");
-    cmd->add_option("--port", options->instrument.port, "serial device path, or port number n for /dev/ttyS(n-1)")
-        ->required();
-    cmd->add_option("--name", options->instrument.name, "instrument name for the address prefix (radio network)");
-    cmd->add_option("--address", options->instrument.address, "radio address in decimal as devices list shows it (0x for hexadecimal)");
-    cmd->add_option("--device", options->deviceName, "an instrument of the radio network list (net.xcfg)");
+    // The polling loop runs its own link search: no --search-ticks here.
+    addLinkOptions(*cmd, options->instrument, false);
     cmd->add_option("--project", options->project, "the project that receives the records")->required();
     cmd->add_option("--prefer", options->prefer, "the side that wins a difference: pc, instrument or ask (ask)");
     cmd->add_flag("--watch", options->watch, "stay connected and download each record as it falls due");

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "cli/cli_files.h"
 #include "cli/commands.h"
 #include "cli/voice.h"
 #include "export/record_export.h"
@@ -63,8 +64,7 @@ int exportProject(const Options& o) {
         CTextTableFile writer(out, false);
         return WriteTable(table, markInvalid, writer) ? 0 : fail("cannot write to standard output");
     }
-    std::error_code ec;
-    if (!o.force && std::filesystem::exists(o.file, ec)) return fail(o.file + " exists; --force replaces it");
+    if (std::string refusal; !mayWriteOutput(o.file, o.force, refusal)) return refusal.empty() ? 1 : fail(refusal);
     switch (ExportToFile(table, o.file, markInvalid)) {
     case ExportDone: return 0;
     case ExportCannotCreate: return fail("cannot create " + o.file);
@@ -85,7 +85,7 @@ void addExportCommand(CLI::App& app) {
     auto* valid = cmd->add_flag("--valid", options->valid, "mark invalid values with \"*\" (the default)");
     auto* all = cmd->add_flag("--all", options->all, "write every value without marks");
     valid->excludes(all);
-    cmd->add_flag("--force", options->force, "replace FILE when it exists");
+    cmd->add_flag("--force", options->force, "replace FILE when it exists, without asking (never a file of the data folder)");
     setAction(cmd, [options] { return exportProject(*options); });
 }
 

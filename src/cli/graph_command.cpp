@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "cli/cli_files.h"
 #include "cli/commands.h"
 #include "cli/voice.h"
 #include "export/graph_xml.h"
@@ -52,8 +53,9 @@ int graphProject(const Options& o) {
     if (target.empty()) {
         target = graphFilePath(doc.path());
     } else {
-        std::error_code ec;
-        if (!o.force && std::filesystem::exists(target, ec)) return fail(target + " exists; --force replaces it");
+        // A graph file is no stream: "-" would be a file of that name.
+        if (target == "-") return fail("a graph file cannot go to standard output");
+        if (std::string refusal; !mayWriteOutput(target, o.force, refusal)) return refusal.empty() ? 1 : fail(refusal);
     }
     const GraphFileOutcome outcome = WriteGraphFile(doc, type, nullptr, target);
     switch (outcome.result) {
@@ -74,7 +76,7 @@ void addGraphCommand(CLI::App& app) {
     cmd->add_option("FILE", options->file, "file to write instead of the project's -ag.xml");
     cmd->add_option("--type", options->type, "original or ema (default: the desktop program's choice)")
         ->check(CLI::IsMember({"original", "ema"}));
-    cmd->add_flag("--force", options->force, "replace FILE when it exists");
+    cmd->add_flag("--force", options->force, "replace FILE when it exists, without asking (never a file of the data folder)");
     setAction(cmd, [options] { return graphProject(*options); });
 }
 

@@ -19,7 +19,7 @@ std::string asciiLower(std::string text) {
 
 }  // namespace
 
-void addLinkOptions(CLI::App& command, LinkArguments& arguments) {
+void addLinkOptions(CLI::App& command, LinkArguments& arguments, bool searchTicks) {
     command.add_option("--port", arguments.port, "serial device path, or port number n for /dev/ttyS(n-1)")->required();
     CLI::Option* name = command.add_option("--name", arguments.name, "instrument name for the address prefix (radio network)");
     CLI::Option* address = command.add_option(
@@ -27,6 +27,7 @@ void addLinkOptions(CLI::App& command, LinkArguments& arguments) {
     command.add_option("--device", arguments.device, "an instrument of net.xcfg: takes its name and radio address")
         ->excludes(name)
         ->excludes(address);
+    if (!searchTicks) return;
     command
         .add_option("--search-ticks", arguments.searchTicks,
                     "unsuccessful ticks (about a second each) the link search allows before giving up")

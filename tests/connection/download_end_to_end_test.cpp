@@ -83,7 +83,8 @@ TEST(DownloadEndToEnd, ThroughTheRadioModemByListName) {
     Outcome unknown = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "download", "--port", device, "--device",
                                   "n9", "--project", "Field 1"});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.err.find("no instrument 'n9'"), std::string::npos) << unknown.err;
+    // The shared link options' words, as probe, term and sync give them.
+    EXPECT_NE(unknown.err.find("--device n9: no such instrument in net.xcfg"), std::string::npos) << unknown.err;
 }
 
 // Watching: the records come, and SIGTERM ends it with exit 0 and a whole project file.

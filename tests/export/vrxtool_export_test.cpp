@@ -85,11 +85,23 @@ TEST_F(VrxtoolExport, FollowsTheTablesSavedModeAndWritesStandardOutput) {
 TEST_F(VrxtoolExport, KeepsAnExistingFileUnlessForced) {
     const std::string path = data.file("old.csv");
     ASSERT_TRUE(replaceFile(path, "keep me"));
-    expectOneErrorLine(run({"Beans", QString::fromStdString(path)}), "--force");
+    expectOneErrorLine(run({"Beans", QString::fromStdString(path)}), "replace it? - No");
     EXPECT_EQ(read(path), "keep me");
     ToolRun forced = run({"Beans", QString::fromStdString(path), "--force", "--mode", "full"});
     ASSERT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(read(path), coreExport(ModeFull, true, "again.csv"));
+}
+
+// The data folder's own files are never an export's target, not even with --force.
+TEST_F(VrxtoolExport, NeverReplacesAFileOfTheDataFolder) {
+    ASSERT_TRUE(replaceFile(data.file("net.xcfg"), "keep me"));
+    for (const char* own : {"Beans.phj", "net.xcfg"}) {
+        const std::string path = data.file(own);
+        const std::string before = read(path);
+        ASSERT_FALSE(before.empty()) << own;
+        expectOneErrorLine(run({"Beans", QString::fromStdString(path), "--force"}), "data folder's own files");
+        EXPECT_EQ(read(path), before) << own;
+    }
 }
 
 TEST_F(VrxtoolExport, ErrorsAreOneLine) {

@@ -63,7 +63,7 @@ TEST_F(VrxtoolGraph, WritesTheProjectsFileWithTheStoredOrTheAskedType) {
     // An existing FILE stays unless --force.
     r = run({"Beans", QString::fromStdString(file), "--type", "ema"});
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("replace it? - No"), std::string::npos) << r.err;
     EXPECT_EQ(read(file), core(GraphOriginal));
     ASSERT_EQ(run({"Beans", QString::fromStdString(file), "--type", "ema", "--force"}).exitCode, 0);
     EXPECT_EQ(read(file), core(GraphEma));
@@ -78,12 +78,18 @@ TEST_F(VrxtoolGraph, FailuresAreNamed) {
         {{"Nothing"}, "no project Nothing"},
         {{"Beans", QString::fromStdString(data.file("missing/out.xml"))}, "cannot create"},
         {{"Beans", "--type", "smooth"}, "smooth"},
+        // The data folder's own files stay, even with --force.
+        {{"Beans", QString::fromStdString(data.file("Beans.phj")), "--force"}, "data folder's own files"},
+        {{"Beans", QString::fromStdString(data.file("sensors.dat")), "--force"}, "data folder's own files"},
+        {{"Beans", "-"}, "cannot go to standard output"},
     };
+    const std::string projectBefore = read(data.file("Beans.phj"));
     for (const Case& c : cases) {
         const ToolRun r = run(c.args);
         EXPECT_NE(r.exitCode, 0) << c.mentions;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
     }
+    EXPECT_EQ(read(data.file("Beans.phj")), projectBefore);
     // A project without records.
     CProjectDoc empty(&lookup);
     empty.setPath(*CProjectDoc::projectPath("Empty"));
