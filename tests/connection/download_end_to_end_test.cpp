@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -61,6 +62,28 @@ TEST(DownloadEndToEnd, DirectLine) {
     EXPECT_NE(first.out.find("\nlast: "), std::string::npos) << first.out;
     EXPECT_EQ(first.out.find("gap: "), std::string::npos) << first.out;
     EXPECT_EQ(recordsIn(data.file("Field 1.phj")), 3u);
+}
+
+// The instrument's clock two minutes off: download puts the program's question, --yes answers it and
+// sets the instrument's clock, as a later probe shows.
+TEST(DownloadEndToEnd, YesSetsAClockFarOff) {
+    ScopedDataDir data;
+    SimulatorProcess sim(VRX_SIM_PATH, data.file("sim.link"),
+                         {"--records", "2", "--interval", "600", "--init-seconds", "0", "--clock-offset", "120"});
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+    agreeingProject(data.path(), {"--port", device});
+
+    const Outcome o = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "download", "--port", device, "--project",
+                                  "Field 1", "--prefer", "instrument", "--yes"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.err.find("Time difference between VRX-30C and PC is too much! Do you want to synchronize time? - "
+                         "Yes (--yes)"),
+              std::string::npos)
+        << o.err;
+    const Outcome after = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "probe", "--port", device, "--json"});
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_LE(std::abs(nlohmann::json::parse(after.out)["clock"]["offsetSeconds"].get<long>()), 2) << after.out;
 }
 
 TEST(DownloadEndToEnd, ThroughTheRadioModemByListName) {
