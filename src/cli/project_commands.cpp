@@ -51,10 +51,10 @@ struct References {
 };
 
 // Opens the named project into doc; false (the message shown) when it cannot.
-bool openProject(CProjectDoc& doc, const std::string& name) {
+bool openProject(CProjectDoc& doc, const std::string& name, ProjectAccess access) {
     const auto path = projectFilePath(name);
     if (!path) return false;
-    const int result = doc.load(*path);
+    const int result = doc.load(*path, access);
     if (result != FileOk) {
         CProjectDoc::reportFileError(result, *path);
         return false;
@@ -184,7 +184,7 @@ std::string rejectionReason(std::string_view line, std::string_view rest) {
 int addRecords(const std::string& name) {
     References refs;
     CProjectDoc doc(&refs.lookup);
-    if (!openProject(doc, name)) return 1;
+    if (!openProject(doc, name, ProjectAccess::Write)) return 1;
     StoredRecords stored(doc);
     int added = 0, skipped = 0;
     std::vector<int> rejected;
@@ -277,7 +277,7 @@ void printRecord(const DataRecord& r) {
 
 int showProject(const std::string& name, bool json) {
     CProjectDoc doc;
-    if (!openProject(doc, name)) return 1;
+    if (!openProject(doc, name, ProjectAccess::Read)) return 1;
     if (json) {
         // The parameters first, then one line per record, written as they go.
         Json head{{"project", doc.projectName()}, {"parameters", paramsJson(doc.params)},

@@ -138,7 +138,9 @@ int importSensors(const std::string& file) {
     for (const SensorsTextError& d : duplicates) say(cformat("warning: %s:%d: %s", file.c_str(), d.line, d.message.c_str()));
     CSensorsDb db;
     db.SetSensors(std::move(sensors));
-    if (!db.Save()) return fail(dataPath(kSensorsFileName) + ": cannot write the sensors database");
+    std::string refusal;
+    if (!db.Save(&refusal))
+        return fail(refusal.empty() ? dataPath(kSensorsFileName) + ": cannot write the sensors database" : refusal);
     std::printf("imported %s into %s\n", counted(long(db.Count()), "sensor", "sensors").c_str(),
                 shownText(dataPath(kSensorsFileName)).c_str());
     return 0;

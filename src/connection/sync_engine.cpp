@@ -25,7 +25,6 @@ constexpr int kSlotSteps = 23;
 constexpr int kSecondsPerStep = 4;
 constexpr int kRecordLineTries = 3;
 constexpr int kUnsafeNameMessage = 10400;
-constexpr int kFileErrorTextBase = 10006;  // + the file result: 10007 cannot open, 10008 bad format
 
 bool equalNoCase(const char* a, const std::string& b) {
     std::size_t n = std::strlen(a);
@@ -338,7 +337,7 @@ void CSyncEngine::OpenInstrumentProject() {
         CheckProjectSensors(doc.params, ctx_.sensors, ctx_.prompts);
     } else if (onFile) {
         // A project file that is there but cannot be read is never replaced by a new project.
-        refusalMessage = kFileErrorTextBase + loaded;
+        refusalMessage = CProjectDoc::fileErrorTextId(loaded);
         CProjectDoc::reportFileError(loaded, path, ctx_.prompts);
         return End(OutcomeFailed);
     } else {
@@ -423,7 +422,7 @@ void CSyncEngine::RecordStep() {
         }
         if (added.decoded) {
             // Not on disk: the download stops, so that the record is not taken for stored.
-            refusalMessage = kFileErrorTextBase + added.file;
+            refusalMessage = CProjectDoc::fileErrorTextId(added.file);
             CProjectDoc::reportFileError(added.file, doc.path(), ctx_.prompts);
             return End(OutcomeFailed);
         }

@@ -21,6 +21,8 @@ constexpr TextEntry kTexts[] = {
     {62002, "it is longer than 31 characters"},
     {62003, "it holds a control character"},
     {62004, "it holds \"%1\""},
+    {62010, "%1 is being written by %2 (process %3)."},
+    {62011, "%1 is being written by another program."},
 
     // ---- Loading the data folder's files: the check that failed ---------------------------
     {63101, "the file is missing"},

@@ -21,6 +21,7 @@ constexpr std::string_view kTemplateSection = "Project";
 constexpr std::string_view kTemplateKey = "Default";
 constexpr std::uint32_t kDefaultInterval = 1800;
 constexpr int kFileErrorTextBase = 10006;
+constexpr int kLockedTextId = 62010;  // the refusal of a project another program writes
 constexpr int kFirstDefaultSlot = 8;  // slots from here on always start at their default IDs
 
 // Records are ordered by their whole byte images: time first (year low byte first), then the rest.
@@ -53,10 +54,15 @@ void CProjectDoc::reset() {
     lastTime.year = 0;
     path_.clear();
     nameCache.clear();
+    lock_.Release();
 }
 
-int CProjectDoc::load(const std::string& path, LoadReport* report) {
+int CProjectDoc::load(const std::string& path, LoadReport* report, ProjectAccess access) {
     reset();
+    if (access == ProjectAccess::Write) {
+        lock_ = FileLock::Take(path);
+        if (!lock_) return FileLocked;
+    }
     const int result = readProjectFile(path, params, records, report);
     if (result != FileOk) {
         // Nothing of a file that is not a project may stay open: appends and saves would go into it.
@@ -71,6 +77,7 @@ int CProjectDoc::load(const std::string& path, LoadReport* report) {
 
 int CProjectDoc::save() {
     if (path_.empty()) return FileCannotOpen;
+    if (const int locked = takeLock(); locked != FileOk) return locked;
     params.magic = kProjectMagic;
     params.version = kProjectVersion;
     const int result = writeProjectFile(path_, params, records);
@@ -82,6 +89,7 @@ int CProjectDoc::save() {
 int CProjectDoc::appendLast() {
     if (path_.empty()) return FileCannotOpen;
     if (records.empty()) return FileOk;
+    if (const int locked = takeLock(); locked != FileOk) return locked;
     const int result = appendProjectRecord(path_, records.back());
     // A file without its head (removed or damaged meanwhile) gets the whole project again.
     return result == FileBadFormat ? save() : result;
@@ -130,11 +138,24 @@ std::optional<std::string> CProjectDoc::projectPath(std::string_view name) {
     return dataPath(fileName);
 }
 
+int CProjectDoc::fileErrorTextId(int code) { return code == FileLocked ? kLockedTextId : kFileErrorTextBase + code; }
+
 void CProjectDoc::reportFileError(int code, const std::string& path, Prompts& to) {
+    if (code == FileLocked) {
+        to.Show(kLockedTextId, PromptIcon::Error, PromptButtons::Ok, lockRefusal(path));
+        return;
+    }
     ShowMessage(to, kFileErrorTextBase + code, PromptIcon::Error, PromptButtons::Ok, {path});
 }
 
+int CProjectDoc::takeLock() {
+    if (holdsLock()) return FileOk;
+    lock_ = FileLock::Take(path_);
+    return lock_ ? FileOk : FileLocked;
+}
+
 void CProjectDoc::setPath(const std::string& path) {
+    if (lock_.path() != path) lock_.Release();
     path_ = path;
     nameCache = baseNameWithoutExtension(path);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_lock.h"
 #include "platform/prompts.h"
 #include "records/load_report.h"
 #include "records/records.h"
@@ -20,8 +21,13 @@
 namespace vrx {
 
 
-// File results: 0 done, 1 cannot open or create, 2 bad format or short read, 3 write failed.
-enum ProjectFileResult : int { FileOk = 0, FileCannotOpen = 1, FileBadFormat = 2, FileWriteFailed = 3 };
+// File results: 0 done, 1 cannot open or create, 2 bad format or short read, 3 write failed,
+// 4 another program writes the file (its lock is held elsewhere).
+enum ProjectFileResult : int { FileOk = 0, FileCannotOpen = 1, FileBadFormat = 2, FileWriteFailed = 3, FileLocked = 4 };
+
+// How a project is opened: for writing (the program holds the project's lock until it closes it)
+// or only to be read (no lock; a later save or append takes it then).
+enum class ProjectAccess { Write, Read };
 
 // View hints of UpdateAllViews.
 enum ViewHint : int { HintRecords = 1, HintStatus = 2 };
@@ -77,14 +83,19 @@ public:
     std::int32_t pollLimit = 5;
 
     // ---- operations ----
-    // Closes the project: no records, parameters from the template of the project saved last.
+    // Closes the project: no records, parameters from the template of the project saved last; the
+    // project's lock is given back.
     void reset();
-    // ProjectFileResult. The document takes the path (and the name) even when the file is bad.
+    // ProjectFileResult; FileLocked when opened for writing while another program writes it.
     // report (when given) says which check failed, or how many bytes of a partial record were cut.
-    int load(const std::string& path, LoadReport* report = nullptr);
-    // Writes params and all records over the project file (through a temporary file).
+    int load(const std::string& path, LoadReport* report = nullptr, ProjectAccess access = ProjectAccess::Write);
+    int load(const std::string& path, ProjectAccess access, LoadReport* report = nullptr) {
+        return load(path, report, access);
+    }
+    // Writes params and all records over the project file (through a temporary file). Takes the
+    // project's lock first when the document does not hold it yet.
     int save();
-    // Appends the last element of records to the project file.
+    // Appends the last element of records to the project file; the lock as for save.
     int appendLast();
 
     // One downloaded record line (the text after "RECORD;", CR included): decoded, evaluated,
@@ -100,13 +111,19 @@ public:
     // Data folder + name + ".phj"; nothing when the name could place the file outside the data
     // folder (the caller words the refusal, e.g. with reportFileError(FileCannotOpen, name)).
     static std::optional<std::string> projectPath(std::string_view name);
-    // Shows message 10006 + code with the path, stop icon.
+    // Shows the message of a file result with the path, stop icon: 10006 + code, and for
+    // FileLocked the refusal that names the program holding the project.
     static void reportFileError(int code, const std::string& path, Prompts& to = prompts());
+    // The string-table id reportFileError shows for a file result.
+    static int fileErrorTextId(int code);
 
     // The document's file; empty when no project is open.
     const std::string& path() const { return path_; }
     // Gives the document its file and title (a new project gets its path first, then is saved).
+    // A lock held for another file is given back.
     void setPath(const std::string& path);
+    // True while this document holds its project's lock.
+    bool holdsLock() const { return lock_.held() && lock_.path() == path_; }
 
     // Tell the document that records were changed in place or rearranged (their order is checked
     // again at the next AddData).
@@ -120,9 +137,11 @@ public:
 private:
     int appendRecord(const DataRecord& record);
     std::size_t placeNewestRecord(bool& resorted);
+    int takeLock();
     void updateTimeRange();
 
     std::string path_;
+    FileLock lock_;
     bool recordsInOrder_ = true;
     const ReferenceLookup* refs_;
 };

@@ -8,6 +8,7 @@
 #include "platform/c_number.h"
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
+#include "platform/file_lock.h"
 #include "platform/safe_file.h"
 #include "records/vocabulary.h"
 #include "refdb/xml_text.h"
@@ -207,9 +208,12 @@ bool CChambersDb::LoadFile(const std::string& path) {
     return true;
 }
 
-bool CChambersDb::Save() const { return SaveFile(dataPath(kChambersFileName)); }
+bool CChambersDb::Save(std::string* refusal) const { return SaveFile(dataPath(kChambersFileName), refusal); }
 
-bool CChambersDb::SaveFile(const std::string& path) const {
+bool CChambersDb::SaveFile(const std::string& path, std::string* refusal) const {
+    // One writer at a time, from reading what the file holds besides the chambers to the rename.
+    const FileLock lock = FileLock::Take(path, refusal);
+    if (!lock) return false;
     TiXmlDocument doc;
     if (!loadXmlFile(path, doc, TIXML_ENCODING_UTF8)) {
         doc.Clear();

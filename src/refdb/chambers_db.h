@@ -36,9 +36,10 @@ public:
     bool LoadFile(const std::string& path);
     // Why the last Load or LoadFile gave false: missing, empty, not XML, no chambers or chamber element.
     const LoadReport& LastLoad() const { return lastLoad_; }
-    // Updates the existing file (or writes a new one); true when the file was replaced.
-    bool Save() const;
-    bool SaveFile(const std::string& path) const;
+    // Updates the existing file (or writes a new one); true when the file was replaced. While another
+    // program rewrites the file nothing is written, and `refusal` (when given) names that program.
+    bool Save(std::string* refusal = nullptr) const;
+    bool SaveFile(const std::string& path, std::string* refusal = nullptr) const;
 
     // The first definition whose name equals `name` exactly; nullptr when there is none.
     const ChamberDef* Find(std::string_view name) const;

@@ -5,6 +5,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/c_number.h"
+#include "platform/file_lock.h"
 #include "platform/safe_file.h"
 
 namespace vrx {
@@ -87,9 +88,12 @@ bool CSensorsDb::LoadFile(const std::string& path) {
     return true;
 }
 
-bool CSensorsDb::Save() const { return SaveFile(dataPath(kSensorsFileName)); }
+bool CSensorsDb::Save(std::string* refusal) const { return SaveFile(dataPath(kSensorsFileName), refusal); }
 
-bool CSensorsDb::SaveFile(const std::string& path) const { return replaceFile(path, sensorsImage(sensors_)); }
+bool CSensorsDb::SaveFile(const std::string& path, std::string* refusal) const {
+    const FileLock lock = FileLock::Take(path, refusal);  // one writer at a time
+    return lock && replaceFile(path, sensorsImage(sensors_));
+}
 
 const SensorDef* CSensorsDb::Find(std::string_view fullId) const {
     for (const SensorDef& s : sensors_) {

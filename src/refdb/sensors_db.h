@@ -31,9 +31,10 @@ public:
     // Why the last Load or LoadFile gave false: missing, empty, wrong magic or version, a count beyond
     // the file or no sensors.
     const LoadReport& LastLoad() const { return lastLoad_; }
-    // True when the whole file was written; the old file stays as it was otherwise.
-    bool Save() const;
-    bool SaveFile(const std::string& path) const;
+    // True when the whole file was written; the old file stays as it was otherwise. While another
+    // program rewrites the file nothing is written, and `refusal` (when given) names that program.
+    bool Save(std::string* refusal = nullptr) const;
+    bool SaveFile(const std::string& path, std::string* refusal = nullptr) const;
 
     // The first definition whose id equals `fullId` exactly; nullptr when there is none.
     const SensorDef* Find(std::string_view fullId) const;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/safe_file.h"
+#include "project/document.h"
 #include "test_support.h"
 
 namespace vrx {
@@ -100,6 +101,29 @@ TEST(ProjectAdd, AFailedWriteIsReportedAndNothingAfterItCountsAsAdded) {
         EXPECT_NE(lastLine(r.err).find("field.phj"), std::string::npos) << r.err;
         EXPECT_EQ(fileSize(path), kBlock * 4);
     }
+}
+
+// One writer per project: while this test (another program to vrxtool) has the project open for
+// writing, vrxtool adds nothing and says who holds it; showing the project still works.
+TEST(ProjectAdd, AProjectOpenInAnotherProgramIsRefusedNamingIt) {
+    test::ScopedDataDir data;
+    const std::string path = data.file("field.phj");
+    ASSERT_EQ(runTool(data.path(), {"project", "new", "field"}).exitCode, 0);
+    {
+        CProjectDoc window;
+        ASSERT_EQ(window.load(path), FileOk);
+        ToolRun r = runTool(data.path(), {"project", "add", "field"}, recordLines(3));
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find(path + " is being written by " + program_invocation_short_name + " (process " +
+                             std::to_string(::getpid()) + ")"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(fileSize(path), kBlock);
+        EXPECT_EQ(runTool(data.path(), {"project", "show", "field"}).exitCode, 0) << "reading needs no lock";
+    }
+    ToolRun r = runTool(data.path(), {"project", "add", "field"}, recordLines(3));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(fileSize(path), kBlock * 4);
 }
 
 }  // namespace

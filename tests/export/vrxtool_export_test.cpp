@@ -112,7 +112,7 @@ TEST_F(VrxtoolExport, ErrorsAreOneLine) {
     expectOneErrorLine(run({"Bad", data.file("x.csv").c_str()}), "Bad.phj");
     for (const std::string& entry : test::folderEntries(data.path()))
         EXPECT_TRUE(entry.ends_with(".phj") || entry.ends_with(".xcfg") || entry.ends_with(".dat") ||
-                    entry == "viridex.ini")
+                    entry == "viridex.ini" || entry == "Beans.phj.lock" /* this test holds Beans open */)
             << entry << " left behind";
     EXPECT_NE(run({"Beans", "x.csv", "--mode", "wide"}).exitCode, 0);
 }

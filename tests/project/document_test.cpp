@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "full_record_line.h"
+#include "other_process.h"
 #include "platform/logs.h"
 #include "platform/data_dir.h"
 #include "platform/safe_file.h"
@@ -314,6 +315,37 @@ TEST_F(DocumentTest, AppendToAReadOnlyOrVanishedProjectIsReported) {
     EXPECT_TRUE(none.decoded);
     EXPECT_EQ(none.file, FileCannotOpen) << "no project open: nowhere to store it";
     EXPECT_TRUE(closed.records.empty());
+}
+
+// Another program (a child process here) has the project open for writing.
+TEST_F(DocumentTest, AProjectAnotherProgramWritesIsRefusedForWritingButCanBeRead) {
+    const std::string path = data.file("field.phj");
+    writeRaw(path, projectHead() + recordImage(1));
+    CProjectDoc theirs{&refs};
+    test::OtherProcess other([&] { return theirs.load(path) == FileOk && theirs.holdsLock(); });
+    ASSERT_TRUE(other.held());
+
+    EXPECT_EQ(doc.load(path), FileLocked);
+    EXPECT_FALSE(doc.hasProject()) << "nothing half-open";
+    CProjectDoc::reportFileError(FileLocked, path);
+    ASSERT_EQ(answers.ids(), std::vector<int>{62010});
+    EXPECT_EQ(answers.shown()[0].text, path + " is being written by " + program_invocation_short_name +
+                                           " (process " + std::to_string(other.pid()) + ").");
+
+    ASSERT_EQ(doc.load(path, ProjectAccess::Read), FileOk);
+    EXPECT_FALSE(doc.holdsLock());
+    const AddDataResult refused = doc.AddData(recordLine(";S1;2", 2));
+    EXPECT_EQ(refused.file, FileLocked);
+    EXPECT_EQ(doc.records.size(), 1u);
+    EXPECT_EQ(doc.save(), FileLocked);
+    EXPECT_EQ(fileContent(path).size(), 2048u * 2) << "their file is untouched";
+
+    other.end();
+    EXPECT_TRUE(doc.AddData(recordLine(";S1;2", 2)).stored()) << "the first write takes the lock";
+    EXPECT_TRUE(doc.holdsLock());
+    doc.reset();
+    EXPECT_FALSE(doc.holdsLock());
+    EXPECT_FALSE(fs::exists(path + ".lock")) << "closing the project gives the lock back";
 }
 
 TEST_F(DocumentTest, AddDataTellsTheRowTheRecordLandedIn) {

@@ -6,6 +6,9 @@
 
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
+#include "other_process.h"
+#include "platform/file_lock.h"
+#include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
 #include "test_support.h"
 
@@ -188,6 +191,47 @@ TEST(SensorsDbSave, FailsWhenTheFolderIsMissing) {
     CSensorsDb db;
     db.Append(plainSensor("A", 0));
     EXPECT_FALSE(db.SaveFile("/nonexistent-folder/sensors.dat"));
+}
+
+// While another program rewrites a database, a save writes nothing and names that program.
+TEST_F(SensorsDb, ASaveWhileAnotherProgramRewritesTheDatabasesWritesNothing) {
+    CSensorsDb sensors;
+    sensors.Append(plainSensor("A", 1));
+    ASSERT_TRUE(sensors.Save());
+    CChambersDb chambers;
+    ChamberDef standard{};
+    setField(standard.name, "Std");
+    chambers.Append(standard);
+    ASSERT_TRUE(chambers.Save());
+    const std::string sensorsPath = data.file("sensors.dat"), chambersPath = data.file("chambers.xcfg");
+    std::string sensorsBefore, chambersBefore;
+    ASSERT_TRUE(readFile(sensorsPath, sensorsBefore));
+    ASSERT_TRUE(readFile(chambersPath, chambersBefore));
+
+    FileLock a, b;
+    test::OtherProcess other([&] {
+        a = FileLock::Take(sensorsPath);
+        b = FileLock::Take(chambersPath);
+        return a.held() && b.held();
+    });
+    ASSERT_TRUE(other.held());
+    sensors.Append(plainSensor("B", 2));
+    std::string refusal;
+    EXPECT_FALSE(sensors.Save(&refusal));
+    EXPECT_NE(refusal.find(sensorsPath + " is being written by"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(std::to_string(other.pid())), std::string::npos) << refusal;
+    refusal.clear();
+    EXPECT_FALSE(chambers.Save(&refusal));
+    EXPECT_NE(refusal.find(chambersPath), std::string::npos) << refusal;
+    std::string after;
+    ASSERT_TRUE(readFile(sensorsPath, after));
+    EXPECT_EQ(after, sensorsBefore);
+    ASSERT_TRUE(readFile(chambersPath, after));
+    EXPECT_EQ(after, chambersBefore);
+
+    other.end();
+    EXPECT_TRUE(sensors.Save());
+    EXPECT_TRUE(chambers.Save());
 }
 
 }  // namespace
