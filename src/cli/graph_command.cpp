@@ -40,7 +40,7 @@ int graphProject(const Options& o) {
     const std::string& path = *named;
     std::error_code unknown;
     if (!std::filesystem::exists(path, unknown)) return fail("no project " + o.name + " (" + path + ")");
-    if (const int result = doc.load(path); result != FileOk) {
+    if (const int result = doc.load(path, ProjectAccess::Read); result != FileOk) {
         CProjectDoc::reportFileError(result, path);
         return 1;
     }
