@@ -118,6 +118,7 @@ AddDataResult CProjectDoc::AddData(std::string_view line) {
     }
     outcome.row = placeNewestRecord(outcome.resorted);
     updateTimeRange();
+    if (onRecordAdded) onRecordAdded(outcome);
     return outcome;
 }
 

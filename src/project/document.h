@@ -51,6 +51,8 @@ public:
 
     // Called by UpdateAllViews with its hint when set (the window's views, a test's recorder).
     std::function<void(int hint)> onUpdateAllViews;
+    // Told of every record AddData stored, with its row, so a table can insert just that row.
+    std::function<void(const AddDataResult&)> onRecordAdded;
 
     // ---- the project ----
     std::string nameCache;  // scratch for the project name

@@ -111,6 +111,10 @@ CMainFrame::CMainFrame(CViridexApp& app) : app_(app), document_(app.document()) 
     buildToolBar();
     buildStatusBar();
     document_.onUpdateAllViews = [this](int hint) { UpdateAllViews(hint); };
+    // Each downloaded record becomes one inserted row, so a selection or scroll position stays put.
+    document_.onRecordAdded = [this](const AddDataResult& result) {
+        if (CTableView* view = tableView()) view->OnRecordAdded(result);
+    };
 }
 
 CMainFrame::~CMainFrame() {
@@ -119,6 +123,7 @@ CMainFrame::~CMainFrame() {
     disconnect(mdi_, nullptr, this, nullptr);
     destroying_ = true;
     document_.onUpdateAllViews = nullptr;
+    document_.onRecordAdded = nullptr;
     connection_.reset();
 }
 

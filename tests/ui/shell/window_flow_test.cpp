@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QElapsedTimer>
 #include <filesystem>
@@ -166,6 +167,25 @@ private slots:
         }
         ::close(master);
         QVERIFY(answers.shown().empty());
+    }
+
+    void aStoredRecordBecomesOneInsertedRowAtItsPlace() {
+        SimulatedRun run;
+        ScopedPrompts answers;
+        QVERIFY(run.start());
+        QVERIFY(waitFor([&] { return run.synchronizedAndDownloaded(); }, 15000));
+        run.frame()->RunCommand(32783);
+        QAbstractItemModel* model = run.frame()->tableView()->model();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        // A record older than every other one lands first: the table inserts that row itself, at
+        // once, before any view update, and is not rebuilt.
+        QVERIFY(run.doc().AddData("2020-01-01 00:00:00;S1;1.0\r").stored());
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(inserted.first().at(2).toInt(), 0);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(model->rowCount(), int(kHistory + 1));
     }
 
     void projectFileThatVanishesIsWrittenAgainWhole() {
