@@ -93,15 +93,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, SyncFaultCase, ::testing::ValuesIn(kFaults),
 // folder: otherwise nothing is opened or created, and the user is told the name.
 TEST_F(SyncFaults, AnInstrumentProjectNameThatIsNoSafeFileName) {
     noProjectOpen();
-    // Other programs use the parent folder (the system's temporary folder) meanwhile: only project
-    // files there would be this test's.
-    const auto projectsBeside = [this] {
-        std::vector<std::string> names;
-        for (const std::string& name : folderEntries(std::filesystem::path(data_.path()).parent_path().string()))
-            if (name.ends_with(".phj")) names.push_back(name);
-        return names;
+    // Where these names would put a project outside the data folder. Only these paths are looked
+    // at: other tests create and remove their own folders beside this one meanwhile.
+    const std::filesystem::path parent = std::filesystem::path(data_.path()).parent_path();
+    const std::vector<std::filesystem::path> outside = {parent / "x.phj", parent / "..phj", "/.phj"};
+    const auto existing = [&] {
+        std::vector<bool> present;
+        std::error_code error;
+        for (const auto& path : outside) present.push_back(std::filesystem::exists(path, error));
+        return present;
     };
-    const auto parentBefore = projectsBeside();
+    const auto parentBefore = existing();
     for (const char* name : {"../x", "/", "a/b", "..", ".hidden", "back\\slash"}) {
         SCOPED_TRACE(name);
         ScopedPrompts prompts;
@@ -117,7 +119,7 @@ TEST_F(SyncFaults, AnInstrumentProjectNameThatIsNoSafeFileName) {
         EXPECT_EQ(dataFiles(), before);
         EXPECT_EQ(instrument().mode(), sim::ModeStart);
     }
-    EXPECT_EQ(projectsBeside(), parentBefore);
+    EXPECT_EQ(existing(), parentBefore);
 }
 
 // The user takes the instrument's name for the open project, and that name is no safe file name.
