@@ -29,6 +29,7 @@
 #include "project/project_file.h"
 #include "project/validity.h"
 #include "project/value_texts.h"
+#include "records/load_report.h"
 #include "link/transport.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
@@ -54,19 +55,17 @@ struct References {
 bool openProject(CProjectDoc& doc, const std::string& name, ProjectAccess access) {
     const auto path = projectFilePath(name);
     if (!path) return false;
-    const int result = doc.load(*path, access);
+    LoadReport report;
+    const int result = doc.load(*path, access, &report);
     if (result != FileOk) {
-        CProjectDoc::reportFileError(result, *path);
+        // The check that failed says more than the general file error, where the loader found one.
+        const std::string why = loadReportText(report);
+        if (why.empty()) CProjectDoc::reportFileError(result, *path);
+        else say(*path + ": " + why);
         return false;
     }
     // The loader leaves out a partial record at the end; the user is told how much that was.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(*path, ec);
-    const std::uintmax_t block = sizeof(DataRecord);
-    if (!ec && size > sizeof(ProjectParams) && (size - sizeof(ProjectParams)) % block != 0) {
-        say(*path + ": " + counted(long((size - sizeof(ProjectParams)) % block), "byte", "bytes") +
-            " after the last whole record left out");
-    }
+    if (const std::string cut = bytesCutText(report); !cut.empty()) say(*path + ": " + cut);
     return true;
 }
 

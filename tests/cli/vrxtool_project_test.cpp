@@ -73,8 +73,27 @@ TEST_F(VrxtoolProject, APartialRecordAtTheEndIsAnnounced) {
     std::ofstream(data.file("p1.phj"), std::ios::app | std::ios::binary) << std::string(100, 'x');
     ToolRun r = run({"project", "show", "p1", "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "vrxtool project show: " + data.file("p1.phj") + ": 100 bytes after the last whole record left out\n");
+    EXPECT_EQ(r.err, "vrxtool project show: " + data.file("p1.phj") + ": 100 bytes after the last whole record were left out\n");
     EXPECT_EQ(r.outLines().size(), 2u);  // the parameters and the one whole record
+}
+
+TEST_F(VrxtoolProject, ADamagedProjectSaysWhichCheckFailed) {
+    ASSERT_EQ(run({"project", "add", "p1"}, "2026-03-01 12:00:00;S1;1\n").exitCode, 0);
+    {
+        std::fstream file(data.file("p1.phj"), std::ios::in | std::ios::out | std::ios::binary);
+        file.write("JUNK", 4);  // the head's magic number
+    }
+    std::ofstream(data.file("p2.phj"), std::ios::binary);  // no bytes at all
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {{"p1", "wrong magic number"}, {"p2", "the file is empty"}, {"p3", "the file is missing"}};
+    for (const auto& c : cases) {
+        ToolRun r = run({"project", "show", c.name});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_TRUE(r.oneErrorLine("project show")) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(VrxtoolProject, DeleteAsksFirstAndTakesTheGraphFileAlong) {
