@@ -184,7 +184,9 @@ TEST_F(SimLinkTest, PulledCableGivesFailedPacketsAndNoCrash) {
     Connect({});
     ASSERT_TRUE(link_->Transact("info\r", reply_, 1, nullptr));
     sim_->Pull();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The simulator lets go of the terminal a moment later: until then the instrument still answers.
+    for (int tries = 0; tries < 5 && link_->Transact("info\r", reply_, 1, nullptr); ++tries) {
+    }
     const auto start = SteadyClock::now();
     EXPECT_FALSE(link_->Transact("info\r", reply_, 3, nullptr));
     EXPECT_FALSE(link_->Transact("mode\r", reply_, 3, nullptr));
