@@ -1,21 +1,18 @@
 // vrxtool export NAME FILE: the project's records as the data table's export writes them, with the
 // table's columns of the chosen (or the saved) view mode. "-" writes to standard output.
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "cli/cli_files.h"
 #include "cli/commands.h"
+#include "cli/project_reading.h"
 #include "cli/voice.h"
 #include "export/record_export.h"
 #include "export/table_columns.h"
 #include "export/text_table_file.h"
 #include "platform/settings.h"
-#include "project/database_lookup.h"
 #include "project/document.h"
-#include "refdb/chambers_db.h"
-#include "refdb/sensors_db.h"
 
 namespace vrx::cli {
 namespace {
@@ -30,25 +27,9 @@ struct Options {
 };
 
 int exportProject(const Options& o) {
-    CSensorsDb sensors;
-    CChambersDb chambers;
-    if (!sensors.Load()) say(std::string("no usable ") + kSensorsFileName + "; sensors are unknown");
-    if (!chambers.Load()) say(std::string("no usable ") + kChambersFileName + "; chambers are unknown");
-    DatabaseLookup lookup(sensors, chambers);
-    CProjectDoc doc(&lookup);
-
-    const auto named = CProjectDoc::projectPath(o.name);
-    if (!named) {
-        CProjectDoc::reportFileError(FileCannotOpen, o.name);
-        return 1;
-    }
-    const std::string& path = *named;
-    std::error_code unknown;
-    if (!std::filesystem::exists(path, unknown)) return fail("no project " + o.name + " (" + path + ")");
-    if (const int result = doc.load(path, ProjectAccess::Read); result != FileOk) {
-        CProjectDoc::reportFileError(result, path);
-        return 1;
-    }
+    ReadProject project;
+    if (const int failed = openProjectForReading(o.name, project)) return failed;
+    CProjectDoc& doc = project.doc;
 
     // The window's saved mode and custom columns, unless a mode is asked for; nothing is written back.
     CTableColumns table(&doc, &settings());

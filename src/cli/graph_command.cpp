@@ -1,18 +1,15 @@
 // vrxtool graph NAME [FILE]: the project's records as the graph program's XML file, written through
 // the same code as the desktop program's graph command, to the project's "-ag.xml" or to FILE.
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "cli/cli_files.h"
 #include "cli/commands.h"
+#include "cli/project_reading.h"
 #include "cli/voice.h"
 #include "export/graph_xml.h"
 #include "platform/settings.h"
-#include "project/database_lookup.h"
 #include "project/document.h"
-#include "refdb/chambers_db.h"
-#include "refdb/sensors_db.h"
 
 namespace vrx::cli {
 namespace {
@@ -25,25 +22,9 @@ struct Options {
 };
 
 int graphProject(const Options& o) {
-    CSensorsDb sensors;
-    CChambersDb chambers;
-    if (!sensors.Load()) say(std::string("no usable ") + kSensorsFileName + "; sensors are unknown");
-    if (!chambers.Load()) say(std::string("no usable ") + kChambersFileName + "; chambers are unknown");
-    DatabaseLookup lookup(sensors, chambers);
-    CProjectDoc doc(&lookup);
-
-    const auto named = CProjectDoc::projectPath(o.name);
-    if (!named) {
-        CProjectDoc::reportFileError(FileCannotOpen, o.name);
-        return 1;
-    }
-    const std::string& path = *named;
-    std::error_code unknown;
-    if (!std::filesystem::exists(path, unknown)) return fail("no project " + o.name + " (" + path + ")");
-    if (const int result = doc.load(path, ProjectAccess::Read); result != FileOk) {
-        CProjectDoc::reportFileError(result, path);
-        return 1;
-    }
+    ReadProject project;
+    if (const int failed = openProjectForReading(o.name, project)) return failed;
+    CProjectDoc& doc = project.doc;
 
     // The desktop program's stored choice unless one is asked for.
     static const std::map<std::string, int> kTypes = {{"original", GraphOriginal}, {"ema", GraphEma}};
