@@ -39,6 +39,13 @@ int ShowMessage(Prompts& to, int id, PromptIcon icon, PromptButtons buttons,
     return to.Show(id, icon, buttons, FormatMessage(id, args));
 }
 
+int ShowProblem(Prompts& to, const Problem& problem) {
+    PromptIcon icon = problem.severity == Severity::Error     ? PromptIcon::Error
+                      : problem.severity == Severity::Warning ? PromptIcon::Warning
+                                                              : PromptIcon::Information;
+    return to.Show(problem.id, icon, PromptButtons::Ok, problem.text());
+}
+
 int ShowMessage(int id, PromptIcon icon, PromptButtons buttons, std::initializer_list<std::string_view> args) {
     return ShowMessage(prompts(), id, icon, buttons, args);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/problem.h"
+
 namespace vrx {
 
 enum class PromptIcon { Error, Warning, Question, Information };
@@ -26,6 +28,9 @@ void setPrompts(Prompts* p);  // nullptr restores the default
 // process's prompts).
 int ShowMessage(Prompts& to, int id, PromptIcon icon, PromptButtons buttons,
                 std::initializer_list<std::string_view> args = {});
+// Shows a problem an operation returned: its severity as the icon, with an OK button.
+int ShowProblem(Prompts& to, const Problem& problem);
+
 int ShowMessage(int id, PromptIcon icon, PromptButtons buttons, std::initializer_list<std::string_view> args = {});
 
 }  // namespace vrx

@@ -247,7 +247,7 @@ std::string_view LoadText(int id) {
     return it == table().end() ? std::string_view() : it->second;
 }
 
-std::string FormatText(std::string_view text, std::initializer_list<std::string_view> args) {
+std::string FormatText(std::string_view text, std::span<const std::string_view> args) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -257,7 +257,7 @@ std::string FormatText(std::string_view text, std::initializer_list<std::string_
             continue;
         }
         std::size_t index = std::size_t(next - '1');
-        if (index < args.size()) out += args.begin()[index];
+        if (index < args.size()) out += args[index];
         i += 1;
         // "%1!d!": the arguments come as text already, so the printf-style conversion is dropped.
         if (i + 1 < text.size() && text[i + 1] == '!') {
@@ -266,6 +266,10 @@ std::string FormatText(std::string_view text, std::initializer_list<std::string_
         }
     }
     return out;
+}
+
+std::string FormatText(std::string_view text, std::initializer_list<std::string_view> args) {
+    return FormatText(text, std::span<const std::string_view>(args.begin(), args.size()));
 }
 
 std::string FormatMessage(int id, std::initializer_list<std::string_view> args) {

@@ -21,6 +21,7 @@ std::string_view LoadText(int id);
 
 // Message formatting: "%1", "%2", ... in the text are replaced by the arguments in order.
 std::string FormatText(std::string_view text, std::initializer_list<std::string_view> args);
+std::string FormatText(std::string_view text, std::span<const std::string_view> args);
 std::string FormatMessage(int id, std::initializer_list<std::string_view> args = {});
 
 }  // namespace vrx
