@@ -1,7 +1,5 @@
 // vrxtool project add when the project file cannot take the records: a read-only file and a full
 // disk (a file size limit the child process inherits, with SIGXFSZ ignored so the write fails).
-#include <QProcess>
-#include <QStringList>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
@@ -12,30 +10,15 @@
 #include "platform/safe_file.h"
 #include "project/document.h"
 #include "test_support.h"
+#include "vrxtool_fixture.h"
 
 namespace vrx {
 namespace {
 
 constexpr std::size_t kBlock = 2048;  // the head and each record
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-ToolRun runTool(const std::string& dataDir, const QStringList& args, const std::string& input = {}) {
-    QProcess p;
-    p.start(VRXTOOL_PATH, QStringList{"--data-dir", QString::fromStdString(dataDir)} + args);
-    EXPECT_TRUE(p.waitForStarted(30000));
-    p.write(input.data(), qint64(input.size()));
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(30000));
-    ToolRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
-}
+using test::runToolIn;
+using test::ToolRun;
 
 std::string recordLines(int count) {
     std::string lines;
@@ -78,16 +61,16 @@ private:
 TEST(ProjectAdd, AFailedWriteIsReportedAndNothingAfterItCountsAsAdded) {
     test::ScopedDataDir data;
     const std::string path = data.file("field.phj");
-    ASSERT_EQ(runTool(data.path(), {"project", "new", "field"}).exitCode, 0);
+    ASSERT_EQ(runToolIn(data.path(), {"project", "new", "field"}).exitCode, 0);
     ASSERT_EQ(fileSize(path), kBlock);
 
-    ToolRun added = runTool(data.path(), {"project", "add", "field"}, recordLines(2));
+    ToolRun added = runToolIn(data.path(), {"project", "add", "field"}, recordLines(2));
     EXPECT_EQ(added.exitCode, 0) << added.err;
     EXPECT_EQ(added.out, "added 2\n");
 
     {
         FileSizeLimit full(kBlock * 4 + 100);  // room for one more record
-        ToolRun r = runTool(data.path(), {"project", "add", "field"}, recordLines(10));
+        ToolRun r = runToolIn(data.path(), {"project", "add", "field"}, recordLines(10));
         EXPECT_NE(r.exitCode, 0);
         EXPECT_NE(lastLine(r.err).find("field.phj"), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("added 10"), std::string::npos) << r.out;
@@ -96,7 +79,7 @@ TEST(ProjectAdd, AFailedWriteIsReportedAndNothingAfterItCountsAsAdded) {
 
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     if (::access(path.c_str(), W_OK) != 0) {  // root writes whatever the mode says
-        ToolRun r = runTool(data.path(), {"project", "add", "field"}, recordLines(1));
+        ToolRun r = runToolIn(data.path(), {"project", "add", "field"}, recordLines(1));
         EXPECT_NE(r.exitCode, 0);
         EXPECT_NE(lastLine(r.err).find("field.phj"), std::string::npos) << r.err;
         EXPECT_EQ(fileSize(path), kBlock * 4);
@@ -108,20 +91,20 @@ TEST(ProjectAdd, AFailedWriteIsReportedAndNothingAfterItCountsAsAdded) {
 TEST(ProjectAdd, AProjectOpenInAnotherProgramIsRefusedNamingIt) {
     test::ScopedDataDir data;
     const std::string path = data.file("field.phj");
-    ASSERT_EQ(runTool(data.path(), {"project", "new", "field"}).exitCode, 0);
+    ASSERT_EQ(runToolIn(data.path(), {"project", "new", "field"}).exitCode, 0);
     {
         CProjectDoc window;
         ASSERT_EQ(window.load(path), FileOk);
-        ToolRun r = runTool(data.path(), {"project", "add", "field"}, recordLines(3));
+        ToolRun r = runToolIn(data.path(), {"project", "add", "field"}, recordLines(3));
         EXPECT_NE(r.exitCode, 0);
         EXPECT_NE(r.err.find(path + " is being written by " + program_invocation_short_name + " (process " +
                              std::to_string(::getpid()) + ")"),
                   std::string::npos)
             << r.err;
         EXPECT_EQ(fileSize(path), kBlock);
-        EXPECT_EQ(runTool(data.path(), {"project", "show", "field"}).exitCode, 0) << "reading needs no lock";
+        EXPECT_EQ(runToolIn(data.path(), {"project", "show", "field"}).exitCode, 0) << "reading needs no lock";
     }
-    ToolRun r = runTool(data.path(), {"project", "add", "field"}, recordLines(3));
+    ToolRun r = runToolIn(data.path(), {"project", "add", "field"}, recordLines(3));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(fileSize(path), kBlock * 4);
 }

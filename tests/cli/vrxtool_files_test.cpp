@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tool_process.h"
+#include "vrxtool_fixture.h"
 
 namespace vrx::test {
 namespace {
@@ -43,9 +43,9 @@ TEST_F(VrxtoolFiles, SensorsExportRefusesWhatIsNoPlainFileOfItsOwn) {
         {data.file("out/../net.xcfg"), "one of the data folder's own files", S_IFREG},
     };
     for (const Case& c : cases) {
-        ToolRun r = run({"sensors", "export", QString::fromStdString(c.target), "--force"});
+        ToolRun r = run({"sensors", "export", c.target, "--force"});
         EXPECT_EQ(r.exitCode, 1) << c.target;
-        EXPECT_TRUE(r.oneErrorLine("sensors export")) << r.err;
+        EXPECT_TRUE(r.oneErrorLine("vrxtool sensors export")) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(kindOf(c.target), c.kindAfter) << c.target;
     }
@@ -54,12 +54,12 @@ TEST_F(VrxtoolFiles, SensorsExportRefusesWhatIsNoPlainFileOfItsOwn) {
 }
 
 TEST_F(VrxtoolFiles, AnExistingFileIsReplacedOnlyWhenTheUserSaidSo) {
-    const QString target = path("out/sensors.txt");
+    const std::string target = path("out/sensors.txt");
     ASSERT_TRUE(replaceFile(data.file("out/sensors.txt"), "keep me"));
 
     ToolRun asked = run({"sensors", "export", target});
     EXPECT_EQ(asked.exitCode, 1);
-    EXPECT_TRUE(asked.oneErrorLine("sensors export")) << asked.err;  // the question's line, answered No
+    EXPECT_TRUE(asked.oneErrorLine("vrxtool sensors export")) << asked.err;  // the question's line, answered No
     EXPECT_NE(asked.err.find("replace it? - No"), std::string::npos) << asked.err;
     EXPECT_EQ(content("out/sensors.txt"), "keep me");
 
@@ -81,7 +81,7 @@ TEST_F(VrxtoolFiles, AnExistingFileIsReplacedOnlyWhenTheUserSaidSo) {
 TEST_F(VrxtoolFiles, InputsHaveASizeLimitThatTheMessageGives) {
     ToolRun zero = run({"sensors", "import", "/dev/zero"});
     EXPECT_EQ(zero.exitCode, 1);
-    EXPECT_TRUE(zero.oneErrorLine("sensors import")) << zero.err;
+    EXPECT_TRUE(zero.oneErrorLine("vrxtool sensors import")) << zero.err;
     EXPECT_NE(zero.err.find("/dev/zero: larger than 16 MiB"), std::string::npos) << zero.err;
 
     // The sensors text can come from standard input, under the same check.

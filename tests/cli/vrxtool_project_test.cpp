@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tool_process.h"
+#include "vrxtool_fixture.h"
 
 namespace vrx::test {
 namespace {
@@ -91,7 +91,7 @@ TEST_F(VrxtoolProject, ADamagedProjectSaysWhichCheckFailed) {
     for (const auto& c : cases) {
         ToolRun r = run({"project", "show", c.name});
         EXPECT_EQ(r.exitCode, 1) << c.name;
-        EXPECT_TRUE(r.oneErrorLine("project show")) << r.err;
+        EXPECT_TRUE(r.oneErrorLine("vrxtool project show")) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
 }
@@ -100,7 +100,7 @@ TEST_F(VrxtoolProject, DeleteAsksFirstAndTakesTheGraphFileAlong) {
     ASSERT_TRUE(replaceFile(data.file("p1-ag.xml"), "<graph/>"));
     ToolRun declined = run({"project", "delete", "p1"});
     EXPECT_EQ(declined.exitCode, 1);
-    EXPECT_TRUE(declined.oneErrorLine("project delete")) << declined.err;
+    EXPECT_TRUE(declined.oneErrorLine("vrxtool project delete")) << declined.err;
     EXPECT_NE(declined.err.find("- No (--yes answers Yes)"), std::string::npos) << declined.err;
     EXPECT_EQ(recordsIn("p1.phj"), 0u);
     EXPECT_EQ(content("p1-ag.xml"), "<graph/>");
@@ -113,7 +113,7 @@ TEST_F(VrxtoolProject, DeleteAsksFirstAndTakesTheGraphFileAlong) {
 
     ToolRun gone = run({"project", "delete", "p1", "--yes"});
     EXPECT_EQ(gone.exitCode, 1);
-    EXPECT_TRUE(gone.oneErrorLine("project delete")) << gone.err;
+    EXPECT_TRUE(gone.oneErrorLine("vrxtool project delete")) << gone.err;
 }
 
 // A name the file systems take with room to spare, that can be told on one line, and is no file name.
@@ -132,14 +132,14 @@ TEST_F(VrxtoolProject, NamesHaveALimitAndNoControlCharacters) {
     };
     for (const Case& c : cases) {
         for (const char* command : {"new", "show", "add", "delete"}) {
-            ToolRun r = run({"project", command, QString::fromStdString(c.name)});
+            ToolRun r = run({"project", command, c.name});
             EXPECT_NE(r.exitCode, 0) << command << " " << c.name;
-            EXPECT_TRUE(r.oneErrorLine(std::string("project ") + command)) << r.err;
+            EXPECT_TRUE(r.oneErrorLine(std::string("vrxtool project ") + command)) << r.err;
             EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
             EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << "escaped";
         }
     }
-    ToolRun longest = run({"project", "new", QString::fromStdString(std::string(31, 'z'))});
+    ToolRun longest = run({"project", "new", std::string(31, 'z')});
     EXPECT_EQ(longest.exitCode, 0) << longest.err;
 }
 

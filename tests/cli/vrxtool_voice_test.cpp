@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "tool_process.h"
+#include "vrxtool_fixture.h"
 
 namespace vrx::test {
 namespace {
@@ -14,7 +14,7 @@ class VrxtoolVoice : public ToolTest {};
 
 TEST_F(VrxtoolVoice, UsageErrorsNameTheCommand) {
     struct Case {
-        QStringList args;
+        Args args;
         std::string line;
     } cases[] = {
         {{"shwo"}, "vrxtool: unknown command 'shwo'; see --help\n"},
@@ -25,7 +25,7 @@ TEST_F(VrxtoolVoice, UsageErrorsNameTheCommand) {
     };
     for (const Case& c : cases) {
         ToolRun r = run(c.args);
-        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, 2) << joined(c.args);
         EXPECT_EQ(r.err, c.line);
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
@@ -40,7 +40,7 @@ TEST_F(VrxtoolVoice, ProjectMessagesGoThroughThePolicyAsOneLine) {
 
     ToolRun missing = run({"project", "show", "nothing"});
     EXPECT_NE(missing.exitCode, 0);
-    EXPECT_TRUE(missing.oneErrorLine("project show")) << missing.err;
+    EXPECT_TRUE(missing.oneErrorLine("vrxtool project show")) << missing.err;
     EXPECT_NE(missing.err.find(data.file("nothing.phj")), std::string::npos) << missing.err;
 
     ToolRun rejected = run({"project", "add", "p1"}, "not a record line\n");
@@ -54,22 +54,22 @@ TEST_F(VrxtoolVoice, VersionAndCommonOptionsAfterTheCommand) {
     ToolRun v = runTool({"--version"});
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_EQ(v.out.rfind("vrxtool ", 0), 0u) << v.out;
-    ToolRun late = runTool({"chambers", "list", "--json", "--data-dir", QString::fromStdString(data.path())});
+    ToolRun late = runTool({"chambers", "list", "--json", "--data-dir", data.path()});
     EXPECT_EQ(late.exitCode, 0) << late.err;
     EXPECT_EQ(late.outLines().size(), 4u);
 }
 
 TEST_F(VrxtoolVoice, ReadersNeverCreateTheDataFolder) {
     const std::string absent = data.file("absent");
-    for (const QStringList& args : {QStringList{"project", "list"}, QStringList{"sensors", "list"},
-                                    QStringList{"project", "show", "x"}, QStringList{"devices", "list"}}) {
-        ToolRun r = runTool(QStringList{"--data-dir", QString::fromStdString(absent)} + args);
-        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+    for (const Args& args : {Args{"project", "list"}, Args{"sensors", "list"}, Args{"project", "show", "x"},
+                             Args{"devices", "list"}}) {
+        ToolRun r = runToolIn(absent, args);
+        EXPECT_EQ(r.exitCode, 2) << joined(args);
         EXPECT_NE(r.err.find("--data-dir " + absent + ": no such folder"), std::string::npos) << r.err;
         struct stat st{};
-        EXPECT_NE(stat(absent.c_str(), &st), 0) << "created by " << args.join(' ').toStdString();
+        EXPECT_NE(stat(absent.c_str(), &st), 0) << "created by " << joined(args);
     }
-    ToolRun created = runTool({"--data-dir", QString::fromStdString(absent), "project", "new", "p"});
+    ToolRun created = runToolIn(absent, {"project", "new", "p"});
     EXPECT_EQ(created.exitCode, 0) << created.err;
     const auto entries = folderEntries(absent);
     EXPECT_NE(std::find(entries.begin(), entries.end(), "p.phj"), entries.end());

@@ -1,9 +1,6 @@
 // End to end: the real termios port and transport against vrx-sim on a pseudo-terminal.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,9 +14,8 @@
 
 #include "link/serial_port.h"
 #include "link/transport.h"
+#include "child_process.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace vrx {
 namespace {
@@ -31,53 +27,14 @@ long long msSince(SteadyClock::time_point start) {
 }
 
 // One vrx-sim child per test, stopped with SIGTERM at the end.
-class Simulator {
+class Simulator : public test::SimulatorProcess {
 public:
-    explicit Simulator(const test::ScopedDataDir& dir, std::vector<std::string> options) {
-        linkFile_ = dir.file("sim.link");
-        std::vector<std::string> args{VRX_SIM_PATH, "--pty", "--link", linkFile_};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, VRX_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Simulator() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
+    Simulator(const test::ScopedDataDir& dir, const std::vector<std::string>& options)
+        : SimulatorProcess(VRX_SIM_PATH, dir.file("sim.link"), options) {}
     // The cable comes out at once (the simulator's SIGUSR1).
-    void Pull() {
-        if (pid_ > 0) ::kill(pid_, SIGUSR1);
-    }
-
+    void Pull() { process().signal(SIGUSR1); }
     // The pseudo-terminal's path once the simulator has written it; empty when it never came.
-    std::string WaitForPath() {
-        const auto start = SteadyClock::now();
-        while (pid_ > 0 && msSince(start) < 10000) {
-            std::ifstream in(linkFile_);
-            std::string path;
-            if (in >> path && !path.empty()) return path;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return {};
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string linkFile_;
+    std::string WaitForPath() { return devicePath(); }
 };
 
 class SimLinkTest : public ::testing::Test {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,60 +10,21 @@
 #include <fstream>
 #include <thread>
 
+#include "child_process.h"
 #include "sim_fixture.h"
 
 namespace vrx::sim::test {
 namespace {
 
-class SimProcess {
+// vrx-sim, ready at once.
+class SimProcess : public vrx::test::SimulatorProcess {
 public:
-    explicit SimProcess(std::vector<std::string> extra, std::string linkFile) : link_(std::move(linkFile)) {
-        std::vector<std::string> args = {VRX_SIM_PATH, "--pty", "--link", link_, "--init-seconds", "0"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        pid_ = fork();
-        if (pid_ == 0) {
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~SimProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The pseudo-terminal's path once the program has written it.
-    std::string path() {
-        for (int i = 0; i < 500; ++i) {
-            std::ifstream in(link_);
-            std::string p;
-            if (std::getline(in, p) && !p.empty()) return p;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return {};
-    }
-    void signal(int s) { kill(pid_, s); }
+    explicit SimProcess(const std::string& linkFile)
+        : SimulatorProcess(VRX_SIM_PATH, linkFile, {"--init-seconds", "0"}) {}
+    std::string path() { return devicePath(); }
+    void signal(int s) { process().signal(s); }
     // Exit status after a stop signal; -1 when it did not end.
-    int waitExit() {
-        for (int i = 0; i < 500; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-
-private:
-    std::string link_;
-    pid_t pid_ = -1;
+    int waitExit() { return process().waitExit(5000); }
 };
 
 // One reply line, or what came before the time ran out.
@@ -95,7 +55,7 @@ protected:
     int openClient() const { return open(path.c_str(), O_RDWR | O_NOCTTY); }
 
     vrx::test::ScopedDataDir dir;
-    SimProcess sim{{}, dir.file("link")};
+    SimProcess sim{dir.file("link")};
     std::string path;
 };
 

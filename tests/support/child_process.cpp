@@ -9,12 +9,15 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
 
 namespace vrx::test {
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 std::vector<char*> argvOf(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -23,9 +26,25 @@ std::vector<char*> argvOf(const std::vector<std::string>& args) {
     return argv;
 }
 
+int msLeft(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
 }  // namespace
 
-Outcome runProgram(const std::vector<std::string>& args, const std::string& input) {
+std::vector<std::string> Outcome::outLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Outcome::oneErrorLine(const std::string& who) const {
+    return !err.empty() && err.find('\n') == err.size() - 1 && err.rfind(who + ": ", 0) == 0;
+}
+
+Outcome runProgram(const std::vector<std::string>& args, const std::string& input, int limitSeconds) {
     int outPipe[2], errPipe[2], inPipe[2] = {-1, -1};
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
     if (!input.empty() && pipe(inPipe) != 0) return {};
@@ -51,7 +70,7 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& inpu
         close(inPipe[0]);
         // A few typed lines fit the pipe: writing them all first cannot wait on the child, and a child
         // that is gone already costs an error, not the test program.
-        signal(SIGPIPE, SIG_IGN);
+        ::signal(SIGPIPE, SIG_IGN);
         if (spawned == 0) {
             [[maybe_unused]] const ssize_t written = write(inPipe[1], input.data(), input.size());
         }
@@ -63,11 +82,20 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& inpu
         close(errPipe[0]);
         return o;
     }
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(limitSeconds);
+    bool killed = false;
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     int open = 2;
-    while (open > 0 && poll(fds, 2, -1) > 0) {
+    while (open > 0) {
+        const int ready = poll(fds, 2, msLeft(deadline));
+        if (ready == 0 && !killed) {
+            kill(pid, SIGKILL);  // its pipes close with it, which ends this loop
+            killed = true;
+            continue;
+        }
+        if (ready < 0) break;
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buffer[4096];
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
@@ -79,9 +107,11 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& inpu
             }
         }
     }
+    for (pollfd& f : fds)
+        if (f.fd >= 0) close(f.fd);
     int status = 0;
     waitpid(pid, &status, 0);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.exitCode = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
 }
 
@@ -99,6 +129,18 @@ ChildProcess::~ChildProcess() {
     if (pid_ > 0) stop(SIGTERM);
 }
 
+bool ChildProcess::running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    return false;
+}
+
+void ChildProcess::signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+}
+
 int ChildProcess::stop(int signal) {
     if (pid_ <= 0) return -1;
     kill(pid_, signal);
@@ -106,6 +148,22 @@ int ChildProcess::stop(int signal) {
     waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ChildProcess::statusCode(int status) {
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int ChildProcess::waitExit(int limitMs) {
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(limitMs);
+    while (pid_ > 0) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) return statusCode(status);
+        if (msLeft(deadline) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
 }
 
 SimulatorProcess::SimulatorProcess(const std::string& simPath, const std::string& linkFile,
@@ -116,12 +174,14 @@ SimulatorProcess::SimulatorProcess(const std::string& simPath, const std::string
           return all;
       }()) {}
 
-std::string SimulatorProcess::devicePath() const {
-    for (int i = 0; i < 200 && process_.started(); ++i) {
+std::string SimulatorProcess::devicePath() {
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(10);
+    while (process_.running()) {
         std::ifstream in(linkFile_);
         std::string path;
         if (std::getline(in, path) && !path.empty()) return path;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (msLeft(deadline) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {};
 }

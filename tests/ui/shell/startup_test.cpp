@@ -2,10 +2,10 @@
 // databases that stop it, bad files that must not, and the one program per data folder.
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTest>
 
+#include "child_process.h"
 #include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "shell_fixture.h"
@@ -185,11 +185,9 @@ private slots:
         ui::InstanceLock first;
         std::string error;
         QCOMPARE(first.Acquire(data.path(), error), ui::InstanceLock::Acquired);
-        QProcess program;
-        program.start(QStringLiteral(VIRIDEX_EXE), {QStringLiteral("--data-dir"), QString::fromStdString(data.path())});
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitCode(), 1);
-        const QStringList lines = QString::fromUtf8(program.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        const test::Outcome program = test::runProgram({VIRIDEX_EXE, "--data-dir", data.path()});
+        QCOMPARE(program.exitCode, 1);
+        const QStringList lines = QString::fromStdString(program.err).split('\n', Qt::SkipEmptyParts);
         const QStringList ours = lines.filter(QStringLiteral("viridex:"));
         QCOMPARE(ours.size(), 1);
         QVERIFY(ours.front().contains(QStringLiteral("already running")));

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "child_process.h"
 #include "export/table_columns.h"
 #include "platform/settings.h"
 #include "sample_project.h"
@@ -230,12 +230,10 @@ private slots:
         });
         QCOMPARE(int(view->ExportRecords(true)), int(ExportDone));
 
-        QProcess tool;
         const std::string toolFile = project->data.file("tool.csv");
-        tool.start(VRXTOOL_PATH, {"--data-dir", QString::fromStdString(project->data.path()), "export", "Beans",
-                                  QString::fromStdString(toolFile), "--mode", "full", "--valid"});
-        QVERIFY(tool.waitForFinished(30000));
-        QCOMPARE(tool.exitCode(), 0);
+        const test::Outcome tool = test::runProgram({VRXTOOL_PATH, "--data-dir", project->data.path(), "export", "Beans",
+                                                     toolFile, "--mode", "full", "--valid"});
+        QCOMPARE(tool.exitCode, 0);
         const std::string window = readAll(written);
         QCOMPARE(std::count(window.begin(), window.end(), '\n'), 6);
         QVERIFY(window == readAll(toolFile));

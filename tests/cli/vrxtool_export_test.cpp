@@ -1,6 +1,4 @@
 // vrxtool export run as a user runs it, against the same core's export in this process.
-#include <QProcess>
-#include <QStringList>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -10,26 +8,19 @@
 #include "export/text_table_file.h"
 #include "platform/settings.h"
 #include "sample_project.h"
+#include "vrxtool_fixture.h"
 
 namespace vrx {
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using test::ToolRun;
 
 class VrxtoolExport : public ::testing::Test, public test::SampleProject {
 protected:
-    ToolRun run(const QStringList& args) {
-        QProcess p;
-        p.start(VRXTOOL_PATH, QStringList{"--data-dir", QString::fromStdString(data.path()), "export"} + args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        ToolRun r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
+    ToolRun run(const test::Args& args) {
+        test::Args all{"export"};
+        all.insert(all.end(), args.begin(), args.end());
+        return test::runToolIn(data.path(), all);
     }
     std::string read(const std::string& path) {
         std::string text;
@@ -65,7 +56,7 @@ TEST_F(VrxtoolExport, WritesWhatTheCoreWritesInEveryMode) {
     for (Case c : {Case{"full", ModeFull, "--valid", true, "f.csv"}, Case{"brief", ModeBrief, "--all", false, "b.txt"},
                    Case{"diagnostic", ModeDiagnostic, "--valid", true, "d.CSV"}}) {
         const std::string path = data.file(std::string("tool-") + c.file);
-        ToolRun r = run({"Beans", QString::fromStdString(path), "--mode", c.mode, c.marks});
+        ToolRun r = run({"Beans", path, "--mode", c.mode, c.marks});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, "");
         const std::string text = read(path);
@@ -85,9 +76,9 @@ TEST_F(VrxtoolExport, FollowsTheTablesSavedModeAndWritesStandardOutput) {
 TEST_F(VrxtoolExport, KeepsAnExistingFileUnlessForced) {
     const std::string path = data.file("old.csv");
     ASSERT_TRUE(replaceFile(path, "keep me"));
-    expectOneErrorLine(run({"Beans", QString::fromStdString(path)}), "replace it? - No");
+    expectOneErrorLine(run({"Beans", path}), "replace it? - No");
     EXPECT_EQ(read(path), "keep me");
-    ToolRun forced = run({"Beans", QString::fromStdString(path), "--force", "--mode", "full"});
+    ToolRun forced = run({"Beans", path, "--force", "--mode", "full"});
     ASSERT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(read(path), coreExport(ModeFull, true, "again.csv"));
 }
@@ -99,17 +90,17 @@ TEST_F(VrxtoolExport, NeverReplacesAFileOfTheDataFolder) {
         const std::string path = data.file(own);
         const std::string before = read(path);
         ASSERT_FALSE(before.empty()) << own;
-        expectOneErrorLine(run({"Beans", QString::fromStdString(path), "--force"}), "data folder's own files");
+        expectOneErrorLine(run({"Beans", path, "--force"}), "data folder's own files");
         EXPECT_EQ(read(path), before) << own;
     }
 }
 
 TEST_F(VrxtoolExport, ErrorsAreOneLine) {
-    expectOneErrorLine(run({"Peas", data.file("x.csv").c_str()}), "Peas");
-    expectOneErrorLine(run({"Beans", data.file("no/such/folder.csv").c_str()}), "no/such/folder.csv");
-    expectOneErrorLine(run({"../Beans", data.file("x.csv").c_str()}), "../Beans");
+    expectOneErrorLine(run({"Peas", data.file("x.csv")}), "Peas");
+    expectOneErrorLine(run({"Beans", data.file("no/such/folder.csv")}), "no/such/folder.csv");
+    expectOneErrorLine(run({"../Beans", data.file("x.csv")}), "../Beans");
     ASSERT_TRUE(replaceFile(data.file("Bad.phj"), "not a project"));
-    expectOneErrorLine(run({"Bad", data.file("x.csv").c_str()}), "Bad.phj");
+    expectOneErrorLine(run({"Bad", data.file("x.csv")}), "Bad.phj");
     for (const std::string& entry : test::folderEntries(data.path()))
         EXPECT_TRUE(entry.ends_with(".phj") || entry.ends_with(".xcfg") || entry.ends_with(".dat") ||
                     entry == "viridex.ini" || entry == "Beans.phj.lock" /* this test holds Beans open */)

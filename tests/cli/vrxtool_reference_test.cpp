@@ -1,6 +1,5 @@
-// vrxtool's reference commands, run as a user would run them on a copy of the sample installation.
-#include <QProcess>
-#include <QStringList>
+// vrxtool's reference commands (sensors, chambers, devices), run as a user would run them on a copy
+// of the sample installation.
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -11,44 +10,16 @@
 
 #include "platform/safe_file.h"
 #include "test_support.h"
+#include "vrxtool_fixture.h"
 
 namespace vrx {
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out, err;
-    std::vector<std::string> outLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-};
+using test::ToolRun;
 
-class Vrxtool : public testing::Test {
+// file(): the content of a file of the data folder.
+class Vrxtool : public test::ToolTest {
 protected:
-    test::ScopedDataDir data;
-
-    void SetUp() override {
-        for (const char* name : {"sensors.dat", "chambers.xcfg", "net.xcfg"}) {
-            std::string content;
-            ASSERT_TRUE(readFile(std::string(VIRIDEX_SAMPLE_DATA) + "/" + name, content)) << name;
-            ASSERT_TRUE(replaceFile(data.file(name), content));
-        }
-    }
-
-    ToolRun run(const QStringList& args) {
-        QProcess p;
-        p.start(VRXTOOL_PATH, QStringList{"--data-dir", QString::fromStdString(data.path())} + args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        ToolRun r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
-    }
-
     std::string file(const char* name) {
         std::string content;
         EXPECT_TRUE(readFile(data.file(name), content)) << name;
@@ -104,17 +75,17 @@ TEST_F(Vrxtool, SensorsListJsonHasOneObjectPerSensorWithEveryField) {
 
 TEST_F(Vrxtool, ExportThenImportGivesTheSameDatabase) {
     const std::string before = file("sensors.dat");
-    ToolRun exported = run({"sensors", "export", QString::fromStdString(data.file("sensors.txt"))});
+    ToolRun exported = run({"sensors", "export", data.file("sensors.txt")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     ASSERT_TRUE(replaceFile(data.file("sensors.dat"), "spoiled"));
-    ToolRun imported = run({"sensors", "import", QString::fromStdString(data.file("sensors.txt"))});
+    ToolRun imported = run({"sensors", "import", data.file("sensors.txt")});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_EQ(file("sensors.dat"), before);
 }
 
 TEST_F(Vrxtool, ImportOfABadFileNamesTheLineAndLeavesSensorsDatAlone) {
     const std::string before = file("sensors.dat");
-    ToolRun exported = run({"sensors", "export", QString::fromStdString(data.file("sensors.txt"))});
+    ToolRun exported = run({"sensors", "export", data.file("sensors.txt")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     std::string text = file("sensors.txt");
     // Spoil the decimals of the third sensor; the line number is where that field stands.
@@ -124,18 +95,18 @@ TEST_F(Vrxtool, ImportOfABadFileNamesTheLineAndLeavesSensorsDatAlone) {
     ASSERT_TRUE(replaceFile(data.file("sensors.txt"), text));
     int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
 
-    ToolRun r = run({"sensors", "import", QString::fromStdString(data.file("sensors.txt"))});
+    ToolRun r = run({"sensors", "import", data.file("sensors.txt")});
     expectOneErrorLine(r, data.file("sensors.txt") + ":" + std::to_string(line) + ":");
     EXPECT_EQ(file("sensors.dat"), before);
 }
 
 TEST_F(Vrxtool, ErrorsAreOneLineWithNonzeroExit) {
-    ToolRun missingImport = run({"sensors", "import", QString::fromStdString(data.file("nothing.txt"))});
+    ToolRun missingImport = run({"sensors", "import", data.file("nothing.txt")});
     expectOneErrorLine(missingImport, data.file("nothing.txt"));
 
     ASSERT_TRUE(replaceFile(data.file("sensors.dat"), std::string("SENS\0\0\2\0\0\0\0\0", 12)));
     expectOneErrorLine(run({"sensors", "list"}), data.file("sensors.dat"));
-    expectOneErrorLine(run({"sensors", "export", QString::fromStdString(data.file("out.txt"))}),
+    expectOneErrorLine(run({"sensors", "export", data.file("out.txt")}),
                        data.file("sensors.dat"));
 
     ASSERT_TRUE(replaceFile(data.file("chambers.xcfg"), "<chambers version=\"2.0\"/>"));

@@ -1,122 +1,42 @@
 // vrxtool probe over the real serial code against vrx-sim on a pseudo-terminal, both as child
 // processes, and against a pseudo-terminal where nobody answers.
-#include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace vrx {
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
+using test::Outcome;
 
-// Runs a program to its end and collects both of its outputs; stdin from `inputFile` when given.
-Outcome run(const std::vector<std::string>& args, const std::string& inputFile = {}) {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    if (!inputFile.empty()) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputFile.c_str(), O_RDONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    Outcome o;
-    if (spawned != 0) {
-        close(outPipe[0]);
-        close(errPipe[0]);
-        return o;
-    }
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    int open = 2;
-    while (open > 0 && poll(fds, 2, -1) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buffer[4096];
-            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (i == 0 ? o.out : o.err).append(buffer, std::size_t(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
-
-// vrx-sim serving one instrument with a history on a pseudo-terminal, for the life of the object.
-class Simulator {
+// vrx-sim serving one instrument with a history of 200 records, ready at once unless the test asks
+// for a start-up time.
+class Simulator : public test::SimulatorProcess {
 public:
-    explicit Simulator(const std::string& linkFile, const std::vector<std::string>& extra = {}) : linkFile_(linkFile) {
-        std::vector<std::string> args = {VRX_SIM_PATH, "--pty", "--records", "200", "--link", linkFile_};
-        // Ready at once unless the test asks for a start-up time.
+    explicit Simulator(const std::string& linkFile, const std::vector<std::string>& extra = {})
+        : SimulatorProcess(VRX_SIM_PATH, linkFile, withDefaults(extra)) {}
+
+private:
+    static std::vector<std::string> withDefaults(const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"--records", "200"};
         if (std::find(extra.begin(), extra.end(), "--init-seconds") == extra.end())
             args.insert(args.end(), {"--init-seconds", "0"});
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        return args;
     }
-    ~Simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The pseudo-terminal's path once the simulator has written it; empty when it never does.
-    std::string devicePath() const {
-        for (int i = 0; i < 200 && pid_ > 0; ++i) {
-            std::ifstream in(linkFile_);
-            std::string path;
-            if (std::getline(in, path) && !path.empty()) return path;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return {};
-    }
-
-private:
-    std::string linkFile_;
-    pid_t pid_ = -1;
 };
+
+Outcome run(const std::vector<std::string>& args, const std::string& input = {}) { return test::runProgram(args, input); }
 
 class ProbeEndToEnd : public ::testing::Test {
 protected:
@@ -223,8 +143,8 @@ TEST_F(ProbeEndToEnd, TermStaysInStepAndReportsAPulledCable) {
     Simulator sim(data_.file("sim.link"), {"--pull-after", "8"});
     const std::string device = sim.devicePath();
     ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
-    std::ofstream(data_.file("lines")) << "record;s;from;2000-01-01 00:00:00\nmode\nmode\ninfo\ninfo\n";
-    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "term", "--port", device}, data_.file("lines"));
+    Outcome o = run({VRXTOOL_PATH, "--data-dir", data_.path(), "term", "--port", device},
+                    "record;s;from;2000-01-01 00:00:00\nmode\nmode\ninfo\ninfo\n");
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = o.out.find('\n', at)) != std::string::npos; at = end + 1)
         lines.push_back(o.out.substr(at, end - at));

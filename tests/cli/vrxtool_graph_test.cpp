@@ -1,6 +1,4 @@
 // vrxtool graph run as a user runs it: the file is the core's text of the same project.
-#include <QProcess>
-#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,25 +7,19 @@
 #include "platform/settings.h"
 #include "full_record_line.h"
 #include "sample_project.h"
+#include "vrxtool_fixture.h"
 
 namespace vrx {
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string err;
-};
+using test::ToolRun;
 
 class VrxtoolGraph : public ::testing::Test, public test::SampleProject {
 protected:
-    ToolRun run(const QStringList& args) {
-        QProcess p;
-        p.start(VRXTOOL_PATH, QStringList{"--data-dir", QString::fromStdString(data.path()), "graph"} + args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        ToolRun r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.err = p.readAllStandardError().toStdString();
-        return r;
+    ToolRun run(const test::Args& args) {
+        test::Args all{"graph"};
+        all.insert(all.end(), args.begin(), args.end());
+        return test::runToolIn(data.path(), all);
     }
     std::string read(const std::string& path) {
         std::string text;
@@ -57,30 +49,30 @@ TEST_F(VrxtoolGraph, WritesTheProjectsFileWithTheStoredOrTheAskedType) {
     EXPECT_NE(core(GraphEma), core(GraphOriginal));
 
     const std::string file = data.file("out.xml");
-    ToolRun r = run({"Beans", QString::fromStdString(file), "--type", "original"});
+    ToolRun r = run({"Beans", file, "--type", "original"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(read(file), core(GraphOriginal));
     // An existing FILE stays unless --force.
-    r = run({"Beans", QString::fromStdString(file), "--type", "ema"});
+    r = run({"Beans", file, "--type", "ema"});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("replace it? - No"), std::string::npos) << r.err;
     EXPECT_EQ(read(file), core(GraphOriginal));
-    ASSERT_EQ(run({"Beans", QString::fromStdString(file), "--type", "ema", "--force"}).exitCode, 0);
+    ASSERT_EQ(run({"Beans", file, "--type", "ema", "--force"}).exitCode, 0);
     EXPECT_EQ(read(file), core(GraphEma));
 }
 
 TEST_F(VrxtoolGraph, FailuresAreNamed) {
     struct Case {
-        QStringList args;
+        test::Args args;
         const char* mentions;
     };
     const Case cases[] = {
         {{"Nothing"}, "no project Nothing"},
-        {{"Beans", QString::fromStdString(data.file("missing/out.xml"))}, "cannot create"},
+        {{"Beans", data.file("missing/out.xml")}, "cannot create"},
         {{"Beans", "--type", "smooth"}, "smooth"},
         // The data folder's own files stay, even with --force.
-        {{"Beans", QString::fromStdString(data.file("Beans.phj")), "--force"}, "data folder's own files"},
-        {{"Beans", QString::fromStdString(data.file("sensors.dat")), "--force"}, "data folder's own files"},
+        {{"Beans", data.file("Beans.phj"), "--force"}, "data folder's own files"},
+        {{"Beans", data.file("sensors.dat"), "--force"}, "data folder's own files"},
         {{"Beans", "-"}, "cannot go to standard output"},
     };
     const std::string projectBefore = read(data.file("Beans.phj"));
