@@ -14,12 +14,11 @@
 #include "platform/c_number.h"
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 
 namespace vrx::cli {
 namespace {
-
-constexpr int kReplaceFileQuestion = 14501;
 
 bool endsWith(std::string_view s, std::string_view tail) { return s.size() >= tail.size() && s.ends_with(tail); }
 
@@ -68,7 +67,7 @@ bool mayWriteOutput(const std::string& file, bool force, std::string& refusal) {
         return false;
     }
     // The question's line, answered No, is the whole message then.
-    if (exists && !force && ShowMessage(kReplaceFileQuestion, PromptIcon::Question, PromptButtons::YesNo, {file}) != AnswerYes) {
+    if (exists && !force && ShowMessage(text_id::kReplaceFileQuestion, PromptIcon::Question, PromptButtons::YesNo, {file}) != AnswerYes) {
         refusal.clear();
         return false;
     }

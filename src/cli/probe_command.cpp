@@ -28,6 +28,7 @@
 #include "platform/prompts.h"
 #include "platform/codepage.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 #include "records/record_cells.h"
 #include "project/validity.h"
@@ -35,10 +36,6 @@
 
 namespace vrx::cli {
 namespace {
-
-constexpr int kForeignInstrumentText = 10065;
-constexpr int kNewerFirmwareText = 10068;
-constexpr int kClockOffsetText = 10030;
 
 struct ProbeOptions {
     LinkArguments instrument;
@@ -76,8 +73,8 @@ Json reportJson(const ProbeSnapshot& s, const CProjectDoc& doc) {
         out["controller"] = moduleJson(s.identity->controller);
         out["rth"] = s.identity->rthFitted ? moduleJson(s.identity->rth) : Json();
         Json warnings = Json::array();
-        if (s.foreignController) warnings.push_back(LoadText(kForeignInstrumentText));
-        if (s.newerFirmware) warnings.push_back(LoadText(kNewerFirmwareText));
+        if (s.foreignController) warnings.push_back(LoadText(text_id::kForeignInstrument));
+        if (s.newerFirmware) warnings.push_back(LoadText(text_id::kNewerFirmware));
         out["warnings"] = warnings;
     } else {
         out["controller"] = nullptr;
@@ -231,8 +228,8 @@ int runProbe(const ProbeOptions& options) {
     }
     const std::uint64_t startMs = clock().TickMs() - connected.waitedMs;
     const ProbeSnapshot snapshot = TakeProbeSnapshot(commands, doc);
-    if (snapshot.clockOffsetTooLarge && !LoadText(kClockOffsetText).empty() &&
-        ShowMessage(kClockOffsetText, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
+    if (snapshot.clockOffsetTooLarge && !LoadText(text_id::kClockOffsetQuestion).empty() &&
+        ShowMessage(text_id::kClockOffsetQuestion, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
         commands.SetClock();
         say("the instrument's clock is set to the PC's");
     }

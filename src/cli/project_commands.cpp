@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
+#include "platform/text_ids.h"
 #include "project/database_lookup.h"
 #include "project/document.h"
 #include "project/line_decoder.h"
@@ -36,8 +37,6 @@
 
 namespace vrx::cli {
 namespace {
-
-constexpr int kProjectExistsText = 10080;
 
 // The databases of the data folder, as the evaluation of added records sees them. Missing ones
 // leave every sensor and chamber unknown, which the evaluation allows.
@@ -75,7 +74,7 @@ int newProject(const std::string& name) {
     const std::string& path = *named;
     std::error_code unknown;  // a path the system cannot look at is left to the save to report
     if (std::filesystem::exists(path, unknown)) {
-        ShowMessage(kProjectExistsText, PromptIcon::Error, PromptButtons::Ok);
+        ShowMessage(text_id::kProjectExists, PromptIcon::Error, PromptButtons::Ok);
         return 1;
     }
     CProjectDoc doc;
@@ -324,8 +323,6 @@ int listProjects(bool json) {
     return 0;
 }
 
-constexpr int kDeleteProjectQuestion = 14502;
-
 // The project file and its graph file (NAME-ag.xml), after the question.
 int deleteProject(const std::string& name) {
     const auto path = projectFilePath(name);
@@ -335,7 +332,7 @@ int deleteProject(const std::string& name) {
     const std::string graph = dataPath(name + "-ag.xml");
     const bool withGraph = ::lstat(graph.c_str(), &st) == 0;
     const std::string also = withGraph ? " and its graph file " + name + "-ag.xml" : "";
-    if (ShowMessage(kDeleteProjectQuestion, PromptIcon::Question, PromptButtons::YesNo, {name, also}) != AnswerYes)
+    if (ShowMessage(text_id::kDeleteProjectFilesQuestion, PromptIcon::Question, PromptButtons::YesNo, {name, also}) != AnswerYes)
         return 1;  // the question's line says that nothing was deleted
     if (::unlink(path->c_str()) != 0) return fail(*path + ": cannot delete: " + std::strerror(errno));
     if (withGraph && ::unlink(graph.c_str()) != 0)

@@ -29,15 +29,13 @@
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "project/database_lookup.h"
 #include "project/document.h"
 #include "project/value_texts.h"
 
 namespace vrx::cli {
 namespace {
-
-constexpr int kForeignInstrumentText = 10065;
-constexpr int kNewerFirmwareText = 10068;
 
 enum class Prefer { Pc, Instrument, Ask };
 
@@ -319,9 +317,9 @@ int runSync(const SyncOptions& options) {
     if (!commands.SetMonitor(0) || !commands.CheckRecords() || !commands.GetInfo(info, sizeof info) ||
         !ParseInstrumentInfo(info, identity))
         return fail("the instrument on " + device + " did not identify itself");
-    if (IsForeignController(identity.controller)) return fail(std::string(LoadText(kForeignInstrumentText)));
+    if (IsForeignController(identity.controller)) return fail(std::string(LoadText(text_id::kForeignInstrument)));
     if (IsNewerFirmware(identity.controller.version))
-        messages.Show(kNewerFirmwareText, PromptIcon::Warning, PromptButtons::Ok, FormatMessage(kNewerFirmwareText));
+        messages.Show(text_id::kNewerFirmware, PromptIcon::Warning, PromptButtons::Ok, FormatMessage(text_id::kNewerFirmware));
     std::memcpy(doc.deviceId, identity.controller.id, sizeof doc.deviceId);
     doc.deviceVersion = identity.controller.version;
     if (identity.rthFitted) {

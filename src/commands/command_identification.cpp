@@ -4,12 +4,10 @@
 
 #include "commands/reply_parsing.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
-
-constexpr int kControllerNameText = 130;
-constexpr int kRthNameText = 131;
 
 bool nameBeginsWithText(const ModuleInfo& module, int textId) {
     return std::string_view(module.name).starts_with(LoadText(textId));
@@ -25,13 +23,13 @@ bool ParseInstrumentInfo(const char* info, InstrumentIdentity& out) {
     out.rthFitted = false;
     ModuleInfo second;
     if (cursor != nullptr && ParseModuleInfo(cursor, second.name, second.id, second.version) &&
-        nameBeginsWithText(second, kRthNameText)) {
+        nameBeginsWithText(second, text_id::kRthName)) {
         out.rth = second;
         out.rthFitted = true;
     }
     return true;
 }
 
-bool IsForeignController(const ModuleInfo& controller) { return !nameBeginsWithText(controller, kControllerNameText); }
+bool IsForeignController(const ModuleInfo& controller) { return !nameBeginsWithText(controller, text_id::kControllerName); }
 
 }  // namespace vrx

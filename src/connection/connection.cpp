@@ -11,26 +11,10 @@
 #include "connection/link_search.h"
 #include "platform/c_number.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
-
-constexpr int kReadyText = 57345;
-constexpr int kConnectingText = 57346;
-constexpr int kPleaseWaitText = 57347;
-constexpr int kToText = 57348;
-
-constexpr int kNoResponseText = 10029;
-constexpr int kClockQuestionText = 10030;
-constexpr int kTimeSynchronizedText = 10032;
-constexpr int kForeignInstrumentText = 10065;
-constexpr int kRecordsDownloadedText = 10066;
-constexpr int kNewerFirmwareText = 10068;
-constexpr int kManualDisconnectText = 10117;
-constexpr int kNoNewerDataText = 10118;
-constexpr int kAutomaticModeText = 10124;
-constexpr int kNoDataYetText = 10125;
-constexpr int kRecordsUnreadText = 13105;
 
 constexpr int kRequestedPollLimit = 32;
 constexpr int kPumpFreeTicks = 5;       // the download goes ahead at the sixth tick without the pump
@@ -79,8 +63,8 @@ int CConnection::Tell(int id, PromptIcon icon, std::initializer_list<std::string
 // ---- status bar ----
 
 void CConnection::ShowConnectProgress() {
-    seams_.frame.ShowConnectProgress(kConnectingText, kConnectTicks,
-                                     std::string(LoadText(kToText)) + doc_.selection.deviceName);
+    seams_.frame.ShowConnectProgress(text_id::kConnecting, kConnectTicks,
+                                     std::string(LoadText(text_id::kTo)) + doc_.selection.deviceName);
     progressShown_ = true;
     progressPos_ = 1;
 }
@@ -94,7 +78,7 @@ void CConnection::StepConnectProgress(int position) {
 void CConnection::HideConnectProgress() {
     if (progressShown_) seams_.frame.HideConnectProgress();
     progressShown_ = false;
-    seams_.frame.SetStatusText(kReadyText);
+    seams_.frame.SetStatusText(text_id::kReady);
 }
 
 void CConnection::UpdateOnlineIndicator() {
@@ -203,9 +187,9 @@ CConnection::StepEnd CConnection::StepIdentify() {
     if (!ParseInstrumentInfo(info, identity)) return StepEnd::Failure;
 
     const bool foreign = IsForeignController(identity.controller);
-    if (foreign) Tell(kForeignInstrumentText, PromptIcon::Error);
+    if (foreign) Tell(text_id::kForeignInstrument, PromptIcon::Error);
     if ((identity.controller.version & ~std::uint32_t(0xFF)) > kNewestKnownFirmware)
-        Tell(kNewerFirmwareText, PromptIcon::Warning);
+        Tell(text_id::kNewerFirmware, PromptIcon::Warning);
     std::memcpy(doc_.deviceId, identity.controller.id, sizeof doc_.deviceId);
     doc_.deviceVersion = identity.controller.version;
     if (foreign) return StepEnd::Disconnect;
@@ -224,7 +208,7 @@ CConnection::StepEnd CConnection::StepIdentify() {
     }
     doc_.clockOffset = std::int32_t(seams_.clock.Now() - LocalSeconds(instrument));
     if (std::abs(doc_.clockOffset) >= kClockQuestionSeconds &&
-        Ask(kClockQuestionText, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(kClockQuestionText)) ==
+        Ask(text_id::kClockOffsetQuestion, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(text_id::kClockOffsetQuestion)) ==
             AnswerYes) {
         commands_->SetClock();
         doc_.clockOffset = 0;
@@ -234,12 +218,12 @@ CConnection::StepEnd CConnection::StepIdentify() {
 
 CConnection::StepEnd CConnection::StepSynchronize() {
     if (!doc_.online) return StepEnd::Success;
-    seams_.frame.SetStatusText(kPleaseWaitText);
+    seams_.frame.SetStatusText(text_id::kPleaseWait);
     const bool synchronizedNow = RunSynchronization();
     AfterProjectChange();
     SetPollState(PollState::Idle);
     if (!synchronizedNow) {
-        seams_.frame.SetStatusText(kReadyText);
+        seams_.frame.SetStatusText(text_id::kReady);
         return StepEnd::Disconnect;
     }
     CheckProjectSensors();
@@ -250,7 +234,7 @@ CConnection::StepEnd CConnection::StepSynchronize() {
     seams_.frame.RefreshControlPanel();
     if (autoDownload) RequestDownload(false);
     else SetPollState(PollState::ReadRecordTime);
-    seams_.frame.SetStatusText(kReadyText);
+    seams_.frame.SetStatusText(text_id::kReady);
     return polled ? StepEnd::Success : StepEnd::Failure;
 }
 
@@ -286,20 +270,20 @@ CConnection::StepEnd CConnection::StepDownload(bool manual) {
     bool result = true;
     fileFailed_ = false;
     if (doc_.recordsWaiting > 1) {
-        seams_.frame.SetStatusText(kPleaseWaitText);
+        seams_.frame.SetStatusText(text_id::kPleaseWait);
         result = RunSynchronization();
-        seams_.frame.SetStatusText(kReadyText);
+        seams_.frame.SetStatusText(text_id::kReady);
     } else if (doc_.recordsWaiting == 1) {
         result = ReceiveOneRecord();
     } else if (manual) {
         if (doc_.records.size() == 0) {
-            Tell(kNoDataYetText, PromptIcon::Information);
+            Tell(text_id::kNoDataYet, PromptIcon::Information);
         } else if (autoDownload) {
-            const std::string text = cformat(std::string(LoadText(kAutomaticModeText)).c_str(),
+            const std::string text = cformat(std::string(LoadText(text_id::kAutomaticModeDownloaded)).c_str(),
                                              int(doc_.records.size()));
-            Ask(kAutomaticModeText, PromptIcon::Information, PromptButtons::Ok, text);
+            Ask(text_id::kAutomaticModeDownloaded, PromptIcon::Information, PromptButtons::Ok, text);
         } else {
-            Tell(kNoNewerDataText, PromptIcon::Information);
+            Tell(text_id::kNoNewerData, PromptIcon::Information);
         }
     }
     UpdateViews(HintRecords);
@@ -324,7 +308,7 @@ void CConnection::NoteUnreadDownload(std::size_t recordsBefore) {
         return;
     }
     if (++unreadDownloads_ == kUnreadDownloadsTold && !unreadTold_) {
-        Tell(kRecordsUnreadText, PromptIcon::Warning);
+        Tell(text_id::kRecordsUnread, PromptIcon::Warning);
         unreadTold_ = true;
     }
 }
@@ -358,8 +342,8 @@ CConnection::StepEnd CConnection::StepReadRecordTime() {
         if (doc_.recordsWaiting > 0) seams_.frame.RunGraph(false);
     }
     if (doc_.pollState == PollState::DownloadManual) {
-        const std::string text = cformat(std::string(LoadText(kRecordsDownloadedText)).c_str(), doc_.recordsWaiting);
-        Ask(kRecordsDownloadedText, PromptIcon::Information, PromptButtons::Ok, text);
+        const std::string text = cformat(std::string(LoadText(text_id::kRecordsDownloaded)).c_str(), doc_.recordsWaiting);
+        Ask(text_id::kRecordsDownloaded, PromptIcon::Information, PromptButtons::Ok, text);
     }
     if (read) return StepEnd::Success;
     SetPollState(PollState::ReadRecordTime);
@@ -387,7 +371,7 @@ CConnection::StepEnd CConnection::StepSyncTime() {
     if (!commands_->GetNextRecordTime(doc_.nextRecordTime)) return StepEnd::Failure;
     UpdateViews(HintRecords);
     SetPollState(PollState::Idle);
-    Tell(kTimeSynchronizedText, PromptIcon::Information);
+    Tell(text_id::kTimeSynchronized, PromptIcon::Information);
     doc_.clockOffset = 0;
     return StepEnd::Success;
 }
@@ -419,8 +403,8 @@ bool CConnection::DisconnectDevice(bool confirm) {
     if (doc_.online) {
         int mode = 0;
         if (confirm && doc_.hasProject() && commands_->GetMode(mode) && mode == ModeManual &&
-            Ask(kManualDisconnectText, PromptIcon::Question, PromptButtons::YesNo,
-                FormatMessage(kManualDisconnectText)) != AnswerYes)
+            Ask(text_id::kManualDisconnectQuestion, PromptIcon::Question, PromptButtons::YesNo,
+                FormatMessage(text_id::kManualDisconnectQuestion)) != AnswerYes)
             return false;
         doc_.deviceId[0] = '\0';
         doc_.deviceVersion = 0;
@@ -438,7 +422,7 @@ bool CConnection::DisconnectDevice(bool confirm) {
 
 void CConnection::ReportNoResponse() {
     DisconnectDevice(false);
-    Tell(kNoResponseText, PromptIcon::Error);
+    Tell(text_id::kNoResponse, PromptIcon::Error);
 }
 
 bool CConnection::GetData(int full) {

@@ -6,15 +6,12 @@
 #include "connection/flag_scope.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "project/sensor_editor_rules.h"
 #include "refdb/sensors_db.h"
 
 namespace vrx {
 namespace {
-
-constexpr int kTimeQuestionText = 10031;
-constexpr int kClearMemoryText = 10052;
-constexpr int kTransferQuestionText = 10116;
 
 }  // namespace
 
@@ -88,7 +85,7 @@ void CConnection::ConnectDevice() {
             // SelectDevice connects by itself once another instrument was chosen.
             SelectDevice();
         } else if (!portOpen() && !link_->OpenLink(portIndex + 1)) {
-            Ask(10110, PromptIcon::Error, PromptButtons::Ok, SerialOpenMessage(portName(), link_->openError()));
+            Ask(text_id::kSerialPortError, PromptIcon::Error, PromptButtons::Ok, SerialOpenMessage(portName(), link_->openError()));
             return;
         }
     }
@@ -129,7 +126,7 @@ void CConnection::SelectDevice() {
 
 void CConnection::SynchronizeTime() {
     FlagScope dialog(busy);
-    if (Ask(kTimeQuestionText, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(kTimeQuestionText)) ==
+    if (Ask(text_id::kTimeQuestion, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(text_id::kTimeQuestion)) ==
         AnswerYes)
         SetPollState(PollState::SyncTime);
 }
@@ -153,7 +150,7 @@ void CConnection::ApplyLinkSetup(const LinkSetupChoice& choice) {
 }
 
 void CConnection::ClearMemory() {
-    if (Ask(kClearMemoryText, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(kClearMemoryText)) !=
+    if (Ask(text_id::kClearMemoryQuestion, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(text_id::kClearMemoryQuestion)) !=
         AnswerYes)
         return;
     if (doc_.hasProject()) {
@@ -187,7 +184,7 @@ bool CConnection::ApplyDescriptor(const ProjectParams& edited) {
         SetPollState(PollState::Synchronize);
         return true;
     }
-    if (Ask(kTransferQuestionText, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(kTransferQuestionText)) !=
+    if (Ask(text_id::kTransferNow, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(text_id::kTransferNow)) !=
         AnswerYes)
         return false;
     doc_.transferPending = 1;

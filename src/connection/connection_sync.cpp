@@ -3,19 +3,17 @@
 #include "connection/connection.h"
 #include "connection/project_sensors.h"
 #include "connection/synchronization.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
-
-constexpr int kFirstFileError = 10007;  // 10006 + a file result: cannot open, bad format, write failed
-constexpr int kLastFileError = 10009;
 
 // Passes every message on and notes whether one was a file error.
 class FileErrorWatch final : public Prompts {
 public:
     explicit FileErrorWatch(Prompts& to) : to_(to) {}
     int Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) override {
-        if (id >= kFirstFileError && id <= kLastFileError) seen = true;
+        if (id >= text_id::kFileOpenError && id <= text_id::kFileSaveError) seen = true;
         return to_.Show(id, icon, buttons, text);
     }
     bool seen = false;

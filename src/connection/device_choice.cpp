@@ -4,12 +4,10 @@
 
 #include "platform/c_number.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
-
-constexpr int kDirectConnectionText = 10126;
-constexpr int kDirectQuestionText = 32775;
 
 std::string nameOf(const NetDevice& d) { return std::string(d.name, strnlen(d.name, sizeof d.name)); }
 
@@ -18,7 +16,7 @@ std::string nameOf(const NetDevice& d) { return std::string(d.name, strnlen(d.na
 std::vector<std::string> DeviceRows(const std::vector<NetDevice>& devices) {
     std::vector<std::string> rows;
     rows.reserve(devices.size() + 1);
-    rows.emplace_back(LoadText(kDirectConnectionText));
+    rows.emplace_back(LoadText(text_id::kDirectConnection));
     for (const NetDevice& d : devices)
         rows.push_back(d.address != 0 ? cformat("%s [%d]", nameOf(d).c_str(), int(d.address)) : nameOf(d));
     return rows;
@@ -37,8 +35,8 @@ bool ChooseDeviceRow(const std::vector<NetDevice>& devices, int row, DeviceChoic
         choice.address = devices[std::size_t(row) - 1].address;
         return true;
     }
-    if (prompts.Show(kDirectQuestionText, PromptIcon::Question, PromptButtons::YesNo,
-                     FormatMessage(kDirectQuestionText)) != AnswerYes)
+    if (prompts.Show(text_id::kDirectConnectionQuestion, PromptIcon::Question, PromptButtons::YesNo,
+                     FormatMessage(text_id::kDirectConnectionQuestion)) != AnswerYes)
         return false;
     // No name: lines go without address, and SelectDevice applies the choice even when an instrument of
     // the list was selected before (keeping its name would make the choice a silent no-op).

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "records/sensor_ids.h"
 
 namespace vrx {
@@ -11,7 +12,7 @@ bool CheckProjectSensors(const ProjectParams& params, const CSensorsDb& sensors,
         const std::string id = fieldText(slotId);
         if (id.empty() || id == kPlugAndPlay) continue;
         if (sensors.Find(id) == nullptr) {
-            prompts.Show(10035, PromptIcon::Warning, PromptButtons::Ok, FormatMessage(10035));
+            prompts.Show(text_id::kSensorsNotRegistered, PromptIcon::Warning, PromptButtons::Ok, FormatMessage(text_id::kSensorsNotRegistered));
             return false;
         }
     }

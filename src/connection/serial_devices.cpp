@@ -9,15 +9,10 @@
 
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
-
-constexpr int kSerialPortErrorText = 10110;
-constexpr int kNoSuchDeviceText = 13101;
-constexpr int kPermissionDeniedText = 13102;
-constexpr int kDeviceHeldText = 13103;
-constexpr int kSystemSaysText = 13104;
 
 constexpr std::string_view kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
 
@@ -68,16 +63,16 @@ std::string SerialOpenReason(int error) {
     switch (error) {
     case ENOENT:
     case ENODEV:
-    case ENXIO: return std::string(LoadText(kNoSuchDeviceText));
+    case ENXIO: return std::string(LoadText(text_id::kNoSuchDevice));
     case EACCES:
-    case EPERM: return std::string(LoadText(kPermissionDeniedText));
-    case EBUSY: return std::string(LoadText(kDeviceHeldText));
-    default: return FormatText(LoadText(kSystemSaysText), {std::strerror(error)});
+    case EPERM: return std::string(LoadText(text_id::kPermissionDenied));
+    case EBUSY: return std::string(LoadText(text_id::kDeviceHeld));
+    default: return FormatText(LoadText(text_id::kSystemSays), {std::strerror(error)});
     }
 }
 
 std::string SerialOpenMessage(const std::string& devicePath, int error) {
-    return FormatMessage(kSerialPortErrorText, {devicePath}) + "\n\n" + SerialOpenReason(error);
+    return FormatMessage(text_id::kSerialPortError, {devicePath}) + "\n\n" + SerialOpenReason(error);
 }
 
 }  // namespace vrx

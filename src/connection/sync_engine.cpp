@@ -10,21 +10,19 @@
 #include "connection/sync_engine_texts.h"
 #include "platform/codepage.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "project/value_texts.h"
 
 namespace vrx {
 namespace {
 
 constexpr std::string_view kSyncCaption = "Syncronization";
-constexpr int kRecordsCaption = 32817;
-constexpr int kGeneralQuestion = 10123;
 constexpr int kFullSteps = 31;  // 4 parameters, 4 chambers, 23 slots
 constexpr int kParamsSteps = 4;
 constexpr int kChamberSteps = 4;
 constexpr int kSlotSteps = 23;
 constexpr int kSecondsPerStep = 4;
 constexpr int kRecordLineTries = 3;
-constexpr int kUnsafeNameMessage = 10400;
 
 bool equalNoCase(const char* a, const std::string& b) {
     std::size_t n = std::strlen(a);
@@ -97,7 +95,7 @@ void CSyncEngine::Open() {
             break;
         case DownloadManual:
         case DownloadAuto:
-            view_.caption = std::string(LoadText(kRecordsCaption));
+            view_.caption = std::string(LoadText(text_id::kRecordsDownloading));
             stepCount = ctx_.document.recordsWaiting;
             break;
         default:
@@ -165,7 +163,7 @@ void CSyncEngine::ShowChoice(int mask) {
         answer = AnswerGeneral;
         firstQuestion = 0;
         questionText = view_.text;
-        view_.text = FormatMessage(kGeneralQuestion);
+        view_.text = FormatMessage(text_id::kSyncGeneral);
         view_.textShown = true;
         view_.progressShown = false;
         view_.buttonShown[ButtonViewDetails] = true;
@@ -295,7 +293,7 @@ void CSyncEngine::NameStep() {
             } else if (equalNoCase(deviceProjectId, doc.projectName())) {
                 Advance();
             } else {
-                Ask(sync_texts::Question(10033, {deviceProjectId, doc.projectName()}), kMaskName);
+                Ask(sync_texts::Question(text_id::kSyncProjectNames, {deviceProjectId, doc.projectName()}), kMaskName);
                 nameAsked = 1;
             }
             return;
@@ -323,9 +321,9 @@ void CSyncEngine::OpenInstrumentProject() {
     // The name becomes a file name in the data folder: one that would lead anywhere else is refused.
     const std::optional<std::string> file = CProjectDoc::projectPath(deviceProjectId);
     if (!file) {
-        refusalMessage = kUnsafeNameMessage;
-        ctx_.prompts.Show(kUnsafeNameMessage, PromptIcon::Error, PromptButtons::Ok,
-                          FormatMessage(kUnsafeNameMessage, {cp1252ToUtf8(deviceProjectId)}));
+        refusalMessage = text_id::kUnsafeInstrumentProjectName;
+        ctx_.prompts.Show(text_id::kUnsafeInstrumentProjectName, PromptIcon::Error, PromptButtons::Ok,
+                          FormatMessage(text_id::kUnsafeInstrumentProjectName, {cp1252ToUtf8(deviceProjectId)}));
         return End(OutcomeFailed);
     }
     const std::string& path = *file;
@@ -370,7 +368,7 @@ void CSyncEngine::ExactTimeStep() {
     if (answer == AnswerNone && !pcSide()) {
         if (!ctx_.commands.GetExactTime(workParams)) return;
         if (deviceSide() || pc.exactTime == workParams.exactTime) return Advance();
-        return Ask(sync_texts::Question(10122, {onOff(workParams.exactTime), onOff(pc.exactTime)}), kMaskAll);
+        return Ask(sync_texts::Question(text_id::kSyncParameters, {onOff(workParams.exactTime), onOff(pc.exactTime)}), kMaskAll);
     }
     if (pcSide()) {
         workParams = pc;
@@ -391,7 +389,7 @@ void CSyncEngine::IntervalStep() {
         if (!ctx_.commands.GetPeriod(0, first, interval)) return;
         workParams.interval = std::uint32_t(interval);
         if (deviceSide() || (first == 0 && workParams.interval == pc.interval)) return Advance();
-        return Ask(sync_texts::Question(10122, {text(workParams.interval), text(pc.interval)}), kMaskAll);
+        return Ask(sync_texts::Question(text_id::kSyncParameters, {text(workParams.interval), text(pc.interval)}), kMaskAll);
     }
     if (pcSide()) {
         workParams = pc;

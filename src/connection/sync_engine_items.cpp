@@ -8,6 +8,7 @@
 #include "connection/sync_engine_texts.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
+#include "platform/text_ids.h"
 #include "project/value_texts.h"
 #include "records/sensor_ids.h"
 #include "records/vocabulary.h"
@@ -120,22 +121,22 @@ void CSyncEngine::ChamberStep() {
             differ = true;
             if (!device) {
                 const std::string number = cformat("%d", c + 1);
-                Ask(sync_texts::Question(10072, {number, name, number, text(type)}), kMaskAll);
+                Ask(sync_texts::Question(text_id::kSyncChamberList, {number, name, number, text(type)}), kMaskAll);
             }
         } else if (known != nullptr && !deviceName.empty() &&
                    ChamberDifference(chamberBuffer, *known, doc.deviceVersion, deviceText, pcText)) {
             differ = true;
-            if (!device) Ask(sync_texts::Question(10073, {name, deviceText, pcText}), kMaskAll);
+            if (!device) Ask(sync_texts::Question(text_id::kSyncChamberEntry, {name, deviceText, pcText}), kMaskAll);
         }
         if (!differ && !device && UsesLongChamberLine(doc.deviceVersion)) {
             if (doc.params.cover[c] != workParams.cover[c]) {
                 differ = true;
-                Ask(sync_texts::Question(10073, {name, cformat("Cover: %.2f", double(workParams.cover[c])),
+                Ask(sync_texts::Question(text_id::kSyncChamberEntry, {name, cformat("Cover: %.2f", double(workParams.cover[c])),
                                                  cformat("Cover: %.2f", double(doc.params.cover[c]))}),
                     kMaskAll);
             } else if (doc.params.ltInput[c] != workParams.ltInput[c]) {
                 differ = true;
-                Ask(sync_texts::Question(10073, {name, cformat("LT-LC: %d", workParams.ltInput[c] + 1),
+                Ask(sync_texts::Question(text_id::kSyncChamberEntry, {name, cformat("LT-LC: %d", workParams.ltInput[c] + 1),
                                                  cformat("LT-LC: %d", doc.params.ltInput[c] + 1)}),
                     kMaskAll);
             }
@@ -207,11 +208,11 @@ void CSyncEngine::SlotStep() {
             differ = true;
             if (!device) {
                 const std::string number = cformat("%d", s + 1);
-                Ask(sync_texts::Question(10069, {number, cp1252ToUtf8(deviceId), number, text(slotId)}), kMaskAll);
+                Ask(sync_texts::Question(text_id::kSyncSensorList, {number, cp1252ToUtf8(deviceId), number, text(slotId)}), kMaskAll);
             }
         } else if (known != nullptr && !deviceId.empty() && SensorDifference(sensorBuffer, *known, deviceText, pcText)) {
             differ = true;
-            if (!device) Ask(sync_texts::Question(10071, {cp1252ToUtf8(deviceId), deviceText, pcText}), kMaskAll);
+            if (!device) Ask(sync_texts::Question(text_id::kSyncSensorEntry, {cp1252ToUtf8(deviceId), deviceText, pcText}), kMaskAll);
         }
     }
     if (answer == AnswerSpecific || answer == AnswerGeneral) return;

@@ -2,19 +2,16 @@
 
 #include "connection/poll_state.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
 
 constexpr int kOpenHoldTicks = 10;
-constexpr int kSaveFailedClear = 10106;
-constexpr int kNoInstrumentProject = 10108;
-constexpr int kSaveFailed = 10009;
-constexpr int kNotInTime = 10401;
 
 bool saveDatabases(const CSyncEngine& engine, SyncContext& ctx) {
     auto failed = [&](const char* file) {
-        ctx.prompts.Show(kSaveFailed, PromptIcon::Error, PromptButtons::Ok, FormatMessage(kSaveFailed, {file}));
+        ctx.prompts.Show(text_id::kFileSaveError, PromptIcon::Error, PromptButtons::Ok, FormatMessage(text_id::kFileSaveError, {file}));
         return false;
     };
     if (engine.chambersChanged && !ctx.chambers.Save()) return failed(kChambersFileName);
@@ -34,8 +31,8 @@ bool commit(CSyncEngine& engine, SyncContext& ctx) {
         doc.params = engine.workParams;
         if (doc.save() != FileOk) {
             doc.reset();  // the project is closed
-            const int clear = ctx.prompts.Show(kSaveFailedClear, PromptIcon::Question, PromptButtons::YesNo,
-                                               FormatMessage(kSaveFailedClear));
+            const int clear = ctx.prompts.Show(text_id::kSaveFailedClear, PromptIcon::Question, PromptButtons::YesNo,
+                                               FormatMessage(text_id::kSaveFailedClear));
             if (clear == AnswerYes) ctx.commands.ClearSensors();
             // Nothing of this synchronization is on the PC: it failed, whatever the answer.
             doc.synchronized = 0;
@@ -84,13 +81,13 @@ bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
             }
             break;
         case OutcomeNoProject:
-            ctx.prompts.Show(kNoInstrumentProject, PromptIcon::Error, PromptButtons::Ok,
-                             FormatMessage(kNoInstrumentProject));
+            ctx.prompts.Show(text_id::kNoInstrumentProject, PromptIcon::Error, PromptButtons::Ok,
+                             FormatMessage(text_id::kNoInstrumentProject));
             [[fallthrough]];
         default:
             // The time budget ran out (the instrument fell silent or kept sending what cannot be read).
             if (!records && engine.outcome == OutcomeFailed && engine.refusalMessage == 0)
-                ctx.prompts.Show(kNotInTime, PromptIcon::Error, PromptButtons::Ok, FormatMessage(kNotInTime));
+                ctx.prompts.Show(text_id::kSyncNotInTime, PromptIcon::Error, PromptButtons::Ok, FormatMessage(text_id::kSyncNotInTime));
             if (records)
                 ctx.commands.CheckRecords();
             else

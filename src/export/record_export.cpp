@@ -5,6 +5,7 @@
 #include "platform/prompts.h"
 #include "platform/safe_file.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 
 namespace vrx {
@@ -12,7 +13,7 @@ namespace vrx {
 std::vector<FileFilter> exportFileFilters() {
     // "description|pattern|description|pattern|"
     std::vector<FileFilter> filters;
-    std::string_view text = LoadText(kExportFilterText);
+    std::string_view text = LoadText(text_id::kExportFilter);
     while (!text.empty()) {
         const auto bar = text.find('|');
         if (bar == std::string_view::npos) break;
@@ -70,9 +71,9 @@ ExportResult ExportRecords(CTableColumns& columns, bool markInvalid, SaveFileCho
     if (path.empty()) return ExportCancelled;
     const ExportResult result = ExportToFile(columns, path, markInvalid);
     if (result == ExportCannotCreate)
-        ShowMessage(kExportOpenErrorText, PromptIcon::Error, PromptButtons::Ok, {path});
+        ShowMessage(text_id::kFileOpenError, PromptIcon::Error, PromptButtons::Ok, {path});
     else if (result == ExportWriteFailed)
-        ShowMessage(kExportWriteErrorText, PromptIcon::Error, PromptButtons::Ok, {path});
+        ShowMessage(text_id::kFileSaveError, PromptIcon::Error, PromptButtons::Ok, {path});
     return result;
 }
 

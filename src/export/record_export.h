@@ -13,9 +13,6 @@ class CTextTableFile;
 
 enum ExportResult : int { ExportDone = 0, ExportCancelled = 1, ExportCannotCreate = 2, ExportWriteFailed = 3 };
 
-inline constexpr int kExportFilterText = 10006;
-inline constexpr int kExportOpenErrorText = 10007;
-inline constexpr int kExportWriteErrorText = 10009;
 inline constexpr std::string_view kExportDefaultExtension = ".csv";
 
 // The save dialog's filters in the order offered: description and pattern ("*.csv").

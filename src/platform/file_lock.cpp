@@ -12,12 +12,11 @@
 
 #include "platform/c_number.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
 
-constexpr int kHeldByText = 62010;     // %1 is being written by %2 (process %3).
-constexpr int kHeldText = 62011;       // %1 is being written by another program.
 constexpr int kTakeAttempts = 5;
 constexpr std::size_t kMaxHolderText = 256;
 
@@ -162,8 +161,8 @@ std::optional<LockHolder> lockHolder(const std::string& path) {
 
 std::string lockRefusal(const std::string& path) {
     if (auto holder = lockHolder(path); holder && !holder->program.empty())
-        return FormatMessage(kHeldByText, {path, holder->program, std::to_string(holder->pid)});
-    return FormatMessage(kHeldText, {path});
+        return FormatMessage(text_id::kFileHeldBy, {path, holder->program, std::to_string(holder->pid)});
+    return FormatMessage(text_id::kFileHeld, {path});
 }
 
 }  // namespace vrx

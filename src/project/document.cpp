@@ -8,6 +8,7 @@
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "platform/text_ids.h"
 #include "project/line_decoder.h"
 #include "project/project_file.h"
 #include "project/project_names.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr std::string_view kTemplateSection = "Project";
 constexpr std::string_view kTemplateKey = "Default";
 constexpr std::uint32_t kDefaultInterval = 1800;
-constexpr int kFileErrorTextBase = 10006;
-constexpr int kLockedTextId = 62010;  // the refusal of a project another program writes
 constexpr int kFirstDefaultSlot = 8;  // slots from here on always start at their default IDs
 
 // Records are ordered by their whole byte images: time first (year low byte first), then the rest.
@@ -139,14 +138,21 @@ std::optional<std::string> CProjectDoc::projectPath(std::string_view name) {
     return dataPath(fileName);
 }
 
-int CProjectDoc::fileErrorTextId(int code) { return code == FileLocked ? kLockedTextId : kFileErrorTextBase + code; }
+int CProjectDoc::fileErrorTextId(int code) {
+    switch (code) {
+    case FileCannotOpen: return text_id::kFileOpenError;
+    case FileBadFormat: return text_id::kFileFormatError;
+    case FileWriteFailed: return text_id::kFileSaveError;
+    default: return text_id::kFileHeldBy;  // the refusal of a project another program writes
+    }
+}
 
 void CProjectDoc::reportFileError(int code, const std::string& path, Prompts& to) {
     if (code == FileLocked) {
-        to.Show(kLockedTextId, PromptIcon::Error, PromptButtons::Ok, lockRefusal(path));
+        to.Show(fileErrorTextId(code), PromptIcon::Error, PromptButtons::Ok, lockRefusal(path));
         return;
     }
-    ShowMessage(to, kFileErrorTextBase + code, PromptIcon::Error, PromptButtons::Ok, {path});
+    ShowMessage(to, fileErrorTextId(code), PromptIcon::Error, PromptButtons::Ok, {path});
 }
 
 int CProjectDoc::takeLock() {

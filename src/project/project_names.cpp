@@ -3,16 +3,10 @@
 #include <algorithm>
 
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
-
-constexpr int kEmptyText = 63130;
-constexpr int kTooLongText = 63131;
-constexpr int kControlText = 63132;
-constexpr int kSlashText = 63133;
-constexpr int kDotText = 63134;
-constexpr int kExtensionText = 63135;
 
 bool endsWithExtension(std::string_view name) {
     constexpr std::string_view kExtension = ".phj";
@@ -25,13 +19,13 @@ bool endsWithExtension(std::string_view name) {
 }  // namespace
 
 std::string projectNameProblem(std::string_view name) {
-    if (name.empty()) return FormatMessage(kEmptyText);
-    if (name.size() > kMaxProjectNameBytes) return FormatMessage(kTooLongText, {std::to_string(kMaxProjectNameBytes)});
+    if (name.empty()) return FormatMessage(text_id::kProjectNameEmpty);
+    if (name.size() > kMaxProjectNameBytes) return FormatMessage(text_id::kProjectNameTooLong, {std::to_string(kMaxProjectNameBytes)});
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-        return FormatMessage(kControlText);
-    if (name.find_first_of("/\\") != std::string_view::npos) return FormatMessage(kSlashText);
-    if (name.front() == '.') return FormatMessage(kDotText);
-    if (endsWithExtension(name)) return FormatMessage(kExtensionText);
+        return FormatMessage(text_id::kProjectNameControl);
+    if (name.find_first_of("/\\") != std::string_view::npos) return FormatMessage(text_id::kProjectNameSlash);
+    if (name.front() == '.') return FormatMessage(text_id::kProjectNameDot);
+    if (endsWithExtension(name)) return FormatMessage(text_id::kProjectNameExtension);
     return {};
 }
 

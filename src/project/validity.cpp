@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 #include "records/record_cells.h"
 #include "records/slot_roles.h"
@@ -20,7 +21,6 @@ enum AlarmCategory : int {
 
 constexpr std::array<int, kFlagKeywords> kThreshold = {5, 0, 10, 16, 0, 7, 10, 10, 7, 10, 20,
                                                        12, 16, 0, 10, 0, 7, 7, 0, 0, 0};
-constexpr int kWarmingUpText = 59206;
 constexpr double kRangeEndTolerance = 0.00001;
 
 bool set(const DataRecord& r, int flag) { return flagSet(r, flag); }
@@ -32,7 +32,7 @@ bool ruleSaysFault(const DataRecord& r, int flag) { return faultRule(r, flag, fl
 
 // The analyzer's warming-up text is printf-formatted with an empty insert.
 std::string warmingUpText() {
-    std::string text(LoadText(kWarmingUpText));
+    std::string text(LoadText(text_id::kWarmingUp));
     if (auto at = text.find("%s"); at != std::string::npos) text.erase(at, 2);
     return text;
 }

@@ -4,14 +4,10 @@
 
 #include "platform/c_number.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
-
-constexpr int kNameRefusedText = 62001;   // The instrument name "%1" can not be used: %2
-constexpr int kNameTooLongText = 62002;   // it is longer than 31 characters
-constexpr int kNameControlText = 62003;   // it holds a control character
-constexpr int kNameSeparatorText = 62004;  // it holds %1
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -34,13 +30,13 @@ bool isWireSafeName(std::string_view name) {
 
 std::string deviceNameProblem(std::string_view name) {
     std::string reason;
-    if (name.size() > kMaxDeviceNameChars) reason = std::string(LoadText(kNameTooLongText));
+    if (name.size() > kMaxDeviceNameChars) reason = std::string(LoadText(text_id::kDeviceNameTooLong));
     for (unsigned char c : name) {
         if (!reason.empty()) break;
-        if (isControl(c)) reason = std::string(LoadText(kNameControlText));
-        else if (c == ';' || c == ':' || c == '"') reason = FormatMessage(kNameSeparatorText, {std::string_view(reinterpret_cast<const char*>(&c), 1)});
+        if (isControl(c)) reason = std::string(LoadText(text_id::kDeviceNameControl));
+        else if (c == ';' || c == ':' || c == '"') reason = FormatMessage(text_id::kDeviceNameSeparator, {std::string_view(reinterpret_cast<const char*>(&c), 1)});
     }
-    return reason.empty() ? std::string() : FormatMessage(kNameRefusedText, {shown(name), reason});
+    return reason.empty() ? std::string() : FormatMessage(text_id::kDeviceNameRefused, {shown(name), reason});
 }
 
 bool setDeviceName(InstrumentSelection& selection, std::string_view name, std::string& why) {

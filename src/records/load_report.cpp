@@ -5,23 +5,22 @@
 #include <sys/stat.h>
 
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
 
-constexpr int kCheckTextBase = 63100;  // + LoadCheck
-constexpr int kBytesCutText = 63120;
 
 }  // namespace
 
 std::string loadReportText(const LoadReport& report) {
     if (report.loaded()) return {};
-    return FormatMessage(kCheckTextBase + int(report.check), {report.detail});
+    return FormatMessage(text_id::kLoadCheckBase + int(report.check), {report.detail});
 }
 
 std::string bytesCutText(const LoadReport& report) {
     if (report.bytesCut == 0) return {};
-    return FormatMessage(kBytesCutText, {std::to_string(report.bytesCut)});
+    return FormatMessage(text_id::kBytesLeftOut, {std::to_string(report.bytesCut)});
 }
 
 LoadReport unreadableFile(const std::string& path, int readError) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "records/vocabulary.h"
 
 namespace vrx {
@@ -14,9 +15,6 @@ constexpr std::array<CellPosition, kChamberColumns> kColumnPosition = {
     CellTotalRespiration, CellDarkRespiration, CellPhotoRespiration, CellAirFlow, CellAbsHumidity,
     CellTranspiration,    CellVcd,         CellStomatalConductance, CellCo2Exchange};
 
-constexpr int kColumnTitleText = 33000;
-constexpr int kColumnUnitsText = 33050;
-constexpr int kAlarmCategoryText = 10804;
 
 bool validCell(int chamber, int column) {
     return chamber >= 0 && chamber < kChambers && column >= 0 && column < kChamberColumns;
@@ -53,7 +51,7 @@ const std::int32_t* flagAddress(const DataRecord& r, int keywordIndex) {
 
 std::string chamberColumnTitle(int chamber, int column) {
     if (!validCell(chamber, column)) return {};
-    std::string_view title = LoadText(kColumnTitleText + column);
+    std::string_view title = LoadText(text_id::kChamberColumnTitleBase + column);
     auto at = title.find("%d");
     if (at == std::string_view::npos) return std::string(title);
     // Chambers are numbered from 1 in every text.
@@ -64,11 +62,11 @@ std::string chamberColumnTitle(int chamber, int column) {
 }
 
 std::string_view chamberColumnUnits(int column) {
-    return column >= 0 && column < kChamberColumns ? LoadText(kColumnUnitsText + column) : std::string_view{};
+    return column >= 0 && column < kChamberColumns ? LoadText(text_id::kChamberColumnUnitsBase + column) : std::string_view{};
 }
 
 std::string_view alarmCategoryText(int category) {
-    return category >= 0 && category < kAlarmCategories ? LoadText(kAlarmCategoryText + category)
+    return category >= 0 && category < kAlarmCategories ? LoadText(text_id::kAlarmCategoryBase + category)
                                                         : std::string_view{};
 }
 

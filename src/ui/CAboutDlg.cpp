@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "ui/qt_text.h"
 
 #ifndef VIRIDEX_VERSION
@@ -26,10 +27,10 @@ QString CAboutDlg::versionText() {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutDlg"));
-    setWindowTitle(tr("About %1").arg(qtText(LoadText(57344))));
+    setWindowTitle(tr("About %1").arg(qtText(LoadText(text_id::kProgramTitle))));
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/art/viridex.svg")).pixmap(64, 64));
-    auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(qtText(LoadText(57344)).toHtmlEscaped()), this);
+    auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(qtText(LoadText(text_id::kProgramTitle)).toHtmlEscaped()), this);
     auto* versions = new QLabel(versionText(), this);
     versions->setObjectName(QStringLiteral("versions"));
     auto* texts = new QVBoxLayout;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "ui/qt_text.h"
 
 namespace vrx::ui {
@@ -18,7 +19,7 @@ CDevicesDlg::CDevicesDlg(const std::vector<NetDevice>& devices, DeviceChoice cho
     setWindowTitle(tr("Devices"));
     list_->setObjectName(QStringLiteral("deviceList"));
     list_->setColumnCount(1);
-    list_->setHeaderLabels({qtText(LoadText(32774))});
+    list_->setHeaderLabels({qtText(LoadText(text_id::kDeviceIdColumn))});
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -18,6 +18,7 @@
 #include "platform/prompts.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CChildFrame.h"
@@ -61,15 +62,6 @@ private:
 };
 
 namespace {
-
-constexpr int kTitleText = 57344;
-constexpr int kReadyText = 57345;
-constexpr int kOnlineText = 10038;
-constexpr int kOfflineText = 10039;
-constexpr int kHelpMissingText = 10111;
-constexpr int kTransferNowText = 10116;
-constexpr int kSensorsMissingText = 10051;
-constexpr int kChambersMissingText = 10050;
 
 }  // namespace
 
@@ -131,11 +123,11 @@ bool CMainFrame::Create() {
     UpdateTitle();
     UpdateOnlineIndicator(false);
     if (!app_.sensors().Load()) {
-        ShowMessage(kSensorsMissingText, PromptIcon::Error, PromptButtons::Ok);
+        ShowMessage(text_id::kSensorsDbMissing, PromptIcon::Error, PromptButtons::Ok);
         return false;
     }
     if (!app_.chambers().Load()) {
-        ShowMessage(kChambersMissingText, PromptIcon::Error, PromptButtons::Ok);
+        ShowMessage(text_id::kChambersDbMissing, PromptIcon::Error, PromptButtons::Ok);
         return false;
     }
     ConnectionSeams seams{
@@ -246,7 +238,7 @@ void CMainFrame::OpenProject(bool create) {
         if (document_.online) c.DisconnectDevice(true);
         c.CheckProjectSensors();
         if (result && !document_.transferPending &&
-            ShowMessage(app_.prompts(), kTransferNowText, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
+            ShowMessage(app_.prompts(), text_id::kTransferNow, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
             document_.transferPending = 1;
         }
         if (document_.transferPending) c.ConnectDevice();
@@ -329,7 +321,7 @@ void CMainFrame::UpdateAllViews(int hint) {
 }
 
 void CMainFrame::UpdateTitle() {
-    QString title = qtText(LoadText(kTitleText));
+    QString title = qtText(LoadText(text_id::kProgramTitle));
     if (document_.hasProject()) {
         title = QStringLiteral("%1 - %2 [%3]")
                     .arg(title, fieldQt(document_.selection.deviceName), qtText(document_.projectName()));
@@ -348,7 +340,7 @@ void CMainFrame::buildStatusBar() {
     onlinePane_->setMinimumWidth(64);
     onlinePane_->setAlignment(Qt::AlignCenter);
     statusBar()->addPermanentWidget(onlinePane_);
-    SetStatusText(kReadyText);
+    SetStatusText(text_id::kReady);
 }
 
 void CMainFrame::SetStatusLine(const QString& text) {
@@ -372,7 +364,7 @@ void CMainFrame::StepConnectProgress(int position) { messagePane_->bar()->setVal
 void CMainFrame::HideConnectProgress() { messagePane_->bar()->hide(); }
 
 void CMainFrame::UpdateOnlineIndicator(bool online) {
-    onlinePane_->setText(qtText(LoadText(online ? kOnlineText : kOfflineText)));
+    onlinePane_->setText(qtText(LoadText(online ? text_id::kOnline : text_id::kOffline)));
 }
 
 QString CMainFrame::statusText() const { return messagePane_->label()->text(); }
@@ -384,7 +376,7 @@ QProgressBar* CMainFrame::progressBar() const { return messagePane_->bar()->isHi
 void CMainFrame::OnHelp() {
     const QString page = QString::fromStdString(app_.MakeAppPath("Viridex", ".html"));
     if (!QFile::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page))) {
-        ShowMessage(kHelpMissingText, PromptIcon::Error, PromptButtons::Ok);
+        ShowMessage(text_id::kHelpMissing, PromptIcon::Error, PromptButtons::Ok);
     }
 }
 

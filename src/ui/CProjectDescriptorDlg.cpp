@@ -13,6 +13,7 @@
 
 #include "platform/codepage.h"
 #include "platform/prompts.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
@@ -46,7 +47,7 @@ CProjectDescriptorDlg::CProjectDescriptorDlg(DescriptorMembers members, std::vec
                                              std::vector<ChamberDef> chambers, QWidget* parent)
     : QDialog(parent), rules_(std::move(members), std::move(sensors), std::move(chambers)) {
     setWindowTitle(QStringLiteral("Project descriptor"));
-    help_ = [] { ShowMessage(10111, PromptIcon::Information, PromptButtons::Ok); };
+    help_ = [] { ShowMessage(text_id::kHelpMissing, PromptIcon::Information, PromptButtons::Ok); };
     build();
     rules_.Open();
     push();

@@ -15,6 +15,7 @@
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 #include "project/project_file.h"
 #include "project/value_texts.h"
@@ -23,10 +24,6 @@
 
 namespace vrx::ui {
 namespace {
-
-constexpr int kDeleteQuestion = 10010;
-constexpr int kExistsText = 10080;
-constexpr int kDeleteFailedText = 61004;
 
 // Removes a file; a file that is already gone counts as removed.
 bool removeFile(const std::string& path, std::string& reason) {
@@ -47,7 +44,7 @@ CProjectsDlg::CProjectsDlg(CProjectDoc& document, bool createOnStart, QWidget* p
     setWindowTitle(tr("Projects"));
     list_->setObjectName(QStringLiteral("projectList"));
     list_->setColumnCount(3);
-    list_->setHeaderLabels({qtText(LoadText(10016)), qtText(LoadText(10017)), qtText(LoadText(10018))});
+    list_->setHeaderLabels({qtText(LoadText(text_id::kProjectColumn)), qtText(LoadText(text_id::kFirstRecordColumn)), qtText(LoadText(text_id::kLastRecordColumn))});
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -149,7 +146,7 @@ void CProjectsDlg::OnNew() {
     const std::string& path = *formed;
     std::error_code unknown;  // a path the system cannot look at is left to the save to report
     if (std::filesystem::exists(path, unknown)) {
-        ShowMessage(kExistsText, PromptIcon::Error, PromptButtons::Ok);
+        ShowMessage(text_id::kProjectExists, PromptIcon::Error, PromptButtons::Ok);
         return;
     }
     document_.reset();
@@ -167,7 +164,7 @@ void CProjectsDlg::OnNew() {
 void CProjectsDlg::OnDelete() {
     const QString name = selectedName();
     if (name.isEmpty()) return;
-    if (ShowMessage(kDeleteQuestion, PromptIcon::Question, PromptButtons::YesNo) != AnswerYes) return;
+    if (ShowMessage(text_id::kDeleteProjectQuestion, PromptIcon::Question, PromptButtons::YesNo) != AnswerYes) return;
     const std::optional<std::string> formed = CProjectDoc::projectPath(coreText(name));
     if (!formed) return;
     const std::string& path = *formed;
@@ -179,7 +176,7 @@ void CProjectsDlg::OnDelete() {
         failed = graphFilePath(path);
     }
     // The user is told, so a project that is still there is not taken for deleted.
-    if (!failed.empty()) ShowMessage(kDeleteFailedText, PromptIcon::Error, PromptButtons::Ok, {failed, reason});
+    if (!failed.empty()) ShowMessage(text_id::kDeleteFailed, PromptIcon::Error, PromptButtons::Ok, {failed, reason});
     FillList();
 }
 

@@ -8,13 +8,14 @@
 #include <QVBoxLayout>
 
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "ui/qt_text.h"
 
 namespace vrx::ui {
 
 CStartupDlg::CStartupDlg(int choice, QWidget* parent) : QDialog(parent), group_(new QButtonGroup(this)) {
     setObjectName(QStringLiteral("startupDlg"));
-    setWindowTitle(qtText(LoadText(57344)));
+    setWindowTitle(qtText(LoadText(text_id::kProgramTitle)));
     auto* box = new QGroupBox(tr("Please choose"), this);
     auto* boxLayout = new QVBoxLayout(box);
     const QString captions[] = {tr("Create new project"), tr("Open existing project"),

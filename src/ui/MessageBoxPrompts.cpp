@@ -5,11 +5,10 @@
 #include <QWidget>
 
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx::ui {
 namespace {
-
-constexpr int kTitleText = 57344;
 
 QMessageBox::Icon boxIcon(PromptIcon icon) {
     switch (icon) {
@@ -45,7 +44,7 @@ int answerOf(int button) {
 int MessageBoxPrompts::Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
-    QMessageBox box(boxIcon(icon), QString::fromUtf8(LoadText(kTitleText).data(), qsizetype(LoadText(kTitleText).size())),
+    QMessageBox box(boxIcon(icon), QString::fromUtf8(LoadText(text_id::kProgramTitle).data(), qsizetype(LoadText(text_id::kProgramTitle).size())),
                     QString::fromStdString(text), boxButtons(buttons), parent);
     box.setObjectName(QStringLiteral("prompt%1").arg(id));
     // Escape and the window's close button give the negative answer a Yes/No question offers.

@@ -7,6 +7,7 @@
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "ui/CViridexApp.h"
 #include "ui/MessageBoxPrompts.h"
 
@@ -26,12 +27,12 @@ int main(int argc, char** argv) {
     switch (app.InitInstance(error)) {
     case vrx::ui::CViridexApp::Start::Running: break;
     case vrx::ui::CViridexApp::Start::AlreadyRunning:
-        std::fprintf(stderr, "viridex: %s\n", vrx::FormatMessage(61001, {vrx::dataDir()}).c_str());
+        std::fprintf(stderr, "viridex: %s\n", vrx::FormatMessage(vrx::text_id::kAlreadyRunning, {vrx::dataDir()}).c_str());
         vrx::setPrompts(nullptr);
         return 1;
     case vrx::ui::CViridexApp::Start::Failed:
         if (!error.empty()) {
-            vrx::ShowMessage(61002, vrx::PromptIcon::Error, vrx::PromptButtons::Ok, {error});
+            vrx::ShowMessage(vrx::text_id::kDataFolderUnusable, vrx::PromptIcon::Error, vrx::PromptButtons::Ok, {error});
         }
         vrx::setPrompts(nullptr);
         return 1;

@@ -7,6 +7,7 @@
 
 #include "export/text_table_file.h"
 #include "platform/safe_file.h"
+#include "platform/text_ids.h"
 #include "table_fixture.h"
 
 namespace vrx {
@@ -183,7 +184,7 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedIsReportedAndAnOldOneIsKept) {
     EXPECT_EQ(chooser.offered, "Beans");
     chooser.path = data.file("missing/out.csv");
     EXPECT_EQ(ExportRecords(table, true, chooser), ExportCannotCreate);
-    ASSERT_EQ(prompts.ids(), (std::vector<int>{kExportOpenErrorText}));
+    ASSERT_EQ(prompts.ids(), (std::vector<int>{text_id::kFileOpenError}));
     EXPECT_EQ(prompts.shown()[0].text, "Error opening file!\n\n" + chooser.path);
     EXPECT_EQ(prompts.shown()[0].icon, PromptIcon::Error);
 

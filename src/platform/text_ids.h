@@ -1,0 +1,164 @@
+#pragma once
+// The ids of the string table (strings.cpp), named once for the whole system. Code names a text by
+// these constants, never by its number; a run of ids that an index selects (alarm categories, column
+// titles, load checks, modes) is named by its first id.
+namespace vrx::text_id {
+
+// ---- Application shell ------------------------------------------------------------------------
+inline constexpr int kProgramTitle = 57344;
+inline constexpr int kHelpMissing = 10111;
+inline constexpr int kTransferNow = 10116;
+// The desktop program's own messages.
+inline constexpr int kAlreadyRunning = 61001;
+inline constexpr int kDataFolderUnusable = 61002;
+inline constexpr int kDeleteFailed = 61004;
+
+// ---- Instrument names on the wire, and one writer per file -------------------------------------
+inline constexpr int kDeviceNameRefused = 62001;
+inline constexpr int kDeviceNameTooLong = 62002;
+inline constexpr int kDeviceNameControl = 62003;
+inline constexpr int kDeviceNameSeparator = 62004;
+inline constexpr int kFileHeldBy = 62010;
+inline constexpr int kFileHeld = 62011;
+
+// ---- Loading the data folder's files: the check that failed, + LoadCheck -----------------------
+inline constexpr int kLoadCheckBase = 63100;
+inline constexpr int kBytesLeftOut = 63120;
+
+// ---- Project names -------------------------------------------------------------------------------
+inline constexpr int kProjectNameEmpty = 63130;
+inline constexpr int kProjectNameTooLong = 63131;
+inline constexpr int kProjectNameControl = 63132;
+inline constexpr int kProjectNameSlash = 63133;
+inline constexpr int kProjectNameDot = 63134;
+inline constexpr int kProjectNameExtension = 63135;
+
+// ---- Project document and project file -----------------------------------------------------------
+inline constexpr int kFileOpenError = 10007;
+inline constexpr int kFileFormatError = 10008;
+inline constexpr int kFileSaveError = 10009;
+
+// ---- Graph program export ------------------------------------------------------------------------
+inline constexpr int kGraphCannotRun = 10112;
+inline constexpr int kNoRecordsToDisplay = 11018;
+
+// ---- Project library -----------------------------------------------------------------------------
+inline constexpr int kDeleteProjectQuestion = 10010;
+inline constexpr int kProjectColumn = 10016;
+inline constexpr int kFirstRecordColumn = 10017;
+inline constexpr int kLastRecordColumn = 10018;
+inline constexpr int kProjectExists = 10080;
+
+// ---- Instrument command set: identification ------------------------------------------------------
+inline constexpr int kControllerName = 130;
+inline constexpr int kRthName = 131;
+inline constexpr int kForeignInstrument = 10065;
+inline constexpr int kNewerFirmware = 10068;
+
+// ---- Data line decoding ---------------------------------------------------------------------------
+inline constexpr int kWarmingUp = 59206;
+
+// ---- Shared records: alarm categories (+ category), chamber column titles and units (+ column) ----
+inline constexpr int kAlarmCategoryBase = 10804;
+inline constexpr int kChamberColumnTitleBase = 33000;
+inline constexpr int kChamberColumnUnitsBase = 33050;
+
+// ---- Data table: command prompts, the export's file filter ---------------------------------------
+inline constexpr int kCustomColumnsPrompt = 32793;
+inline constexpr int kAllDataPrompt = 32794;
+inline constexpr int kBriefDataPrompt = 32795;
+inline constexpr int kCustomDataPrompt = 32796;
+inline constexpr int kDiagnosticPrompt = 32797;
+inline constexpr int kExportValidPrompt = 32803;
+inline constexpr int kExportAllPrompt = 32804;
+inline constexpr int kExportFilter = 10006;
+
+// ---- Databases -------------------------------------------------------------------------------------
+inline constexpr int kSensorsDbMissing = 10051;
+inline constexpr int kChambersDbMissing = 10050;
+
+// ---- Project descriptor dialog --------------------------------------------------------------------
+inline constexpr int kSelectSensor = 10055;
+inline constexpr int kIntervalCycles = 10078;
+inline constexpr int kSensorTwice = 10054;
+inline constexpr int kChamberForLtLc = 10075;
+inline constexpr int kLtLcChamberTwice = 10074;
+inline constexpr int kOpaqueChamber = 10076;
+inline constexpr int kClearAll = 10097;
+
+// ---- Sensors database dialog -----------------------------------------------------------------------
+inline constexpr int kCannotModifySensor = 10803;
+inline constexpr int kCannotDeleteSensor = 10053;
+inline constexpr int kConfirmDeleteSensor = 10004;
+inline constexpr int kChooseType = 11011;
+inline constexpr int kEnterUnits = 11012;
+inline constexpr int kEnterId = 11013;
+inline constexpr int kIdExists = 11014;
+inline constexpr int kMaxVolts = 11015;
+inline constexpr int kDefineCoefficients = 11016;
+inline constexpr int kMaxAboveMin = 11017;
+
+// ---- Dialogs: typed numbers and texts, the sensors file ------------------------------------------
+inline constexpr int kNumberEmpty = 61701;
+inline constexpr int kNumberInvalid = 61702;
+inline constexpr int kNumberOtherDecimal = 61703;
+inline constexpr int kIntervalInvalid = 61704;
+inline constexpr int kIntervalRange = 61705;
+inline constexpr int kSensorTextRefused = 61706;
+inline constexpr int kSensorsNotSaved = 61707;
+
+// ---- Polling loop and device control commands ------------------------------------------------------
+inline constexpr int kReady = 57345;
+inline constexpr int kConnecting = 57346;
+inline constexpr int kPleaseWait = 57347;
+inline constexpr int kTo = 57348;
+inline constexpr int kOnline = 10038;
+inline constexpr int kOffline = 10039;
+inline constexpr int kNoResponse = 10029;
+inline constexpr int kClockOffsetQuestion = 10030;
+inline constexpr int kTimeQuestion = 10031;
+inline constexpr int kTimeSynchronized = 10032;
+inline constexpr int kClearMemoryQuestion = 10052;
+inline constexpr int kRecordsDownloaded = 10066;
+inline constexpr int kManualDisconnectQuestion = 10117;
+inline constexpr int kNoNewerData = 10118;
+inline constexpr int kAutomaticModeDownloaded = 10124;
+inline constexpr int kNoDataYet = 10125;
+inline constexpr int kSerialPortError = 10110;
+inline constexpr int kNoSuchDevice = 13101;
+inline constexpr int kPermissionDenied = 13102;
+inline constexpr int kDeviceHeld = 13103;
+inline constexpr int kSystemSays = 13104;
+inline constexpr int kRecordsUnread = 13105;
+
+// ---- vrxtool: its questions -------------------------------------------------------------------------
+inline constexpr int kReplaceFileQuestion = 14501;
+inline constexpr int kDeleteProjectFilesQuestion = 14502;
+
+// ---- Device network list ------------------------------------------------------------------------------
+inline constexpr int kDirectConnection = 10126;
+inline constexpr int kDeviceIdColumn = 32774;
+inline constexpr int kDirectConnectionQuestion = 32775;
+inline constexpr int kSwitchToNextDevice = 32823;
+
+// ---- Project synchronization ---------------------------------------------------------------------------
+inline constexpr int kSyncProjectNames = 10033;
+inline constexpr int kSyncParameters = 10122;
+inline constexpr int kSyncChamberList = 10072;
+inline constexpr int kSyncChamberEntry = 10073;
+inline constexpr int kSyncSensorList = 10069;
+inline constexpr int kSyncSensorEntry = 10071;
+inline constexpr int kSyncGeneral = 10123;
+inline constexpr int kSaveFailedClear = 10106;
+inline constexpr int kNoInstrumentProject = 10108;
+inline constexpr int kRecordsDownloading = 32817;
+inline constexpr int kSensorsNotRegistered = 10035;
+inline constexpr int kUnsafeInstrumentProjectName = 10400;
+inline constexpr int kSyncNotInTime = 10401;
+
+// ---- Control panel: the instrument's modes (+ mode) and the panel's command prompts ----------------
+inline constexpr int kModeBase = 10092;
+inline constexpr int kCurrentValuesPrompt = 32800;
+inline constexpr int kLastRecordPrompt = 32801;
+
+}  // namespace vrx::text_id
