@@ -1,5 +1,6 @@
 #include "project/project_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -67,6 +68,40 @@ bool projectHead(const ProjectParams& params) {
     return params.magic == kProjectMagic && params.version == kProjectVersion;
 }
 
+// The checks of a project file of `size` bytes whose first headBytes bytes (at most a head's) are
+// in params; for a file that passes them, the bytes of a trailing partial record go to the report.
+int checkProjectHead(const ProjectParams& params, std::size_t headBytes, std::uint64_t size, LoadReport& r) {
+    if (size == 0) {
+        r.fail(LoadCheck::Empty);
+        return FileBadFormat;
+    }
+    if (headBytes != sizeof params) {
+        r.fail(LoadCheck::ShortHead);
+        return FileBadFormat;
+    }
+    if (params.magic != kProjectMagic) {
+        r.fail(LoadCheck::WrongMagic);
+        return FileBadFormat;
+    }
+    if (params.version != kProjectVersion) {
+        r.fail(LoadCheck::WrongVersion, cformat("0x%08x (this program reads 0x%08x)", params.version, kProjectVersion));
+        return FileBadFormat;
+    }
+    r.bytesCut = (size - std::uint64_t(kHeadSize)) % std::uint64_t(kRecordSize);
+    return FileOk;
+}
+
+// The whole records of a file of `size` bytes that has a head.
+std::size_t wholeRecords(std::uint64_t size) { return std::size_t((size - std::uint64_t(kHeadSize)) / std::uint64_t(kRecordSize)); }
+
+// An array of count records, left unfilled for the caller to fill.
+RecordArray recordsFor(std::size_t count) {
+    RecordArray records;
+    records.reserve(recordCapacityFor(count));
+    records.resize(count);
+    return records;
+}
+
 }  // namespace
 
 int readProjectFile(const std::string& path, ProjectParams& params, RecordArray& records, LoadReport* report) {
@@ -83,28 +118,12 @@ int readProjectFile(const std::string& path, ProjectParams& params, RecordArray&
         r.fail(LoadCheck::Unreadable, "not a regular file");
         return FileCannotOpen;
     }
-    if (st.st_size == 0) {
-        r.fail(LoadCheck::Empty);
-        return FileBadFormat;
-    }
-    if (readFully(file.get(), &params, sizeof params) != sizeof params) {
-        r.fail(LoadCheck::ShortHead);
-        return FileBadFormat;
-    }
-    if (params.magic != kProjectMagic) {
-        r.fail(LoadCheck::WrongMagic);
-        return FileBadFormat;
-    }
-    if (params.version != kProjectVersion) {
-        r.fail(LoadCheck::WrongVersion, cformat("0x%08x (this program reads 0x%08x)", params.version, kProjectVersion));
-        return FileBadFormat;
-    }
-    r.bytesCut = st.st_size > kHeadSize ? std::uint64_t((st.st_size - kHeadSize) % kRecordSize) : 0;
+    const auto size = std::uint64_t(st.st_size);
+    const std::size_t headBytes = size == 0 ? 0 : readFully(file.get(), &params, sizeof params);
+    if (const int checked = checkProjectHead(params, headBytes, size, r); checked != FileOk) return checked;
 
-    const std::size_t count = st.st_size > kHeadSize ? std::size_t((st.st_size - kHeadSize) / kRecordSize) : 0;
-    records = RecordArray();
-    records.reserve(recordCapacityFor(count));
-    records.resize(count);  // left unfilled: the read below fills it
+    const std::size_t count = wholeRecords(size);
+    records = recordsFor(count);
     const std::size_t bytes = count * sizeof(DataRecord);
     const std::size_t got = readFully(file.get(), records.data(), bytes);
     if (got != bytes) {
@@ -112,6 +131,19 @@ int readProjectFile(const std::string& path, ProjectParams& params, RecordArray&
         r.fail(LoadCheck::Unreadable, "the file ended while its records were read");
         return FileBadFormat;
     }
+    return FileOk;
+}
+
+int readProjectImage(std::string_view image, ProjectParams& params, RecordArray& records, LoadReport* report) {
+    LoadReport scratch;
+    LoadReport& r = report ? *report : scratch;
+    r = LoadReport{};
+    const std::size_t headBytes = std::min(image.size(), sizeof params);
+    if (headBytes > 0) std::memcpy(&params, image.data(), headBytes);
+    if (const int checked = checkProjectHead(params, headBytes, image.size(), r); checked != FileOk) return checked;
+    const std::size_t count = wholeRecords(image.size());
+    records = recordsFor(count);
+    if (count > 0) std::memcpy(records.data(), image.data() + sizeof params, count * sizeof(DataRecord));
     return FileOk;
 }
 

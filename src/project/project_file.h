@@ -2,6 +2,7 @@
 // The project file: a 2048-byte ProjectParams head ("EXPR", version 0x00030100) followed by
 // 2048-byte DataRecord images, with no other framing. Results are ProjectFileResult codes.
 #include <string>
+#include <string_view>
 
 #include "project/record_array.h"
 #include "records/load_report.h"
@@ -15,6 +16,9 @@ namespace vrx {
 // names the check that failed, and for a file that loaded the bytes of a partial record left out.
 int readProjectFile(const std::string& path, ProjectParams& params, RecordArray& records,
                     LoadReport* report = nullptr);
+// The same reading, and the same checks, of a project file's bytes in memory.
+int readProjectImage(std::string_view image, ProjectParams& params, RecordArray& records,
+                     LoadReport* report = nullptr);
 
 // The times of the first and the last whole record without reading the others (year 0 when the
 // file has no records). 1: cannot open; 2: not a project file.

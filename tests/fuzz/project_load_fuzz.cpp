@@ -1,49 +1,91 @@
-// libFuzzer target: project files. The input is written as a project file (behind a valid head when
-// its first byte is odd, so the records part is reached often) and loaded; an accepted file must
-// give one record per whole 2048 bytes, take one more record through AddData and load again with it.
+// Fuzz target: project files. The input is the file's bytes, read from memory by the loader's own
+// checks. Whether it loads follows from the bytes alone (a whole head with the magic and the
+// version); a loaded file gives one record per whole 2048 bytes, byte for byte, and the count of the
+// bytes left over. Every loaded record then goes through what the data table and the exports do
+// with it (evaluation against the references, every cell's text in every mode), and no text may
+// break the line it is written into.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "platform/data_dir.h"
-#include "platform/safe_file.h"
+#include "export/table_columns.h"
+#include "fuzz_support.h"
 #include "project/document.h"
 #include "project/project_file.h"
+#include "records/load_report.h"
+
+namespace {
+
+// Every sensor and chamber a file names is known, so that the evaluation's range and flow rules run;
+// the chamber's kind follows the name's first byte, so that every kind's columns appear.
+class EveryReference final : public vrx::ReferenceLookup {
+public:
+    EveryReference() {
+        sensor_.decimals = 2;
+        sensor_.minimum = -10;
+        sensor_.maximum = 100;
+        for (int kind = 0; kind < 3; ++kind) {
+            chambers_[kind].kind = kind;
+            chambers_[kind].flowMin = 0.5;
+            chambers_[kind].flowMax = 1.5;
+        }
+    }
+    const vrx::SensorDef* findSensor(std::string_view) const override { return &sensor_; }
+    const vrx::ChamberDef* findChamber(std::string_view name) const override {
+        return name.empty() ? nullptr : &chambers_[static_cast<unsigned char>(name[0]) % 3];
+    }
+
+private:
+    vrx::SensorDef sensor_{};
+    vrx::ChamberDef chambers_[3]{};
+};
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "project load: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string folder = [] {
-        std::string dir = "/tmp/viridex-fuzz-XXXXXX";
-        if (!mkdtemp(dir.data())) std::abort();
-        vrx::setDataDir(dir);
-        return dir;
-    }();
-    if (size == 0) return 0;
-    std::string content;
-    if (data[0] & 1) {
-        vrx::ProjectParams head{};
-        head.magic = vrx::kProjectMagic;
-        head.version = vrx::kProjectVersion;
-        content.assign(reinterpret_cast<const char*>(&head), sizeof head);
-    }
-    content.append(reinterpret_cast<const char*>(data + 1), size - 1);
-    const std::string path = folder + "/fuzz.phj";
-    if (!vrx::replaceFile(path, content)) std::abort();
+    vrx::fuzz::useScratchDataFolder();  // the document reads its template from the settings there
+    static const EveryReference refs;
+    const std::string_view image(reinterpret_cast<const char*>(data), size);
 
-    vrx::CProjectDoc doc;
-    const int result = doc.load(path);
-    vrx::RecordTime first{}, last{};
-    const int span = vrx::readProjectSpan(path, first, last);
-    if (result != span) std::abort();
+    vrx::CProjectDoc doc(&refs);
+    vrx::LoadReport report;
+    const int result = vrx::readProjectImage(image, doc.params, doc.records, &report);
+
+    vrx::ProjectParams head{};
+    if (size >= sizeof head) std::memcpy(&head, data, sizeof head);
+    const bool project = size >= sizeof head && head.magic == vrx::kProjectMagic && head.version == vrx::kProjectVersion;
+    if ((result == vrx::FileOk) != project) fail("loaded or refused against its head");
     if (result != vrx::FileOk) {
-        if (result != vrx::FileBadFormat || doc.hasProject()) std::abort();
+        if (result != vrx::FileBadFormat || report.loaded() || vrx::loadReportText(report).empty())
+            fail("a refusal that does not say which check failed");
         return 0;
     }
-    const std::size_t whole = (content.size() - sizeof(vrx::ProjectParams)) / sizeof(vrx::DataRecord);
-    if (doc.records.size() != whole) std::abort();
-    if (whole > 0 && (first.year != doc.firstTime.year || last.year != doc.lastTime.year)) std::abort();
+    const std::size_t whole = (size - sizeof head) / sizeof(vrx::DataRecord);
+    if (doc.records.size() != whole || report.bytesCut != (size - sizeof head) % sizeof(vrx::DataRecord))
+        fail("records or cut bytes do not follow from the length");
+    if (std::memcmp(&doc.params, data, sizeof head) != 0 ||
+        (whole > 0 && std::memcmp(doc.records.data(), data + sizeof head, whole * sizeof(vrx::DataRecord)) != 0))
+        fail("head or records differ from the file's bytes");
 
-    if (!doc.AddData("2030-01-01 00:00:00;S1;1.5\r").stored()) std::abort();
-    vrx::CProjectDoc reloaded;
-    if (reloaded.load(path) != vrx::FileOk || reloaded.records.size() != whole + 1) std::abort();
+    vrx::CTableColumns columns(&doc, nullptr);
+    std::vector<std::string> texts;
+    for (int mode : {vrx::ModeFull, vrx::ModeDiagnostic}) {
+        columns.setMode(mode);
+        for (int row = 0; row < columns.rowCount(); ++row) {
+            columns.GetRowTexts(row, true, true, texts);
+            if (int(texts.size()) != columns.columnCount()) fail("a row without a text per column");
+            for (const std::string& text : texts)
+                if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+                    fail("a cell text that breaks its line");
+        }
+    }
     return 0;
 }

@@ -42,36 +42,59 @@ struct Names {
     std::vector<std::string> sections, keys;
 };
 
+// Adds name unless it is there already, keeping at most `first` names from the text's start; the
+// last name seen always takes the place after them, so writes reach the file's end as well.
+void offer(std::vector<std::string>& names, std::size_t fixed, std::size_t first, std::string name) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) return;
+    if (names.size() < fixed + first + 1) names.push_back(std::move(name));
+    else names.back() = std::move(name);
+}
+
 // Names as they appear in the text, plus a few fixed ones, so writes hit existing and new entries.
+// A few of each, whatever the file's size: every name costs a rewrite of the whole text.
 Names candidateNames(const std::vector<std::string>& lines) {
+    constexpr std::size_t kFixed = 2, kFirst = 3;
     Names n{{"Layout", "a"}, {"Left", "k"}};
     for (const auto& line : lines) {
-        if (n.sections.size() > 6 && n.keys.size() > 6) break;
         std::string t = trimmed(line);
         if (t.size() > 2 && t.front() == '[') {
             auto close = t.find(']');
             if (close != std::string::npos) {
                 std::string s = trimmed(std::string_view(t).substr(1, close - 1));
-                if (writableName(s, "]\r\n")) n.sections.push_back(s);
+                if (writableName(s, "]\r\n")) offer(n.sections, kFixed, kFirst, s);
             }
         } else if (auto eq = t.find('='); eq != std::string::npos) {
             std::string k = trimmed(std::string_view(t).substr(0, eq));
-            if (writableName(k, "=\r\n[;#")) n.keys.push_back(k);
+            if (writableName(k, "=\r\n[;#")) offer(n.keys, kFixed, kFirst, k);
         }
     }
     return n;
 }
 
-// Every original line but at most `replaced` of them appears, in order, in the rewritten text
-// (the longest common subsequence of lines covers the rest).
-bool keepsLines(const std::vector<std::string>& before, const std::vector<std::string>& after, std::size_t replaced) {
-    std::vector<std::size_t> row(after.size() + 1, 0), next(after.size() + 1, 0);
-    for (const auto& line : before) {
-        for (std::size_t j = 0; j < after.size(); ++j)
-            next[j + 1] = line == after[j] ? row[j] + 1 : std::max(next[j], row[j + 1]);
-        std::swap(row, next);
+// Every original line but at most one appears, in order, in the rewritten text. In linear time:
+// matched[i] is where the earliest match of before[0, i) in after ends, from[i] where the latest
+// match of before[i, end) starts (-1: no match); leaving out line j works when both halves match
+// and matched[j] <= from[j + 1].
+bool keepsAllButOneLine(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    const long n = long(before.size()), m = long(after.size());
+    std::vector<long> matched(std::size_t(n + 1), -1), from(std::size_t(n + 1), -1);
+    matched[0] = 0;
+    for (long i = 0; i < n && matched[std::size_t(i)] >= 0; ++i) {
+        long k = matched[std::size_t(i)];
+        while (k < m && after[std::size_t(k)] != before[std::size_t(i)]) ++k;
+        if (k < m) matched[std::size_t(i + 1)] = k + 1;
     }
-    return row[after.size()] + replaced >= before.size();
+    from[std::size_t(n)] = m;
+    for (long i = n - 1; i >= 0 && from[std::size_t(i + 1)] >= 0; --i) {
+        long k = from[std::size_t(i + 1)] - 1;
+        while (k >= 0 && after[std::size_t(k)] != before[std::size_t(i)]) --k;
+        from[std::size_t(i)] = k;  // -1 when not found
+    }
+    for (long j = 0; j < n; ++j) {
+        const long head = matched[std::size_t(j)], tail = from[std::size_t(j + 1)];
+        if (head >= 0 && tail >= 0 && head <= tail) return true;
+    }
+    return n == 0;
 }
 
 }  // namespace
@@ -98,7 +121,7 @@ std::string checkIniInvariants(std::string_view content) {
                 return "[" + section + "] " + otherKey + " changed by a write of " + key;
             auto after = splitLines(rewritten);
             if (after.size() > before.size() + 3) return "a write added more than a section and a key";
-            if (!keepsLines(before, after, 1)) return "a write lost lines it does not own";
+            if (!keepsAllButOneLine(before, after)) return "a write lost lines it does not own";
         }
     }
     return {};

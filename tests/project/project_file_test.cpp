@@ -52,6 +52,13 @@ TEST(ProjectFileReport, DamagedFilesSayWhichCheckFailed) {
         EXPECT_EQ(report.check, c.check);
         EXPECT_NE(loadReportText(report).find(c.text), std::string::npos) << loadReportText(report);
         EXPECT_FALSE(doc.hasProject());
+        // The same bytes in memory fail the same check.
+        ProjectParams params;
+        RecordArray records;
+        LoadReport imageReport;
+        EXPECT_EQ(readProjectImage(c.content, params, records, &imageReport), c.result);
+        EXPECT_EQ(imageReport.check, c.check);
+        EXPECT_EQ(loadReportText(imageReport), loadReportText(report));
     }
     CProjectDoc doc;
     LoadReport report;
@@ -64,7 +71,8 @@ TEST(ProjectFileReport, DamagedFilesSayWhichCheckFailed) {
 TEST(ProjectFileReport, PartialRecordIsCutAndCounted) {
     test::ScopedDataDir data;
     const std::string path = data.file("cut.phj");
-    ASSERT_TRUE(replaceFile(path, head(kProjectMagic, kProjectVersion) + record(2025) + record(2026) + record(2027).substr(0, 777)));
+    const std::string cut = head(kProjectMagic, kProjectVersion) + record(2025) + record(2026) + record(2027).substr(0, 777);
+    ASSERT_TRUE(replaceFile(path, cut));
     ProjectParams params;
     RecordArray records;
     LoadReport report;
@@ -74,6 +82,16 @@ TEST(ProjectFileReport, PartialRecordIsCutAndCounted) {
     EXPECT_EQ(records[1].time.year, 2026);
     EXPECT_EQ(report.bytesCut, 777u);
     EXPECT_EQ(bytesCutText(report), "777 bytes after the last whole record were left out");
+
+    // The same bytes read from memory give the same head and records and the same cut.
+    ProjectParams fromImage;
+    RecordArray imageRecords;
+    LoadReport imageReport;
+    ASSERT_EQ(readProjectImage(cut, fromImage, imageRecords, &imageReport), FileOk);
+    EXPECT_EQ(std::memcmp(&fromImage, &params, sizeof params), 0);
+    ASSERT_EQ(imageRecords.size(), records.size());
+    EXPECT_EQ(std::memcmp(imageRecords.data(), records.data(), records.size() * sizeof(DataRecord)), 0);
+    EXPECT_EQ(imageReport.bytesCut, 777u);
 
     ASSERT_TRUE(replaceFile(path, head(kProjectMagic, kProjectVersion) + record(2025)));
     ASSERT_EQ(readProjectFile(path, params, records, &report), FileOk);

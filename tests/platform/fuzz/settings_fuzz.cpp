@@ -1,10 +1,10 @@
-// libFuzzer target for the settings text: build with -DVIRIDEX_FUZZ=ON and clang.
+// Fuzz target: the settings text. Whatever a file holds, the rules of ini_invariants.h hold for it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "ini_invariants.h"
+#include "../ini_invariants.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string failure = vrx::test::checkIniInvariants(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,22 +1,15 @@
-// libFuzzer target: RecvPacket's trim and address rules over arbitrary bytes.
-// Built only with clang (see CMakeLists.txt); run as: link_fuzz_recv_packet -max_total_time=600
+// Fuzz target: RecvPacket's line, trim and address rules over arbitrary bytes. The first byte picks
+// the instrument's name ("", "N7", "n7" or "OK"); the rest arrives on the line.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_support.h"
 #include "link/recv_packet_properties.h"
-#include "platform/data_dir.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Trace and settings stay in a scratch folder.
-    char folder[] = "/tmp/viridex-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    vrx::setDataDir(folder);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    vrx::fuzz::useScratchDataFolder();  // trace and settings stay out of the program's folder
     static const char* const names[] = {"", "N7", "n7", "OK"};
     if (size == 0) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -1,0 +1,47 @@
+#pragma once
+// What the fuzz targets share: a scratch folder for what a harness must write, made once per run
+// and removed with everything in it when the run ends.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/data_dir.h"
+
+namespace vrx::fuzz {
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "viridex-fuzz-XXXXXX").string();
+        if (error || !mkdtemp(pattern.data())) std::abort();
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The run's scratch folder; libFuzzer and the seed replay both end with exit(), which removes it.
+inline const std::string& scratchFolder() {
+    static const ScratchFolder folder;
+    return folder.path();
+}
+
+// Makes the scratch folder the data folder, so that settings, logs and projects never touch the
+// folder of the program.
+inline const std::string& useScratchDataFolder() {
+    static const bool set = (setDataDir(scratchFolder()), true);
+    (void)set;
+    return scratchFolder();
+}
+
+}  // namespace vrx::fuzz
