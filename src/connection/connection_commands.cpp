@@ -7,7 +7,6 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/text_ids.h"
-#include "project/sensor_editor_rules.h"
 #include "refdb/sensors_db.h"
 
 namespace vrx {

@@ -27,10 +27,6 @@ constexpr unsigned kBriefChamberColumns = 0x3CE3;
 // The order in which the input slots follow the chamber columns; slot 20 is never shown.
 constexpr int kSlotDisplayOrder[] = {19, 18, 16, 17, 8, 9, 10, 11, 12, 13, 14, 0, 1, 2, 3, 4, 5, 6, 7, 15, 21, 22};
 
-std::string widthKey(int key) { return cformat("ColWidth%d", key); }
-
-int defaultWidth(int key) { return key == kTimeKey ? kTimeColumnWidth : kDefaultColumnWidth; }
-
 bool chamberUsed(const ProjectParams& params, int chamber) { return params.chamberType[chamber][0] != '\0'; }
 
 }  // namespace
@@ -50,46 +46,6 @@ void ColumnMask::set(int key, bool on) {
         bytes[key / 8] &= std::uint8_t(~bit);
 }
 
-const std::vector<TableCommandText>& tableCommands() {
-    static const std::vector<TableCommandText> commands = {
-        {CmdModeFull, "&Full"},
-        {CmdModeBrief, "&Brief"},
-        {CmdModeCustom, "&Custom"},
-        {CmdModeDiagnostic, "D&iagnostic mode"},
-        {CmdDefineCustom, "&Define custom columns..."},
-        {CmdExportValid, "&Valid data"},
-        {CmdExportAll, "&All data"},
-    };
-    return commands;
-}
-
-std::string_view commandPrompt(int id) {
-    for (const TableCommandText& command : tableCommands())
-        if (command.id == id) return LoadText(id);
-    return {};
-}
-
-int modeOfCommand(int id) {
-    switch (id) {
-    case CmdModeFull: return ModeFull;
-    case CmdModeBrief: return ModeBrief;
-    case CmdModeCustom: return ModeCustom;
-    case CmdModeDiagnostic: return ModeDiagnostic;
-    default: return -1;
-    }
-}
-
-std::vector<std::string> customColumnEntries() {
-    std::vector<std::string> entries;
-    entries.reserve(kCustomEntries);
-    entries.emplace_back("Time");
-    for (int c = 0; c < kChambers; ++c)
-        for (int q = 0; q < kChamberColumns; ++q) entries.push_back(chamberColumnTitle(c, q));
-    for (int s = 0; s < kSlots; ++s) entries.push_back(cformat("S%d", s + 1));
-    entries.emplace_back(alarmCategoryText(0));
-    return entries;
-}
-
 CTableColumns::CTableColumns(CProjectDoc* doc, Settings* settings) : doc_(doc), settings_(settings) {}
 
 void CTableColumns::LoadSettings() {
@@ -107,7 +63,6 @@ void CTableColumns::SaveSettings() {
     if (!settings_) return;
     settings_->WriteInt(kTableSection, kModeKey, mode_);
     settings_->WriteStruct(kTableSection, kCustomKey, customMask_.bytes.data(), customMask_.bytes.size());
-    SaveWidths();
 }
 
 void CTableColumns::setMode(int mode) {
@@ -127,18 +82,9 @@ int CTableColumns::positionOfKey(int key) const {
     return -1;
 }
 
-int CTableColumns::storedWidth(int key) const {
-    if (!settings_) return defaultWidth(key);
-    const int width = settings_->GetInt(kTableSection, widthKey(key), defaultWidth(key));
-    return width < 0 ? defaultWidth(key) : width;
-}
-
 void CTableColumns::insertColumn(int key, std::string title) {
     titles_.push_back(std::move(title));
     keys_.push_back(key);
-    const int width = storedWidth(key);
-    widths_.push_back(width);
-    savedWidths_.push_back(width);
 }
 
 void CTableColumns::RebuildColumns() {
@@ -155,11 +101,8 @@ void CTableColumns::RebuildColumns() {
         activeMask_ = mode_ == ModeCustom ? customMask_ : ColumnMask::all();
     }
 
-    SaveWidths();
     titles_.clear();
     keys_.clear();
-    widths_.clear();
-    savedWidths_.clear();
 
     if (activeMask_.has(kTimeKey)) insertColumn(kTimeKey, "Time");
     if (!doc_) return;  // no project: no chamber, slot or alarm gives a column without one
@@ -245,43 +188,6 @@ void CTableColumns::GetRowTexts(int row, bool markInvalid, bool fillMissing, std
     DataRecord& record = doc_->records[std::size_t(row)];
     evaluateRecord(*doc_, record);
     for (std::size_t p = 0; p < keys_.size(); ++p) texts[p] = keyCellText(record, keys_[p], markInvalid, fillMissing);
-}
-
-Rgb CTableColumns::ColumnColor(int position) const {
-    constexpr Rgb white{255, 255, 255};
-    if (position < 0 || position >= columnCount()) return white;
-    const int key = keys_[std::size_t(position)];
-    if (key == kTimeKey || key >= kFirstAlarmKey) return {240, 240, 240};
-    if (key < kFirstSlotKey) {
-        const int c = (key - kFirstChamberKey) / kChamberColumns;
-        if ((key - kFirstChamberKey) % kChamberColumns == 0) return {102, 255, 0};
-        // Groups of consecutive used chambers alternate white and grey.
-        int usedBefore = 0;
-        if (doc_)
-            for (int b = 0; b < c; ++b) usedBefore += chamberUsed(doc_->params, b);
-        return usedBefore % 2 ? Rgb{224, 224, 224} : white;
-    }
-    const int s = key - kFirstSlotKey;
-    if (s <= 7) return {255, 255, 192};
-    if (s <= 10) return {192, 255, 255};
-    if (s <= 15) return white;
-    return {255, 255, 204};
-}
-
-int CTableColumns::columnWidth(int position) const {
-    return position >= 0 && position < columnCount() ? widths_[std::size_t(position)] : 0;
-}
-
-void CTableColumns::setColumnWidth(int position, int width) {
-    if (position >= 0 && position < columnCount() && width >= 0) widths_[std::size_t(position)] = width;
-}
-
-void CTableColumns::SaveWidths() {
-    if (!settings_) return;
-    for (std::size_t p = 0; p < keys_.size(); ++p) {
-        if (widths_[p] == savedWidths_[p]) continue;
-        if (settings_->WriteInt(kTableSection, widthKey(keys_[p]), widths_[p])) savedWidths_[p] = widths_[p];
-    }
 }
 
 }  // namespace vrx

@@ -1,7 +1,8 @@
 #pragma once
 // The data table's columns without a window: which quantities a view mode and the project give
-// columns, their titles, tints and remembered widths, and the text of each cell. The table window,
-// the text and CSV export and vrxtool all read the records through this one class.
+// columns, their titles, and the text of each cell. The table window, the text and CSV export and
+// vrxtool all read the records through this one class; what only the screen needs (widths, tints,
+// the commands) is in models/table_view_columns.h.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -41,40 +42,8 @@ enum TableMode : int { ModeFull = 0, ModeBrief = 1, ModeCustom = 2, ModeDiagnost
 // Custom and Diagnostic admit the second CO2 channel and every alarm category.
 constexpr bool isExtendedMode(int mode) { return mode == ModeCustom || mode == ModeDiagnostic; }
 
-// The table's commands, with the ids the menus and the toolbar use.
-enum TableCommand : int {
-    CmdDefineCustom = 32793,
-    CmdModeFull = 32794,
-    CmdModeBrief = 32795,
-    CmdModeCustom = 32796,
-    CmdModeDiagnostic = 32797,
-    CmdExportValid = 32803,
-    CmdExportAll = 32804,
-};
-struct TableCommandText {
-    int id;
-    std::string_view menuText;  // with "&" before the access key
-};
-// The mode, custom-columns and export commands in menu order.
-const std::vector<TableCommandText>& tableCommands();
-// The status-bar prompt of a table command; empty for any other id.
-std::string_view commandPrompt(int id);
-// Mode command id of a view mode and back; -1 when it is none.
-int modeOfCommand(int id);
-
-struct Rgb {
-    int red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
-
 // The settings of section "Table".
 inline constexpr std::string_view kTableSection = "Table";
-inline constexpr int kTimeColumnWidth = 96;
-inline constexpr int kDefaultColumnWidth = 80;
-
-// The 81 entries of the custom-columns dialog: entry i stands for key i.
-inline constexpr int kCustomEntries = 81;
-std::vector<std::string> customColumnEntries();
 
 class CTableColumns {
 public:
@@ -83,10 +52,10 @@ public:
 
     // Reads "Mode" and "Custom" (all bits when missing or unreadable); no columns until a rebuild.
     void LoadSettings();
-    // Writes "Mode" and "Custom", then the widths.
+    // Writes "Mode" and "Custom".
     void SaveSettings();
 
-    // Chooses the columns of the current mode and project; saves the widths of the old ones first.
+    // Chooses the columns of the current mode and project.
     void RebuildColumns();
 
     int mode() const { return mode_; }
@@ -110,26 +79,16 @@ public:
     // The texts of one whole row, the record evaluated once (the export's form of GetCellText).
     void GetRowTexts(int row, bool markInvalid, bool fillMissing, std::vector<std::string>& texts);
 
-    Rgb ColumnColor(int position) const;
-
-    int columnWidth(int position) const;
-    void setColumnWidth(int position, int width);
-    // Writes the width of every present column whose width differs from the stored one.
-    void SaveWidths();
-
     CProjectDoc* document() const { return doc_; }
 
 private:
     void insertColumn(int key, std::string title);
-    int storedWidth(int key) const;
     std::string keyCellText(const DataRecord& record, int key, bool markInvalid, bool fillMissing) const;
 
     CProjectDoc* doc_;
     Settings* settings_;
     std::vector<std::string> titles_;
     std::vector<int> keys_;
-    std::vector<int> widths_;
-    std::vector<int> savedWidths_;  // as the settings hold them, to write only what changed
     int mode_ = ModeFull;
     ColumnMask activeMask_ = ColumnMask::all();
     ColumnMask customMask_ = ColumnMask::all();

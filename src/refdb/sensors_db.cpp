@@ -7,6 +7,8 @@
 #include "platform/c_number.h"
 #include "platform/file_lock.h"
 #include "platform/safe_file.h"
+#include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx {
 namespace {
@@ -104,6 +106,17 @@ const SensorDef* CSensorsDb::Find(std::string_view fullId) const {
 
 void CSensorsDb::RemoveAt(std::size_t i) {
     if (i < sensors_.size()) sensors_.erase(sensors_.begin() + std::ptrdiff_t(i));
+}
+
+bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Prompts& to) {
+    db.SetSensors(std::move(sensors));
+    std::string path = dataPath(kSensorsFileName);
+    while (!db.SaveFile(path)) {
+        if (to.Show(text_id::kSensorsNotSaved, PromptIcon::Error, PromptButtons::YesNo, FormatMessage(text_id::kSensorsNotSaved, {path})) !=
+            AnswerYes)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace vrx

@@ -3,7 +3,7 @@
 // in the mask it was given. OK builds the new mask from the boxes; Cancel changes nothing.
 #include <QDialog>
 
-#include "export/table_columns.h"
+#include "models/table_view_columns.h"
 
 class QListWidget;
 class QPushButton;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "project/typed_numbers.h"
+#include "models/typed_numbers.h"
 
 namespace vrx {
 

@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "connection/panel_model.h"
+#include "models/panel_model.h"
 
 class QLabel;
 class QTableWidget;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "project/descriptor_rules.h"
+#include "models/descriptor_rules.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "project/sensor_editor_rules.h"
+#include "models/sensor_editor_rules.h"
 
 class QCheckBox;
 class QComboBox;

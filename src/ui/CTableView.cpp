@@ -98,7 +98,7 @@ void CTableView::RebuildColumns() {
 
 void CTableView::applyWidths() {
     applyingWidths_ = true;
-    for (int p = 0; p < columns_.columnCount(); ++p) setColumnWidth(p, columns_.columnWidth(p));
+    for (int p = 0; p < columns_.table().columnCount(); ++p) setColumnWidth(p, columns_.columnWidth(p));
     applyingWidths_ = false;
 }
 
@@ -122,7 +122,7 @@ bool CTableView::OnCommand(int id) {
 
 bool CTableView::IsCommandChecked(int id) const {
     const int mode = modeOfCommand(id);
-    return mode >= 0 && mode == columns_.mode();
+    return mode >= 0 && mode == columns_.table().mode();
 }
 
 QAction* CTableView::commandAction(int id) const {
@@ -140,7 +140,7 @@ void CTableView::SetMode(int mode) {
 }
 
 void CTableView::OnDefineCustomColumns() {
-    CCustomColumnsDlg dialog(columns_.customMask(), this);
+    CCustomColumnsDlg dialog(columns_.table().customMask(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     columns_.setCustomMask(dialog.mask());
     model_->ColumnsRebuilt();
@@ -150,7 +150,7 @@ void CTableView::OnDefineCustomColumns() {
 
 ExportResult CTableView::ExportRecords(bool markInvalid) {
     DialogFileChooser chooser(this);
-    return vrx::ExportRecords(columns_, markInvalid, chooser);
+    return vrx::ExportRecords(columns_.table(), markInvalid, chooser);
 }
 
 void CTableView::paintEvent(QPaintEvent* event) {
@@ -158,7 +158,7 @@ void CTableView::paintEvent(QPaintEvent* event) {
         QPainter painter(viewport());
         const int height = viewport()->height();
         int right = 0;
-        for (int p = 0; p < columns_.columnCount(); ++p) {
+        for (int p = 0; p < columns_.table().columnCount(); ++p) {
             if (isColumnHidden(p)) continue;
             const int x = columnViewportPosition(p);
             const int width = columnWidth(p);

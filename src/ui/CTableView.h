@@ -1,7 +1,7 @@
 #pragma once
 // The data table: one row per record of the project document, one column per quantity of the
 // chosen view mode (Full, Brief, Custom, Diagnostic), tinted by column group and right-aligned.
-// The rules live in CTableColumns; this view shows them, remembers the column widths per quantity
+// The rules live in CTableViewColumns; this view shows them, remembers the column widths per quantity
 // and carries the table's commands (modes, custom columns, text and CSV export).
 //
 // For the main window: construct it with the document (whose ReferenceLookup holds the sensors and
@@ -12,7 +12,7 @@
 #include <QTableView>
 
 #include "export/record_export.h"
-#include "export/table_columns.h"
+#include "models/table_view_columns.h"
 
 class QAction;
 class QActionGroup;
@@ -48,13 +48,13 @@ public:
     QAction* commandAction(int id) const;
 
     void SetMode(int mode);
-    int Mode() const { return columns_.mode(); }
+    int Mode() const { return columns_.table().mode(); }
     // The custom-columns dialog; OK stores the mask and rebuilds the columns.
     void OnDefineCustomColumns();
     // The export command's flow: file dialog (asking before overwriting), file, messages.
     ExportResult ExportRecords(bool markInvalid);
 
-    CTableColumns& columns() { return columns_; }
+    CTableViewColumns& columns() { return columns_; }
     CTableViewModel* tableModel() const { return model_; }
 
 protected:
@@ -65,7 +65,7 @@ private:
     void applyWidths();
     void updateChecks();
 
-    CTableColumns columns_;
+    CTableViewColumns columns_;
     CTableViewModel* model_;
     QList<QAction*> actions_;
     QActionGroup* modes_;

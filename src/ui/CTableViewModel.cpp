@@ -6,13 +6,13 @@
 
 namespace vrx {
 
-CTableViewModel::CTableViewModel(CTableColumns& columns, QObject* parent)
+CTableViewModel::CTableViewModel(CTableViewColumns& columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(columns) {}
 
 int CTableViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int CTableViewModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : columns_.columnCount();
+    return parent.isValid() ? 0 : columns_.table().columnCount();
 }
 
 QVariant CTableViewModel::data(const QModelIndex& index, int role) const {
@@ -20,7 +20,7 @@ QVariant CTableViewModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         // The table marks invalid values and shows "n/a" where a value does not apply.
-        return QString::fromStdString(columns_.GetCellText(index.row(), index.column(), true, true));
+        return QString::fromStdString(columns_.table().GetCellText(index.row(), index.column(), true, true));
     case Qt::BackgroundRole: {
         const Rgb c = columns_.ColumnColor(index.column());
         return QColor(c.red, c.green, c.blue);
@@ -31,16 +31,16 @@ QVariant CTableViewModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CTableViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.columnCount()) return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.table().columnCount()) return {};
     // A title cut by a narrow column is shown whole as its tool tip.
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return QString::fromStdString(columns_.columnTitles()[std::size_t(section)]);
+        return QString::fromStdString(columns_.table().columnTitles()[std::size_t(section)]);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
 void CTableViewModel::SyncRowCount() {
-    const int count = columns_.rowCount();
+    const int count = columns_.table().rowCount();
     if (count > rows_) {
         beginInsertRows({}, rows_, count - 1);
         rows_ = count;
@@ -54,7 +54,7 @@ void CTableViewModel::SyncRowCount() {
 
 void CTableViewModel::RecordAdded(const AddDataResult& result) {
     if (!result.stored()) return SyncRowCount();
-    const int count = columns_.rowCount();
+    const int count = columns_.table().rowCount();
     if (result.resorted || count != rows_ + 1 || int(result.row) >= count) {
         // Not one new row where the result says: start over from the document.
         beginResetModel();

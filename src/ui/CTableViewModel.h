@@ -3,7 +3,7 @@
 // text asked of the column core when the view draws that cell. It holds no copy of the records.
 #include <QAbstractTableModel>
 
-#include "export/table_columns.h"
+#include "models/table_view_columns.h"
 
 namespace vrx {
 
@@ -12,7 +12,7 @@ struct AddDataResult;
 class CTableViewModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CTableViewModel(CTableColumns& columns, QObject* parent = nullptr);
+    explicit CTableViewModel(CTableViewColumns& columns, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -29,7 +29,7 @@ public:
     void ColumnsRebuilt();
 
 private:
-    CTableColumns& columns_;
+    CTableViewColumns& columns_;
     int rows_ = 0;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // Starts the graph program or script as its own process, with an argument list and no shell.
-#include "connection/graph_launch.h"
+#include "export/graph_launch.h"
 
 namespace vrx::ui {
 

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 
-#include "connection/graph_launch.h"
+#include "export/graph_launch.h"
 #include "export/graph_xml.h"
 #include "platform/settings.h"
 #include "project/document.h"

@@ -39,11 +39,9 @@ TEST_F(TableColumnsTest, DarkChamberShowsTheRealAssimilationOfTheChamberBeforeIt
     const int key = chamberKey(1, 0);
     ASSERT_TRUE(hasKey(key));
     EXPECT_EQ(title(key), "Real Assimilation 1, micromol(CO2)/m2*s");
-    EXPECT_EQ(table.ColumnColor(table.positionOfKey(key)), (Rgb{102, 255, 0}));
     EXPECT_EQ(title(chamberKey(1, 1)), "CO2 Conc.Ref 2, ppm");
     EXPECT_EQ(title(chamberKey(0, 10)), "Transpiration 1, mg/m2*s");
     EXPECT_EQ(table.columnTitles().front(), "Time");
-    EXPECT_EQ(table.ColumnColor(0), (Rgb{240, 240, 240}));
 }
 
 TEST_F(TableColumnsTest, RealAssimilationNeedsANormalChamberBeforeTheDarkOne) {
@@ -64,38 +62,6 @@ TEST_F(TableColumnsTest, RealAssimilationNeedsANormalChamberBeforeTheDarkOne) {
             EXPECT_EQ(title(key), "Real Assimilation " + std::to_string(c.numbered) + ", micromol(CO2)/m2*s");
         }
     }
-}
-
-TEST_F(TableColumnsTest, ChamberGroupsAlternateWhiteAndGrey) {
-    const Rgb white{255, 255, 255}, grey{224, 224, 224};
-    chambers("Normal", "", "Normal", "");
-    table.RebuildColumns();
-    EXPECT_EQ(table.ColumnColor(table.positionOfKey(chamberKey(0, 1))), white);
-    EXPECT_EQ(table.ColumnColor(table.positionOfKey(chamberKey(2, 1))), grey) << "one used chamber before it";
-    chambers("Normal", "Average", "Normal", "Dark");
-    table.RebuildColumns();
-    EXPECT_EQ(table.ColumnColor(table.positionOfKey(chamberKey(1, 2))), grey);
-    EXPECT_EQ(table.ColumnColor(table.positionOfKey(chamberKey(2, 2))), white);
-    EXPECT_EQ(table.ColumnColor(table.positionOfKey(chamberKey(3, 1))), grey);
-    EXPECT_EQ(table.ColumnColor(table.positionOfKey(chamberKey(3, 0))), (Rgb{102, 255, 0})) << "whatever its group";
-    // An unknown chamber gives no column but still counts as used for the tint.
-    chambers("Missing", "Normal", "", "");
-    table.RebuildColumns();
-    EXPECT_TRUE(keysFrom(chamberKey(0, 0), chamberKey(0, 13)).empty());
-    EXPECT_EQ(table.ColumnColor(table.positionOfKey(chamberKey(1, 1))), grey);
-}
-
-TEST_F(TableColumnsTest, SlotTints) {
-    for (int s : {0, 7, 8, 10, 11, 15, 21}) slot(s, "X" + std::to_string(s));
-    table.RebuildColumns();
-    struct Case {
-        int slot;
-        Rgb colour;
-    };
-    for (Case c : {Case{0, {255, 255, 192}}, Case{7, {255, 255, 192}}, Case{8, {192, 255, 255}},
-                   Case{10, {192, 255, 255}}, Case{11, {255, 255, 255}}, Case{15, {255, 255, 255}},
-                   Case{21, {255, 255, 204}}})
-        EXPECT_EQ(table.ColumnColor(table.positionOfKey(slotKey(c.slot))), c.colour) << c.slot;
 }
 
 TEST_F(TableColumnsTest, VcdAndConductanceOnlyWithALeafTemperatureInput) {
@@ -184,42 +150,6 @@ TEST_F(TableColumnsTest, CustomModeShowsTheMaskAsTheProjectAllows) {
     EXPECT_TRUE(hasKey(slotKey(2))) << "the mask is Custom mode's only";
 }
 
-TEST_F(TableColumnsTest, CustomDialogEntriesStandForTheirKeys) {
-    const std::vector<std::string> entries = customColumnEntries();
-    ASSERT_EQ(int(entries.size()), kCustomEntries);
-    EXPECT_EQ(entries[kTimeKey], "Time");
-    EXPECT_EQ(entries[std::size_t(chamberKey(0, 0))], "Real Assimilation 1");
-    EXPECT_EQ(entries[std::size_t(chamberKey(3, 13))], "CO2 Exchange 4");
-    EXPECT_EQ(entries[std::size_t(chamberKey(2, 0))], "Real Assimilation 3") << "its own chamber's number";
-    EXPECT_EQ(entries[std::size_t(slotKey(0))], "S1");
-    EXPECT_EQ(entries[std::size_t(slotKey(22))], "S23");
-    EXPECT_EQ(entries[std::size_t(alarmKey(0))], "Leaf Wetness");
-}
-
-TEST_F(TableColumnsTest, WidthsFollowTheirQuantityAcrossModesAndRestarts) {
-    chambers("Normal", "", "", "");
-    slot(0, "A");
-    table.RebuildColumns();
-    EXPECT_EQ(table.columnWidth(0), kTimeColumnWidth);
-    EXPECT_EQ(table.columnWidth(table.positionOfKey(slotKey(0))), kDefaultColumnWidth);
-    table.setColumnWidth(table.positionOfKey(chamberKey(0, 10)), 143);
-    table.setColumnWidth(0, 61);
-
-    table.setMode(ModeBrief);  // a different set: transpiration moves to another position
-    const int brief = table.positionOfKey(chamberKey(0, 10));
-    ASSERT_GE(brief, 0);
-    EXPECT_EQ(table.columnWidth(brief), 143);
-    EXPECT_EQ(table.columnWidth(0), 61);
-    table.SaveSettings();
-
-    CTableColumns restarted(&doc, &settings);
-    restarted.LoadSettings();
-    EXPECT_EQ(restarted.mode(), ModeBrief);
-    restarted.RebuildColumns();
-    EXPECT_EQ(restarted.columnWidth(restarted.positionOfKey(chamberKey(0, 10))), 143);
-    EXPECT_EQ(settings.GetInt(kTableSection, "ColWidth11", 0), 143);
-}
-
 TEST_F(TableColumnsTest, ModeAndCustomSettings) {
     ColumnMask mask;
     mask.set(kTimeKey);
@@ -279,19 +209,6 @@ TEST_F(TableColumnsTest, NoDocumentMeansNoRows) {
     EXPECT_EQ(empty.rowCount(), 0);
     EXPECT_EQ(empty.columnTitles(), (std::vector<std::string>{"Time"}));
     EXPECT_EQ(empty.GetCellText(0, 0, true, true), "");
-}
-
-TEST(TableCommands, PromptsAndModes) {
-    EXPECT_EQ(commandPrompt(CmdModeFull), "All data");
-    EXPECT_EQ(commandPrompt(CmdModeBrief), "Brief data");
-    EXPECT_EQ(commandPrompt(CmdModeCustom), "Custom defined columns");
-    EXPECT_EQ(commandPrompt(CmdModeDiagnostic), "Diagnostic mode");
-    EXPECT_EQ(commandPrompt(CmdDefineCustom), "Define columns for the custom view mode");
-    EXPECT_EQ(commandPrompt(CmdExportValid), "Export valid project data to .txt or .csv file");
-    EXPECT_EQ(commandPrompt(CmdExportAll), "Export all project data to .txt or .csv file");
-    EXPECT_EQ(commandPrompt(10007), "");
-    EXPECT_EQ(modeOfCommand(CmdModeDiagnostic), ModeDiagnostic);
-    EXPECT_EQ(modeOfCommand(CmdExportAll), -1);
 }
 
 TEST(ColumnMaskTest, KeyIsABitOfItsByte) {

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "connection/graph_launch.h"
+#include "export/graph_launch.h"
 #include "export/graph_xml.h"
 #include "graph_fixture.h"
 #include "platform/settings.h"

@@ -11,7 +11,7 @@
 #include "dialog_fixture.h"
 #include "dialog_test_support.h"
 #include "platform/user_locale.h"
-#include "project/dialog_texts.h"
+#include "models/dialog_texts.h"
 #include "project/document.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"

@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "export/table_columns.h"
+#include "models/table_view_columns.h"
 #include "platform/settings.h"
 #include "sample_project.h"
 #include "test_support.h"
@@ -86,7 +87,8 @@ private slots:
     void showsTheCoreTextsTintedAndRightAligned() {
         auto view = makeView();
         CTableViewModel* model = view->tableModel();
-        CTableColumns& core = view->columns();
+        CTableViewColumns& screen = view->columns();
+        CTableColumns& core = screen.table();
         QCOMPARE(model->rowCount(), 5);
         QCOMPARE(model->columnCount(), core.columnCount());
         const int ra = core.positionOfKey(chamberKey(1, 0));
@@ -111,7 +113,7 @@ private slots:
         const int x = view->columnViewportPosition(ra) + view->columnWidth(ra) / 2;
         QCOMPARE(shot.pixelColor(x, shot.height() - 3), QColor(102, 255, 0));
         const int time = view->columnViewportPosition(0) + 5;
-        if (time >= 0) QCOMPARE(shot.pixelColor(time, shot.height() - 3), rgb(core.ColumnColor(0)));
+        if (time >= 0) QCOMPARE(shot.pixelColor(time, shot.height() - 3), rgb(screen.ColumnColor(0)));
     }
 
     void rowsFollowTheRecordsAsTheyArrive() {
@@ -134,7 +136,7 @@ private slots:
         QCOMPARE(inserted[1][2].toInt(), 1);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(model->rowCount(), 7);
-        QCOMPARE(model->data(model->index(1, 0)).toString().toStdString(), view->columns().GetCellText(1, 0, true, true));
+        QCOMPARE(model->data(model->index(1, 0)).toString().toStdString(), view->columns().table().GetCellText(1, 0, true, true));
 
         // A status update changes no row; a smaller project starts over.
         project->doc.AddData(test::fullRecordLine(12));
@@ -183,15 +185,15 @@ private slots:
         const int key = chamberKey(0, 10);  // transpiration of chamber 1, in Full and Brief
         {
             auto view = makeView();
-            view->horizontalHeader()->resizeSection(view->columns().positionOfKey(key), 151);
+            view->horizontalHeader()->resizeSection(view->columns().table().positionOfKey(key), 151);
             view->commandAction(CmdModeBrief)->trigger();
-            QCOMPARE(view->columnWidth(view->columns().positionOfKey(key)), 151);
+            QCOMPARE(view->columnWidth(view->columns().table().positionOfKey(key)), 151);
             QCOMPARE(view->columnWidth(0), kTimeColumnWidth);
         }
         QCOMPARE(settings->GetInt(kTableSection, "ColWidth11", 0), 151);
         auto again = makeView();
         QCOMPARE(again->Mode(), int(ModeBrief));
-        QCOMPARE(again->columnWidth(again->columns().positionOfKey(key)), 151);
+        QCOMPARE(again->columnWidth(again->columns().table().positionOfKey(key)), 151);
     }
 
     void customColumnsDialogSetsTheColumns() {
@@ -206,7 +208,7 @@ private slots:
             dialog->okButton()->click();
         });
         view->commandAction(CmdDefineCustom)->trigger();
-        QCOMPARE(view->columns().columnKeys(), (std::vector<int>{kTimeKey, slotKey(1)}));
+        QCOMPARE(view->columns().table().columnKeys(), (std::vector<int>{kTimeKey, slotKey(1)}));
         QCOMPARE(view->model()->columnCount(), 2);
 
         whenModal<CCustomColumnsDlg>([](CCustomColumnsDlg* dialog) {
@@ -215,7 +217,7 @@ private slots:
             dialog->cancelButton()->click();
         });
         view->OnDefineCustomColumns();
-        QCOMPARE(view->columns().columnKeys(), (std::vector<int>{kTimeKey, slotKey(1)}));
+        QCOMPARE(view->columns().table().columnKeys(), (std::vector<int>{kTimeKey, slotKey(1)}));
     }
 
     void exportMatchesVrxtoolAndAsksBeforeOverwriting() {

@@ -24,13 +24,12 @@ inline constexpr int kMsgMaxVolts = 11015;
 inline constexpr int kMsgDefineCoefficients = 11016;
 inline constexpr int kMsgMaxAboveMin = 11017;
 
-// Typed numbers and texts, and the database file
+// Typed numbers and texts
 inline constexpr int kMsgNumberEmpty = 61701;
 inline constexpr int kMsgNumberInvalid = 61702;
 inline constexpr int kMsgNumberOtherDecimal = 61703;
 inline constexpr int kMsgIntervalInvalid = 61704;
 inline constexpr int kMsgIntervalRange = 61705;
 inline constexpr int kMsgSensorTextRefused = 61706;
-inline constexpr int kMsgSensorsNotSaved = 61707;
 
 }  // namespace vrx

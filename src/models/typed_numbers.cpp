@@ -1,11 +1,11 @@
-#include "project/typed_numbers.h"
+#include "models/typed_numbers.h"
 
 #include <string>
 
 #include "platform/c_number.h"
 #include "platform/prompts.h"
 #include "platform/user_locale.h"
-#include "project/dialog_texts.h"
+#include "models/dialog_texts.h"
 
 namespace vrx {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "dialog_fixture.h"
 #include "platform/strings.h"
-#include "project/descriptor_rules.h"
-#include "project/dialog_texts.h"
+#include "models/descriptor_rules.h"
+#include "models/dialog_texts.h"
 #include "test_support.h"
 
 namespace vrx {

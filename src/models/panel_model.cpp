@@ -1,4 +1,4 @@
-#include "connection/panel_model.h"
+#include "models/panel_model.h"
 
 #include "platform/c_number.h"
 #include "platform/codepage.h"

@@ -13,8 +13,6 @@
 
 namespace vrx {
 
-class CSensorsDb;
-
 // The entries of the "Max Volts" list: "n/a", then these values written with "%0.1f".
 inline constexpr std::array<double, 6> kMaxVoltsChoices = {0, 1.0, 2.5, 5.0, 10.0, 20.0};
 inline constexpr std::array<const char*, 6> kFormatChoices = {"#", "#.#", "#.##", "#.###", "#.####", "#.#####"};
@@ -110,10 +108,5 @@ private:
     std::vector<std::string> typeChoices_;
     std::vector<std::string> unitsChoices_;
 };
-
-// Saves the sensors the dialog returned as the database: `db` takes them and sensors.dat of the data
-// folder is replaced through a temporary file. When it cannot be written the user is told, with the
-// file's name, that the previous file is unchanged, and may try again. True when the file was written.
-bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Prompts& to = prompts());
 
 }  // namespace vrx

@@ -1,4 +1,4 @@
-#include "connection/graph_launch.h"
+#include "export/graph_launch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

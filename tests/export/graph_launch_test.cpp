@@ -1,6 +1,6 @@
 // Running the graph: finding the program on the PATH, what is started with which arguments, and
 // which failures are shown in interactive and automatic runs.
-#include "connection/graph_launch.h"
+#include "export/graph_launch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
-#include "project/descriptor_rules.h"
+#include "models/descriptor_rules.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "platform/codepage.h"
 #include "platform/prompts.h"
-#include "project/dialog_texts.h"
-#include "project/typed_numbers.h"
+#include "models/dialog_texts.h"
+#include "models/typed_numbers.h"
 #include "project/value_texts.h"
 #include "records/sensor_ids.h"
 

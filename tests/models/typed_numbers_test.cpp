@@ -5,8 +5,8 @@
 
 #include "platform/qt_user_locale.h"
 #include "platform/strings.h"
-#include "project/dialog_texts.h"
-#include "project/typed_numbers.h"
+#include "models/dialog_texts.h"
+#include "models/typed_numbers.h"
 #include "test_support.h"
 
 namespace vrx {

@@ -12,8 +12,9 @@
 #include "dialog_fixture.h"
 #include "platform/data_dir.h"
 #include "platform/safe_file.h"
-#include "project/dialog_texts.h"
-#include "project/sensor_editor_rules.h"
+#include "platform/text_ids.h"
+#include "models/dialog_texts.h"
+#include "models/sensor_editor_rules.h"
 #include "refdb/sensors_db.h"
 #include "test_support.h"
 
@@ -402,7 +403,7 @@ TEST(SensorsDatabaseSave, AFailedSaveSaysSoKeepsThePreviousFileAndMayBeTriedAgai
         UnwritableFolder locked(data.path());
         test::ScopedPrompts no({AnswerNo});
         EXPECT_FALSE(saveEditedSensors(db, edited));
-        ASSERT_EQ(no.ids(), std::vector<int>{kMsgSensorsNotSaved});
+        ASSERT_EQ(no.ids(), std::vector<int>{text_id::kSensorsNotSaved});
         EXPECT_NE(no.shown()[0].text.find(data.file(kSensorsFileName)), std::string::npos) << "names the file";
         EXPECT_EQ(no.shown()[0].buttons, PromptButtons::YesNo);
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/panel_model.h"
+#include "models/panel_model.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
 #include "project/document.h"

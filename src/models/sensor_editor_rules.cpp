@@ -1,4 +1,4 @@
-#include "project/sensor_editor_rules.h"
+#include "models/sensor_editor_rules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,11 +6,10 @@
 
 #include "platform/c_number.h"
 #include "platform/codepage.h"
-#include "platform/data_dir.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
-#include "project/dialog_texts.h"
-#include "project/typed_numbers.h"
+#include "models/dialog_texts.h"
+#include "models/typed_numbers.h"
 #include "project/value_texts.h"
 #include "records/sensor_ids.h"
 #include "refdb/sensors_db.h"
@@ -350,17 +349,6 @@ bool SensorEditorRules::IdEditable() const { return editing_ && (unlocked_ || !i
 
 bool SensorEditorRules::ModeEditable() const {
     return FullEdit() || (editing_ && fieldText(work_.type).starts_with("SF-"));
-}
-
-bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Prompts& to) {
-    db.SetSensors(std::move(sensors));
-    std::string path = dataPath(kSensorsFileName);
-    while (!db.SaveFile(path)) {
-        if (to.Show(kMsgSensorsNotSaved, PromptIcon::Error, PromptButtons::YesNo, FormatMessage(kMsgSensorsNotSaved, {path})) !=
-            AnswerYes)
-            return false;
-    }
-    return true;
 }
 
 }  // namespace vrx

@@ -1,0 +1,88 @@
+#pragma once
+// What the table window shows of the columns beyond their choice and texts: the tint of each
+// column, its width remembered per quantity in the settings ("ColWidthK" of section "Table"), the
+// entries of the custom-columns dialog and the table's commands. The column choice and the cell
+// texts are CTableColumns', which the export reads without any of this.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/table_columns.h"
+
+namespace vrx {
+
+class CProjectDoc;
+class Settings;
+
+// The table's commands, with the ids the menus and the toolbar use.
+enum TableCommand : int {
+    CmdDefineCustom = 32793,
+    CmdModeFull = 32794,
+    CmdModeBrief = 32795,
+    CmdModeCustom = 32796,
+    CmdModeDiagnostic = 32797,
+    CmdExportValid = 32803,
+    CmdExportAll = 32804,
+};
+struct TableCommandText {
+    int id;
+    std::string_view menuText;  // with "&" before the access key
+};
+// The mode, custom-columns and export commands in menu order.
+const std::vector<TableCommandText>& tableCommands();
+// The status-bar prompt of a table command; empty for any other id.
+std::string_view commandPrompt(int id);
+// Mode command id of a view mode and back; -1 when it is none.
+int modeOfCommand(int id);
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline constexpr int kTimeColumnWidth = 96;
+inline constexpr int kDefaultColumnWidth = 80;
+
+// The 81 entries of the custom-columns dialog: entry i stands for key i.
+inline constexpr int kCustomEntries = 81;
+std::vector<std::string> customColumnEntries();
+
+class CTableViewColumns {
+public:
+    // doc may be null (no document: no rows); settings may be null (nothing remembered).
+    CTableViewColumns(CProjectDoc* doc, Settings* settings);
+
+    CTableColumns& table() { return table_; }
+    const CTableColumns& table() const { return table_; }
+
+    // The table's "Mode" and "Custom"; no columns until a rebuild.
+    void LoadSettings() { table_.LoadSettings(); }
+    // Writes "Mode" and "Custom", then the widths.
+    void SaveSettings();
+
+    // Each of these chooses the columns anew; the widths of the old ones are saved first and each
+    // new column takes the width stored for its quantity.
+    void RebuildColumns();
+    void setMode(int mode);  // mode := 0..3
+    void setCustomMask(const ColumnMask& mask);
+
+    Rgb ColumnColor(int position) const;
+
+    int columnWidth(int position) const;
+    void setColumnWidth(int position, int width);
+    // Writes the width of every present column whose width differs from the stored one.
+    void SaveWidths();
+
+private:
+    int storedWidth(int key) const;
+    void loadWidths();
+
+    CTableColumns table_;
+    Settings* settings_;
+    // Per quantity, so a width can never stand for another column after a rebuild.
+    std::array<int, kColumnKeys> widths_{};
+    std::array<int, kColumnKeys> savedWidths_{};  // as the settings hold them, to write only what changed
+};
+
+}  // namespace vrx
