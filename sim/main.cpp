@@ -12,8 +12,14 @@
 
 #include "endpoint.h"
 #include "platform/c_number.h"
+#include "platform/command_line.h"
+#include "platform/data_dir.h"
 #include "net_file.h"
 #include "pty_server.h"
+
+#ifndef VIRIDEX_VERSION
+#define VIRIDEX_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -67,7 +73,7 @@ int serveStdio(vrx::sim::Endpoint& endpoint) {
 int main(int argc, char** argv) {
     CLI::App app{"Simulated VRX-30C instruments and radio modem"};
     bool pty = false, noRth = false, analyzerOff = false, echo = false, lineFeed = false, pacing = false, noExact = false, answerAny = false;
-    std::string linkFile, firmware = "1.0.2.0", netFile;
+    std::string linkFile, firmware = "1.0.2.0", netFile, dataDir;
     std::size_t records = 0, capacity = 10000;
     std::uint64_t seed = 1;
     unsigned initSeconds = 5, interval = 1800, noise = 0, silenceMs = 0, silenceEvery = 0, pullAfter = 0;
@@ -86,7 +92,10 @@ int main(int argc, char** argv) {
     app.add_flag("--analyzer-off", analyzerOff, "the gas analyzer is switched off at power-up");
     app.add_option("--name", names, "network name of an instrument behind the radio modem (repeatable)");
     app.add_option("--address", addresses, "radio address in hexadecimal of the instrument named in the same place");
-    app.add_option("--net", netFile, "instruments of a net.xcfg network list")->check(CLI::ExistingFile);
+    CLI::Option* net = app.add_option("--net", netFile, "instruments of a net.xcfg network list (without FILE: the data folder's)")
+                           ->expected(0, 1)
+                           ->type_name("FILE");
+    app.add_option("--data-dir", dataDir, "data folder whose net.xcfg --net reads without FILE (default: as for vrxtool)");
     app.add_option("--interval", interval, "measurement interval in seconds")->check(CLI::Range(1u, 86400u));
     app.add_flag("--no-exact", noExact, "records one interval after START rather than on whole multiples");
     app.add_option("--clock-offset", clockOffset, "the instrument's clock minus the PC's, in seconds");
@@ -99,7 +108,19 @@ int main(int argc, char** argv) {
     app.add_option("--silence-every", silenceEvery, "the silence of --silence-ms again after every K lines");
     app.add_option("--pull-after", pullAfter, "the cable is pulled once the reply to line N has gone (SIGUSR1: at once)");
     app.add_flag("--pacing", pacing, "replies at the real 9600 baud, about 1.04 ms per byte");
+    app.set_version_flag("--version", std::string("vrx-sim ") + VIRIDEX_VERSION);
+    if (vrx::printCommandLineOnRequest(app, argc, argv)) return 0;
     CLI11_PARSE(app, argc, argv);
+
+    if (net->count() > 0 && netFile.empty()) {
+        std::string error;
+        const bool usable = app.count("--data-dir") > 0 ? vrx::useDataDir(dataDir, false, error) : vrx::useDefaultDataDir(error);
+        if (!usable) {
+            std::cerr << "vrx-sim: " << error << '\n';
+            return 2;
+        }
+        netFile = vrx::dataPath("net.xcfg");
+    }
 
     std::vector<vrx::sim::InstrumentOptions> instruments;
     auto addInstrument = [&](std::string name, std::uint16_t address) {

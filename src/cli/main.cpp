@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/traced_device.h"
 #include "cli/voice.h"
+#include "platform/command_line.h"
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
 
@@ -65,7 +66,7 @@ int run(int argc, char** argv) {
     app.fallthrough();  // the common options may follow the subcommand
     std::string dataDirArgument;
     bool yes = false, verbose = false;
-    app.add_option("--data-dir", dataDirArgument, "data folder (default: the executable's folder)");
+    app.add_option("--data-dir", dataDirArgument, kDataDirOptionHelp);
     app.add_flag("--yes", yes, "answer Yes to every question (without it every question is answered No)");
     app.add_flag("--verbose", verbose, "every line sent to and received from the instrument, with its time, on stderr");
     app.set_version_flag("--version", std::string("vrxtool ") + VIRIDEX_VERSION);
@@ -77,6 +78,7 @@ int run(int argc, char** argv) {
     addGraphCommand(app);
     addDownloadCommand(app);
     addSyncCommand(app);
+    if (printCommandLineOnRequest(app, argc, argv)) return 0;  // for the man page and the completion
 
     try {
         app.parse(argc, argv);

@@ -1,11 +1,17 @@
 #include "platform/data_dir.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/safe_file.h"
 
 namespace vrx {
 namespace {
@@ -62,7 +68,91 @@ bool prepareFolder(const std::string& dir, bool mayCreate, std::string& error) {
     return false;
 }
 
+bool exists(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The files a new user folder starts with; the help page stays where it was installed.
+constexpr std::array<std::string_view, 3> kSampleFiles = {"sensors.dat", "chambers.xcfg", "net.xcfg"};
+constexpr std::string_view kMarkerFile = kSampleFiles[0];
+
+// $XDG_DATA_HOME/viridex, or ~/.local/share/viridex when it is unset or not absolute (as the
+// base-directory rules say); empty when neither it nor a home folder is known.
+std::string userDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return withoutTrailingSlashes(xdg) + "/viridex";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h != nullptr && h[0] == '/') {
+        home = h;
+    } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/') {
+        home = pw->pw_dir;
+    }
+    if (home.empty()) return {};
+    return withoutTrailingSlashes(home) + "/.local/share/viridex";
+}
+
+// Like mkdir -p, new folders private to the user.
+bool makeFolders(const std::string& dir, std::string& error) {
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && !(errno == EEXIST && isDirectory(part))) {
+            error = part + ": cannot create the folder: " + std::strerror(errno);
+            return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
+// Copies the shipped samples the folder lacks; a file already there is never replaced.
+bool fillFromSamples(const std::string& dir, const std::string& samples, std::string& error) {
+    for (std::string_view name : kSampleFiles) {
+        const std::string from = samples + "/" + std::string(name);
+        const std::string to = dir + "/" + std::string(name);
+        std::string content;
+        if (exists(to) || !readFile(from, content)) continue;
+        if (!replaceFile(to, content)) {
+            error = to + ": cannot copy the sample from " + from;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string shippedFilesDirOf(const std::string& program) {
+    return std::filesystem::path(program + "/../share/viridex").lexically_normal().string();
+}
+
 }  // namespace
+
+std::string programFolder() { return executableFolder(); }
+
+std::string shippedFilesDir() { return shippedFilesDirOf(executableFolder()); }
+
+std::string shippedFilePath(std::string_view name) {
+    const std::string own = dataPath(name);
+    return exists(own) ? own : shippedFilesDir() + "/" + std::string(name);
+}
+
+bool useDefaultDataDir(std::string& error) { return useDefaultDataDir(executableFolder(), error); }
+
+bool useDefaultDataDir(const std::string& folder, std::string& error) {
+    const std::string program = withoutTrailingSlashes(folder);
+    if (exists(program + "/" + std::string(kMarkerFile))) {
+        setDataDir(program);
+        return true;
+    }
+    const std::string dir = userDataDir();
+    if (dir.empty()) {
+        error = "no data folder: HOME is not set; name one with --data-dir";
+        return false;
+    }
+    if (!makeFolders(dir, error)) return false;
+    if (!exists(dir + "/" + std::string(kMarkerFile)) && !fillFromSamples(dir, shippedFilesDirOf(program), error))
+        return false;
+    setDataDir(dir);
+    return true;
+}
 
 const std::string& dataDir() { return current(); }
 
@@ -99,10 +189,7 @@ bool applyDataDirArgument(int& argc, char** argv, std::string& error) {
     }
     argc = out;
     argv[argc] = nullptr;
-    if (!given) {
-        setDataDir(executableFolder());
-        return true;
-    }
+    if (!given) return useDefaultDataDir(error);
     return useDataDir(dir, true, error);
 }
 

@@ -15,6 +15,7 @@
 
 #include "connection/connection.h"
 #include "connection/poll_state.h"
+#include "platform/data_dir.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
@@ -374,7 +375,7 @@ QProgressBar* CMainFrame::progressBar() const { return messagePane_->bar()->isHi
 // ---- help and about -----------------------------------------------------------------------------
 
 void CMainFrame::OnHelp() {
-    const QString page = QString::fromStdString(app_.MakeAppPath("Viridex", ".html"));
+    const QString page = QString::fromStdString(shippedFilePath("Viridex.html"));
     if (!QFile::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page))) {
         ShowMessage(text_id::kHelpMissing, PromptIcon::Error, PromptButtons::Ok);
     }
