@@ -112,7 +112,7 @@ void BM_DownloadFromPacedSimulator(benchmark::State& state) {
         state.ResumeTiming();
 
         connection.RequestDownload(true);
-        const auto end = driver.RunUntil([&] { return vrx::SettledOnline(doc) && doc.pollTicks == 0; },
+        const auto end = driver.RunUntil([&] { return vrx::SettledOnline(doc) && doc.connection().pollTicks == 0; },
                                          60 * 60 * 1000);
 
         state.PauseTiming();

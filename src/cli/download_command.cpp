@@ -150,7 +150,8 @@ int runDownload(const DownloadOptions& options) {
         DriveEnd end = settle();
         if (end == DriveEnd::Done) {
             connection.RequestDownload(true);
-            end = driver.RunUntil([&] { return SettledOnline(doc) && doc.pollTicks == 0; }, kDownloadLimitMs);
+            end = driver.RunUntil([&] { return SettledOnline(doc) && doc.connection().pollTicks == 0; },
+                                  kDownloadLimitMs);
         }
         connection.DisconnectDevice(false);
         printSummary(doc, countBefore, lastBefore);

@@ -20,6 +20,7 @@
 #include "commands/device_commands.h"
 #include "commands/reply_parsing.h"
 #include "connection/connect_sequence.h"
+#include "connection/identity.h"
 #include "connection/poll_state.h"
 #include "connection/synchronization.h"
 #include "link/serial_port.h"
@@ -320,20 +321,13 @@ int runSync(const SyncOptions& options) {
     if (IsForeignController(identity.controller)) return fail(std::string(LoadText(text_id::kForeignInstrument)));
     if (IsNewerFirmware(identity.controller.version))
         messages.Show(text_id::kNewerFirmware, PromptIcon::Warning, PromptButtons::Ok, FormatMessage(text_id::kNewerFirmware));
-    std::memcpy(doc.deviceId, identity.controller.id, sizeof doc.deviceId);
-    doc.deviceVersion = identity.controller.version;
-    if (identity.rthFitted) {
-        std::memcpy(doc.rthId, identity.rth.id, sizeof doc.rthId);
-        doc.rthVersion = identity.rth.version;
-    }
-    doc.online = 1;
+    ApplyIdentity(doc, identity);
 
     const std::vector<SensorDef> sensorsBefore = sensors.Sensors();
     const std::vector<ChamberDef> chambersBefore = chambers.Chambers();
     TerminalSurface surface(prefer, input, options.stepMs);
     SyncContext context{link, commands, doc, sensors, chambers, clock(), messages};
-    doc.pollState = Synchronize;
-    const bool synchronized = RunSynchronization(context, surface);
+    const bool synchronized = SynchronizeProject(context, surface);
     if (!synchronized) {
         if (!messages.lastError.empty()) return fail(messages.lastError);
         if (messages.asked) return 1;

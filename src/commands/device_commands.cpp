@@ -185,13 +185,13 @@ bool CDeviceCommands::WriteSensor(const SensorDef* def, int slot) {
 bool CDeviceCommands::ReadChamber(ChamberDef& out, int chamber, ProjectParams& params) {
     Reply reply;
     const char* data = query(cformat("chamber;%d\r", chamber + 1), reply);
-    return data != nullptr && ParseChamberLine(out, chamber, params, data, document_.deviceVersion);
+    return data != nullptr && ParseChamberLine(out, chamber, params, data, document_.connection().deviceVersion);
 }
 
 bool CDeviceCommands::WriteChamber(const ChamberDef* def, int chamber, const ProjectParams& params) {
     if (def == nullptr || def->name[0] == '\0')
-        return confirmed(ChamberDefaultLine(chamber, document_.deviceVersion), kShortWaitMs);
-    auto line = ChamberDefinitionLine(*def, chamber, params, document_.deviceVersion);
+        return confirmed(ChamberDefaultLine(chamber, document_.connection().deviceVersion), kShortWaitMs);
+    auto line = ChamberDefinitionLine(*def, chamber, params, document_.connection().deviceVersion);
     return line && acceptedByAnyReply(*line);
 }
 

@@ -1,5 +1,5 @@
 #include "connection/connection.h"
-#include "connection/flag_scope.h"
+#include "connection/pump_flag.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +8,8 @@
 #include "commands/command_identification.h"
 #include "records/vocabulary.h"
 #include "connection/calendar.h"
+#include "connection/connection_writer.h"
+#include "connection/identity.h"
 #include "connection/link_search.h"
 #include "platform/c_number.h"
 #include "platform/strings.h"
@@ -29,13 +31,14 @@ constexpr std::uint32_t kNewestKnownFirmware = 0x01000200;  // 1.0.2, the last n
 
 CConnection::CConnection(CProjectDoc& document, ConnectionSeams seams)
     : doc_(document),
+      state_(*ConnectionWriter(document)),
       seams_(std::move(seams)),
       link_(std::make_unique<CPacketLink>(seams_.device, doc_.selection, seams_.clock)),
       commands_(std::make_unique<CDeviceCommands>(*link_, doc_, seams_.clock)) {
     if (seams_.settings != nullptr) {
         const LinkSetupChoice port = ReadLinkSetup(*seams_.settings);
-        portIndex = port.portIndex;
-        devicePath = port.devicePath;
+        portIndex_ = port.portIndex;
+        devicePath_ = port.devicePath;
     }
     // One road for every view update, the command set's and the synchronization's included.
     if (!doc_.onUpdateAllViews) {
@@ -50,7 +53,7 @@ CConnection::~CConnection() {
 
 bool CConnection::portOpen() const { return seams_.device.IsOpen(); }
 
-std::string CConnection::portName() const { return seams_.device.DevicePath(portIndex + 1); }
+std::string CConnection::portName() const { return seams_.device.DevicePath(portIndex_ + 1); }
 
 int CConnection::Ask(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) {
     return seams_.prompts.Show(id, icon, buttons, text);
@@ -82,7 +85,7 @@ void CConnection::HideConnectProgress() {
 }
 
 void CConnection::UpdateOnlineIndicator() {
-    seams_.frame.UpdateOnlineIndicator(doc_.online != 0);
+    seams_.frame.UpdateOnlineIndicator(state_.online);
     UpdateViews(HintStatus);
 }
 
@@ -96,17 +99,17 @@ void CConnection::UpdateViews(int hint) { doc_.UpdateAllViews(hint); }
 // ---- the tick ----
 
 void CConnection::Tick() {
-    if (busy) return;
+    if (busy()) return;
     if (!portOpen()) {
         if (progressShown_) HideConnectProgress();
         return;
     }
-    FlagScope running(busy);
+    const BusyScope running(*this);
     StepEnd end = StepEnd::Success;
-    if (doc_.connecting) {
+    if (state_.connecting) {
         end = StepLinkSearch();
     } else {
-        switch (doc_.pollState) {
+        switch (state_.pollState) {
         case PollState::Idle: end = StepIdle(); break;
         case PollState::Identify: end = StepIdentify(); break;
         case PollState::Synchronize: end = StepSynchronize(); break;
@@ -119,7 +122,7 @@ void CConnection::Tick() {
         }
     }
     switch (end) {
-    case StepEnd::Success: doc_.pollTicks = 0; break;
+    case StepEnd::Success: state_.pollTicks = 0; break;
     case StepEnd::Disconnect: DisconnectDevice(false); break;
     case StepEnd::Failure: FailurePath(); break;
     }
@@ -128,37 +131,37 @@ void CConnection::Tick() {
 }
 
 void CConnection::FailurePath() {
-    const int limit = doc_.connecting ? kConnectTicks : doc_.pollLimit;
-    doc_.pollTicks += 1;
-    if (doc_.pollTicks < limit) return;
-    if (doc_.connecting) {
+    const int limit = state_.connecting ? kConnectTicks : state_.pollLimit;
+    state_.pollTicks += 1;
+    if (state_.pollTicks < limit) return;
+    if (state_.connecting) {
         HideConnectProgress();
         ReportNoResponse();
         return;
     }
     // pollTicks stays at least the old limit, so this search ends at its first unsuccessful tick.
-    doc_.connecting = 1;
-    doc_.connectTicks = 0;
+    state_.connecting = true;
+    state_.connectTicks = 0;
     ShowConnectProgress();
 }
 
 CConnection::StepEnd CConnection::StepLinkSearch() {
     if (!progressShown_) ShowConnectProgress();
-    StepConnectProgress(doc_.connectTicks % kConnectTicks);
-    doc_.connectTicks += 1;
+    StepConnectProgress(state_.connectTicks % kConnectTicks);
+    state_.connectTicks += 1;
 
     int mode = 0;
-    switch (LinkSearchStep(*link_, *commands_, doc_.pollTicks == 0, mode)) {
+    switch (LinkSearchStep(*link_, *commands_, state_.pollTicks == 0, mode)) {
     case LinkSearchTick::Failed: return StepEnd::Failure;
     case LinkSearchTick::Continue: return StepEnd::Success;
     case LinkSearchTick::Found: break;
     }
 
-    if (doc_.pollState != PollState::ApplyMode) doc_.status.lastMode = mode;
-    doc_.connecting = 0;
-    doc_.connectTicks = 0;
+    if (state_.pollState != PollState::ApplyMode) doc_.status.lastMode = mode;
+    state_.connecting = false;
+    state_.connectTicks = 0;
     HideConnectProgress();
-    doc_.online = 1;
+    state_.online = true;
     UpdateOnlineIndicator();
     seams_.frame.RefreshControlPanel();
     return StepEnd::Success;
@@ -166,11 +169,11 @@ CConnection::StepEnd CConnection::StepLinkSearch() {
 
 CConnection::StepEnd CConnection::StepIdle() {
     if (progressShown_) HideConnectProgress();
-    if (!doc_.hasProject() || !doc_.online || !doc_.synchronized) return StepEnd::Success;
+    if (!doc_.hasProject() || !state_.online || !state_.synchronized) return StepEnd::Success;
     if (doc_.status.lastMode == ModeStart) {
-        const long left = SecondsUntil(doc_.nextRecordTime, seams_.clock.Now()) + doc_.clockOffset;
+        const long left = SecondsUntil(state_.nextRecordTime, seams_.clock.Now()) + state_.clockOffset;
         if (left <= kDueSeconds) {
-            if (autoDownload) RequestDownload(false);
+            if (autoDownload_) RequestDownload(false);
             else SetPollState(PollState::ReadRecordTime);
         }
     }
@@ -179,7 +182,7 @@ CConnection::StepEnd CConnection::StepIdle() {
 }
 
 CConnection::StepEnd CConnection::StepIdentify() {
-    if (!doc_.online) return StepEnd::Success;
+    if (!state_.online) return StepEnd::Success;
     if (!commands_->SetMonitor(0) || !commands_->CheckRecords()) return StepEnd::Failure;
     char info[kReplyBufferSize];
     if (!commands_->GetInfo(info, sizeof info)) return StepEnd::Failure;
@@ -190,34 +193,33 @@ CConnection::StepEnd CConnection::StepIdentify() {
     if (foreign) Tell(text_id::kForeignInstrument, PromptIcon::Error);
     if ((identity.controller.version & ~std::uint32_t(0xFF)) > kNewestKnownFirmware)
         Tell(text_id::kNewerFirmware, PromptIcon::Warning);
-    std::memcpy(doc_.deviceId, identity.controller.id, sizeof doc_.deviceId);
-    doc_.deviceVersion = identity.controller.version;
-    if (foreign) return StepEnd::Disconnect;
-    if (identity.rthFitted) {
-        std::memcpy(doc_.rthId, identity.rth.id, sizeof doc_.rthId);
-        doc_.rthVersion = identity.rth.version;
+    if (foreign) {
+        std::memcpy(state_.deviceId, identity.controller.id, sizeof state_.deviceId);
+        state_.deviceVersion = identity.controller.version;
+        return StepEnd::Disconnect;
     }
+    ApplyIdentity(doc_, identity);
 
     SetPollState(PollState::Synchronize);
     CalendarTime instrument;
     if (!commands_->GetClock(instrument)) return StepEnd::Failure;
     if (!PlausibleTime(instrument)) {
         commands_->SetClock();
-        doc_.clockOffset = 0;
+        state_.clockOffset = 0;
         return StepEnd::Success;
     }
-    doc_.clockOffset = std::int32_t(seams_.clock.Now() - LocalSeconds(instrument));
-    if (std::abs(doc_.clockOffset) >= kClockQuestionSeconds &&
+    state_.clockOffset = std::int32_t(seams_.clock.Now() - LocalSeconds(instrument));
+    if (std::abs(state_.clockOffset) >= kClockQuestionSeconds &&
         Ask(text_id::kClockOffsetQuestion, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(text_id::kClockOffsetQuestion)) ==
             AnswerYes) {
         commands_->SetClock();
-        doc_.clockOffset = 0;
+        state_.clockOffset = 0;
     }
     return StepEnd::Success;
 }
 
 CConnection::StepEnd CConnection::StepSynchronize() {
-    if (!doc_.online) return StepEnd::Success;
+    if (!state_.online) return StepEnd::Success;
     seams_.frame.SetStatusText(text_id::kPleaseWait);
     const bool synchronizedNow = RunSynchronization();
     AfterProjectChange();
@@ -232,7 +234,7 @@ CConnection::StepEnd CConnection::StepSynchronize() {
     seams_.frame.UpdateTitle();
     UpdateOnlineIndicator();
     seams_.frame.RefreshControlPanel();
-    if (autoDownload) RequestDownload(false);
+    if (autoDownload_) RequestDownload(false);
     else SetPollState(PollState::ReadRecordTime);
     seams_.frame.SetStatusText(text_id::kReady);
     return polled ? StepEnd::Success : StepEnd::Failure;
@@ -246,7 +248,7 @@ void CConnection::AfterProjectChange() {
 }
 
 CConnection::StepEnd CConnection::StepDownload(bool manual) {
-    if (!doc_.hasProject() || !doc_.online || !doc_.synchronized) return StepEnd::Success;
+    if (!doc_.hasProject() || !state_.online || !state_.synchronized) return StepEnd::Success;
     if (!manual && doc_.status.lastMode == ModeStart) {
         if (!GetData(0)) return StepEnd::Failure;
         if (PumpRunning(doc_.current)) {
@@ -254,31 +256,31 @@ CConnection::StepEnd CConnection::StepDownload(bool manual) {
             SetTimerPeriod(seams_.frame.IsControlPanelActive() ? kPeriodMs : kPumpWaitPeriodMs);
             return StepEnd::Success;
         }
-        if (doc_.pollTicks < kPumpFreeTicks) return StepEnd::Failure;
+        if (state_.pollTicks < kPumpFreeTicks) return StepEnd::Failure;
     }
     SetTimerPeriod(kPeriodMs);
 
     const std::size_t recordsBefore = doc_.records.size();
     CalendarTime from;  // all zero: from the beginning
     if (PlausibleTime(doc_.lastTime)) from = NextSecond(doc_.lastTime);
-    doc_.recordsWaiting = 0;
-    if (!commands_->RequestRecordsFrom(doc_.recordsWaiting, from)) {
+    state_.recordsWaiting = 0;
+    if (!commands_->RequestRecordsFrom(state_.recordsWaiting, from)) {
         commands_->CheckRecords();
         return StepEnd::Failure;
     }
 
     bool result = true;
     fileFailed_ = false;
-    if (doc_.recordsWaiting > 1) {
+    if (state_.recordsWaiting > 1) {
         seams_.frame.SetStatusText(text_id::kPleaseWait);
         result = RunSynchronization();
         seams_.frame.SetStatusText(text_id::kReady);
-    } else if (doc_.recordsWaiting == 1) {
+    } else if (state_.recordsWaiting == 1) {
         result = ReceiveOneRecord();
     } else if (manual) {
         if (doc_.records.size() == 0) {
             Tell(text_id::kNoDataYet, PromptIcon::Information);
-        } else if (autoDownload) {
+        } else if (autoDownload_) {
             const std::string text = cformat(std::string(LoadText(text_id::kAutomaticModeDownloaded)).c_str(),
                                              int(doc_.records.size()));
             Ask(text_id::kAutomaticModeDownloaded, PromptIcon::Information, PromptButtons::Ok, text);
@@ -335,14 +337,14 @@ CConnection::StepEnd CConnection::StepReadRecordTime() {
     CalendarTime next;
     const bool read = commands_->GetNextRecordTime(next);
     if (read) {
-        doc_.nextRecordTime = next;
+        state_.nextRecordTime = next;
         UpdateViews(HintRecords);
         seams_.frame.RefreshControlPanel();
         SetPollState(PollState::Idle);
-        if (doc_.recordsWaiting > 0) seams_.frame.RunGraph(false);
+        if (state_.recordsWaiting > 0) seams_.frame.RunGraph(false);
     }
-    if (doc_.pollState == PollState::DownloadManual) {
-        const std::string text = cformat(std::string(LoadText(text_id::kRecordsDownloaded)).c_str(), doc_.recordsWaiting);
+    if (state_.pollState == PollState::DownloadManual) {
+        const std::string text = cformat(std::string(LoadText(text_id::kRecordsDownloaded)).c_str(), state_.recordsWaiting);
         Ask(text_id::kRecordsDownloaded, PromptIcon::Information, PromptButtons::Ok, text);
     }
     if (read) return StepEnd::Success;
@@ -355,10 +357,10 @@ CConnection::StepEnd CConnection::StepApplyMode() {
     char line[kReplyBufferSize];
     while (link_->RecvPacket(line) && std::strncmp(line, "MODE", 4) == 0) {
     }
-    doc_.nextRecordTime = CalendarTime{};
+    state_.nextRecordTime = CalendarTime{};
     bool result = true;
     if (doc_.status.lastMode == ModeStart) {
-        result = commands_->GetNextRecordTime(doc_.nextRecordTime);
+        result = commands_->GetNextRecordTime(state_.nextRecordTime);
         if (result) UpdateViews(HintRecords);
     }
     seams_.frame.RefreshControlPanel();
@@ -368,11 +370,11 @@ CConnection::StepEnd CConnection::StepApplyMode() {
 
 CConnection::StepEnd CConnection::StepSyncTime() {
     commands_->SetClock();
-    if (!commands_->GetNextRecordTime(doc_.nextRecordTime)) return StepEnd::Failure;
+    if (!commands_->GetNextRecordTime(state_.nextRecordTime)) return StepEnd::Failure;
     UpdateViews(HintRecords);
     SetPollState(PollState::Idle);
     Tell(text_id::kTimeSynchronized, PromptIcon::Information);
-    doc_.clockOffset = 0;
+    state_.clockOffset = 0;
     return StepEnd::Success;
 }
 
@@ -380,38 +382,38 @@ CConnection::StepEnd CConnection::StepSyncTime() {
 
 void CConnection::SetPollState(int state) {
     if (!portOpen()) return;
-    if (state == PollState::Synchronize) doc_.synchronized = 0;
-    doc_.pollState = state;
+    if (state == PollState::Synchronize) state_.synchronized = false;
+    state_.pollState = state;
     if (state == PollState::Idle) {
-        doc_.connecting = 0;
-        doc_.connectTicks = 0;
-    } else if (!doc_.connecting &&
-               (!doc_.online || seams_.clock.Now() - doc_.selection.lastReceived >= kStaleLineSeconds)) {
-        doc_.connecting = 1;
-        doc_.connectTicks = 0;
+        state_.connecting = false;
+        state_.connectTicks = 0;
+    } else if (!state_.connecting &&
+               (!state_.online || seams_.clock.Now() - doc_.selection.lastReceived >= kStaleLineSeconds)) {
+        state_.connecting = true;
+        state_.connectTicks = 0;
     }
-    doc_.pollLimit = kRequestedPollLimit;
-    doc_.pollTicks = 0;
+    state_.pollLimit = kRequestedPollLimit;
+    state_.pollTicks = 0;
 }
 
 void CConnection::RequestDownload(bool manual) {
-    if (doc_.hasProject() && doc_.online && doc_.synchronized)
+    if (doc_.hasProject() && state_.online && state_.synchronized)
         SetPollState(manual ? PollState::DownloadManual : PollState::DownloadAuto);
 }
 
 bool CConnection::DisconnectDevice(bool confirm) {
-    if (doc_.online) {
+    if (state_.online) {
         int mode = 0;
         if (confirm && doc_.hasProject() && commands_->GetMode(mode) && mode == ModeManual &&
             Ask(text_id::kManualDisconnectQuestion, PromptIcon::Question, PromptButtons::YesNo,
                 FormatMessage(text_id::kManualDisconnectQuestion)) != AnswerYes)
             return false;
-        doc_.deviceId[0] = '\0';
-        doc_.deviceVersion = 0;
-        doc_.rthId[0] = '\0';
-        doc_.rthVersion = 0;
-        doc_.online = 0;
-        doc_.synchronized = 0;
+        state_.deviceId[0] = '\0';
+        state_.deviceVersion = 0;
+        state_.rthId[0] = '\0';
+        state_.rthVersion = 0;
+        state_.online = false;
+        state_.synchronized = false;
     }
     unreadDownloads_ = 0;
     unreadTold_ = false;

@@ -4,6 +4,7 @@
 // control commands with their enable and check rules. Window-free: the shell drives Tick from a
 // timer at TimerPeriodMs(), asks Enabled/Checked for its menus, runs commands with Run, and paints
 // what the frame seam is told. vrxtool and the tests drive the same object headlessly.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,10 +86,28 @@ public:
     CConnection& operator=(const CConnection&) = delete;
 
     // ---- the main window's members ----
-    int portIndex = 0;     // Port/PortNo; COM number = portIndex + 1
-    int busy = 0;          // a tick or a command dialog runs: ticks do nothing
-    int autoDownload = 0;  // Connect/PDownload
-    std::string devicePath;  // Port/Device: the device Link setup chose by name; empty: the index form
+    // Port/PortNo; COM number = portIndex + 1.
+    int portIndex() const { return portIndex_; }
+    // Port/Device: the device Link setup chose by name; empty: the index form.
+    const std::string& devicePath() const { return devicePath_; }
+    // Connect/PDownload.
+    bool autoDownload() const { return autoDownload_; }
+    void setAutoDownload(bool on) { autoDownload_ = on; }
+
+    // A tick or a command dialog runs: a tick that finds it set does nothing. Held for a scope by
+    // whoever runs such a dialog (the About box, a command's dialog); may be held from any thread.
+    bool busy() const { return busy_.load() > 0; }
+    class BusyScope {
+    public:
+        explicit BusyScope(const CConnection& c) : busy_(c.busy_) { ++busy_; }
+        ~BusyScope() { --busy_; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        std::atomic<int>& busy_;
+    };
+    [[nodiscard]] BusyScope holdBusy() const { return BusyScope(*this); }
 
     // ---- the polling loop ----
     // One timer tick: at most one step of the state machine (the start-up choice is the shell's).
@@ -119,12 +138,12 @@ public:
     void SelectDevice();
     void SynchronizeTime();
     void ZeroGa();
-    void ToggleAutoDownload() { autoDownload = !autoDownload; }
+    void ToggleAutoDownload() { autoDownload_ = !autoDownload_; }
     void ToggleLogging();
     bool logging() const;
     // Link setup's OK: the port used from the next OpenLink; an open link is left alone.
     void ApplyLinkSetup(const LinkSetupChoice& choice);
-    LinkSetupChoice linkSetup() const { return LinkSetupChoice{portIndex, devicePath}; }
+    LinkSetupChoice linkSetup() const { return LinkSetupChoice{portIndex_, devicePath_}; }
     // Clear instrument memory (question 10052). Refuses to clear when the project could not be saved.
     void ClearMemory();
     // The descriptor dialog's OK with the edited parameters: saves, then synchronizes or offers to
@@ -133,6 +152,9 @@ public:
     // EditDescriptor as a whole: the dialog seam, then ApplyDescriptor; false on Cancel.
     bool EditDescriptor();
     void EditSensorsDatabase();
+    // After the Projects dialog's OK: the descriptor of a new project, the end of the connection,
+    // the sensors check, and the offer to transfer the project (10116), which connects.
+    void ProjectChosen(bool created);
     bool PanelAction(int kind);
 
     // ---- state ----
@@ -143,6 +165,7 @@ public:
     std::string portName() const;
 
     CProjectDoc& document() { return doc_; }
+    const CProjectDoc& document() const { return doc_; }
     CPacketLink& link() { return *link_; }
     CDeviceCommands& commands() { return *commands_; }
     const ConnectionSeams& seams() const { return seams_; }
@@ -174,7 +197,12 @@ private:
     int Tell(int id, PromptIcon icon, std::initializer_list<std::string_view> args = {});
 
     CProjectDoc& doc_;
+    ConnectionState& state_;  // the document's connection state, which this object writes
     ConnectionSeams seams_;
+    int portIndex_ = 0;
+    std::string devicePath_;
+    bool autoDownload_ = false;
+    mutable std::atomic<int> busy_{0};
     std::unique_ptr<CPacketLink> link_;
     std::unique_ptr<CDeviceCommands> commands_;
     bool progressShown_ = false;

@@ -3,7 +3,7 @@
 
 #include "records/vocabulary.h"
 #include "connection/connection.h"
-#include "connection/flag_scope.h"
+#include "connection/pump_flag.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/text_ids.h"
@@ -15,7 +15,7 @@ namespace {
 }  // namespace
 
 bool CConnection::Enabled(int id) const {
-    const bool online = doc_.online != 0;
+    const bool online = state_.online;
     const bool project = doc_.hasProject();
     const int mode = doc_.status.lastMode;
     switch (id) {
@@ -28,7 +28,7 @@ bool CConnection::Enabled(int id) const {
     case CmdManualMode: return online && mode != ModeManual;
     case CmdAutomaticMode: return online && mode != ModeStart;
     case CmdStopRecord: return online && mode != ModeStop;
-    case CmdDownload: return online && project && doc_.synchronized;
+    case CmdDownload: return online && project && state_.synchronized;
     case CmdSyncTime: return online;
     case CmdZeroGa: return online && project && mode == ModeManual && PumpRunning(doc_.current);
     case CmdClearMemory: return online && project;
@@ -38,7 +38,7 @@ bool CConnection::Enabled(int id) const {
 }
 
 bool CConnection::Checked(int id) const {
-    if (id == CmdAutoDownload) return autoDownload != 0;
+    if (id == CmdAutoDownload) return autoDownload_;
     if (id == CmdLogging) return logging();
     return false;
 }
@@ -64,7 +64,7 @@ bool CConnection::Run(int id) {
     }
     case CmdClearMemory: ClearMemory(); break;
     case CmdModify: {
-        FlagScope dialog(busy);
+        const BusyScope dialog(*this);
         if (EditDescriptor()) {
             CheckProjectSensors();
             seams_.frame.RefreshControlPanel();
@@ -79,16 +79,16 @@ bool CConnection::Run(int id) {
 
 void CConnection::ConnectDevice() {
     const InstrumentSelection& sel = doc_.selection;
-    if (!doc_.online) {
+    if (!state_.online) {
         if (sel.deviceName[0] == '\0' && sel.deviceAddress == 0 && seams_.devices.size() > 1) {
             // SelectDevice connects by itself once another instrument was chosen.
             SelectDevice();
-        } else if (!portOpen() && !link_->OpenLink(portIndex + 1)) {
+        } else if (!portOpen() && !link_->OpenLink(portIndex_ + 1)) {
             Ask(text_id::kSerialPortError, PromptIcon::Error, PromptButtons::Ok, SerialOpenMessage(portName(), link_->openError()));
             return;
         }
     }
-    FlagScope request(busy);
+    const BusyScope request(*this);
     SetPollState(PollState::Identify);
 }
 
@@ -105,12 +105,12 @@ void CConnection::SetDeviceMode(int mode, bool send) {
 }
 
 void CConnection::SelectDevice() {
-    FlagScope dialog(busy);
+    const BusyScope dialog(*this);
     SetPollState(PollState::Idle);
     DeviceChoice choice{doc_.selection.deviceName, doc_.selection.deviceAddress};
     if (!seams_.devicesDialog || !seams_.devicesDialog(choice)) return;
     if (!choice.name.empty() && choice.name == doc_.selection.deviceName) return;
-    if (doc_.online) {
+    if (state_.online) {
         // The user kept the instrument in manual mode connected: nothing is switched.
         if (!DisconnectDevice(true)) return;
         UpdateOnlineIndicator();
@@ -124,7 +124,7 @@ void CConnection::SelectDevice() {
 }
 
 void CConnection::SynchronizeTime() {
-    FlagScope dialog(busy);
+    const BusyScope dialog(*this);
     if (Ask(text_id::kTimeQuestion, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(text_id::kTimeQuestion)) ==
         AnswerYes)
         SetPollState(PollState::SyncTime);
@@ -136,16 +136,16 @@ bool CConnection::logging() const { return link_->logging; }
 
 void CConnection::ToggleLogging() {
     link_->logging = !link_->logging;
-    if (doc_.online && doc_.hasProject()) GetData(1);
+    if (state_.online && doc_.hasProject()) GetData(1);
 }
 
 void CConnection::ApplyLinkSetup(const LinkSetupChoice& choice) {
-    portIndex = choice.portIndex;
-    devicePath = choice.devicePath;
+    portIndex_ = choice.portIndex;
+    devicePath_ = choice.devicePath;
     if (seams_.settings == nullptr) return;
-    seams_.settings->WriteInt("Port", "PortNo", portIndex);
+    seams_.settings->WriteInt("Port", "PortNo", portIndex_);
     // An empty Device lets PortNo name the port, so whichever form was chosen last is the one used.
-    seams_.settings->WriteString("Port", "Device", devicePath);
+    seams_.settings->WriteString("Port", "Device", devicePath_);
 }
 
 void CConnection::ClearMemory() {
@@ -161,7 +161,7 @@ void CConnection::ClearMemory() {
         }
     }
     seams_.frame.UpdateTitle();
-    if (doc_.online) {
+    if (state_.online) {
         commands_->ClearSensors();
         DisconnectDevice(true);
     }
@@ -178,15 +178,15 @@ bool CConnection::ApplyDescriptor(const ProjectParams& edited) {
     }
     seams_.frame.RefreshDataTable();
     seams_.frame.RefreshControlPanel();
-    if (doc_.online) {
-        doc_.transferPending = 1;
+    if (state_.online) {
+        state_.transferPending = true;
         SetPollState(PollState::Synchronize);
         return true;
     }
     if (Ask(text_id::kTransferNow, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(text_id::kTransferNow)) !=
         AnswerYes)
         return false;
-    doc_.transferPending = 1;
+    state_.transferPending = true;
     ConnectDevice();
     return true;
 }
@@ -197,8 +197,19 @@ bool CConnection::EditDescriptor() {
     return ApplyDescriptor(edited);
 }
 
+void CConnection::ProjectChosen(bool created) {
+    const bool result = created ? EditDescriptor() : true;
+    if (state_.online) DisconnectDevice(true);
+    CheckProjectSensors();
+    if (result && !state_.transferPending &&
+        Ask(text_id::kTransferNow, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(text_id::kTransferNow)) ==
+            AnswerYes)
+        state_.transferPending = true;
+    if (state_.transferPending) ConnectDevice();
+}
+
 void CConnection::EditSensorsDatabase() {
-    FlagScope dialog(busy);
+    const BusyScope dialog(*this);
     std::vector<SensorDef> list = seams_.sensors.Sensors();
     if (seams_.sensorsDialog) seams_.sensorsDialog(list);
     // A failed save says so, keeps the previous file whole and may be tried again.
@@ -211,7 +222,7 @@ void CConnection::EditSensorsDatabase() {
 }
 
 bool CConnection::PanelAction(int kind) {
-    if (!doc_.online) return false;
+    if (!state_.online) return false;
     const DeviceStatus& status = doc_.status;
     const bool manual = status.mode == ModeManual;
     const int chamber = status.activeChamber + 1;  // 1..4

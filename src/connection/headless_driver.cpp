@@ -8,7 +8,8 @@ constexpr std::uint64_t kWaitSliceMs = 100;
 }
 
 bool SettledOnline(const CProjectDoc& doc) {
-    return doc.online && doc.synchronized && !doc.connecting && doc.pollState == PollState::Idle;
+    const ConnectionState& c = doc.connection();
+    return c.online && c.synchronized && !c.connecting && c.pollState == PollState::Idle;
 }
 
 bool HeadlessDriver::Wait(std::uint64_t ms) {
@@ -46,7 +47,7 @@ DriveEnd Watch(CConnection& connection, HeadlessDriver& driver, const WatchHooks
         const std::uint64_t spent = clock.TickMs() - start;
         return spent < limitMs ? limitMs - spent : 0;
     };
-    connection.autoDownload = 1;
+    connection.setAutoDownload(true);
     std::size_t count = doc.records.size();
     for (;;) {
         connection.ConnectDevice();

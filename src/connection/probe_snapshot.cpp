@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "commands/reply_parsing.h"
+#include "connection/connection_writer.h"
 #include "platform/codepage.h"
 
 namespace vrx {
@@ -48,7 +49,7 @@ ProbeSnapshot TakeProbeSnapshot(CDeviceCommands& commands, CProjectDoc& doc) {
     char info[kReplyBufferSize];
     InstrumentIdentity identity;
     if (ask("identification", commands.GetInfo(info, sizeof info) && ParseInstrumentInfo(info, identity))) {
-        doc.deviceVersion = identity.controller.version;  // chooses the chamber line form
+        ConnectionWriter(doc)->deviceVersion = identity.controller.version;  // chooses the chamber line form
         s.foreignController = IsForeignController(identity.controller);
         s.newerFirmware = IsNewerFirmware(identity.controller.version);
         s.identity = identity;

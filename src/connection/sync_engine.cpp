@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "connection/calendar.h"
+#include "connection/connection_writer.h"
 #include "connection/poll_state.h"
 #include "connection/project_sensors.h"
 #include "connection/sync_engine_texts.h"
@@ -76,15 +77,15 @@ std::string_view SyncButtonCaption(SyncButton button) {
 CSyncEngine::CSyncEngine(SyncContext& context) : ctx_(context) { view_.caption = std::string(kSyncCaption); }
 
 bool CSyncEngine::recordsMode() const {
-    return ctx_.document.pollState == DownloadManual || ctx_.document.pollState == DownloadAuto;
+    return ctx_.document.connection().pollState == DownloadManual || ctx_.document.connection().pollState == DownloadAuto;
 }
 
 void CSyncEngine::Open() {
     startTick = ctx_.clock.TickMs();
     workParams = ctx_.document.params;
     pcParamsBefore = ctx_.document.params;
-    const int transfer = ctx_.document.transferPending ? 1 : 0;
-    switch (ctx_.document.pollState) {
+    const int transfer = ctx_.document.connection().transferPending ? 1 : 0;
+    switch (ctx_.document.connection().pollState) {
         case SyncChambers:
             stepCount = kChamberSteps;
             pcToAllChambers = transfer;
@@ -96,7 +97,7 @@ void CSyncEngine::Open() {
         case DownloadManual:
         case DownloadAuto:
             view_.caption = std::string(LoadText(text_id::kRecordsDownloading));
-            stepCount = ctx_.document.recordsWaiting;
+            stepCount = ctx_.document.connection().recordsWaiting;
             break;
         default:
             stepCount = kFullSteps;
@@ -124,7 +125,7 @@ void CSyncEngine::Tick() {
         --holdTicks;
         return;
     }
-    switch (ctx_.document.pollState) {
+    switch (ctx_.document.connection().pollState) {
         case SyncChambers: ChamberStep(); break;
         case SyncSensors: SlotStep(); break;
         case DownloadManual:
@@ -144,8 +145,8 @@ void CSyncEngine::Cancel() { ended_ = true; }
 void CSyncEngine::Advance() {
     ++step;
     int position = step;
-    if (ctx_.document.pollState == SyncChambers) position = step + kParamsSteps;
-    if (ctx_.document.pollState == SyncSensors) position = step + kParamsSteps + kChamberSteps;
+    if (ctx_.document.connection().pollState == SyncChambers) position = step + kParamsSteps;
+    if (ctx_.document.connection().pollState == SyncSensors) position = step + kParamsSteps + kChamberSteps;
     view_.progressPosition = position % (stepCount + 1);
 }
 
@@ -243,14 +244,14 @@ void CSyncEngine::SwitchToManual() {
 }
 
 int& CSyncEngine::pcToAll() {
-    if (ctx_.document.pollState == SyncChambers) return pcToAllChambers;
-    if (ctx_.document.pollState == SyncSensors) return pcToAllSensors;
+    if (ctx_.document.connection().pollState == SyncChambers) return pcToAllChambers;
+    if (ctx_.document.connection().pollState == SyncSensors) return pcToAllSensors;
     return pcToAllParams;
 }
 
 int& CSyncEngine::deviceToAll() {
-    if (ctx_.document.pollState == SyncChambers) return deviceToAllChambers;
-    if (ctx_.document.pollState == SyncSensors) return deviceToAllSensors;
+    if (ctx_.document.connection().pollState == SyncChambers) return deviceToAllChambers;
+    if (ctx_.document.connection().pollState == SyncSensors) return deviceToAllSensors;
     return deviceToAllParams;
 }
 
@@ -266,7 +267,7 @@ bool CSyncEngine::pcSide() const {
 // ---- phase 2: project parameters ----
 
 void CSyncEngine::ParamsStep() {
-    if (!ctx_.document.online) return End(OutcomeOffline);
+    if (!ctx_.document.connection().online) return End(OutcomeOffline);
     switch (step) {
         case 0: NameStep(); break;
         case 1: ConfigTimeStep(); break;
@@ -275,7 +276,7 @@ void CSyncEngine::ParamsStep() {
         default: break;
     }
     if (!ended_ && step >= kParamsSteps) {
-        ctx_.document.pollState = SyncChambers;
+        ConnectionWriter(ctx_.document)->pollState = SyncChambers;
         step = 0;
         deviceToAllChambers = deviceToAllParams;
         pcToAllChambers = pcToAllParams;

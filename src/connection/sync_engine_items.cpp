@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/reply_parsing.h"
+#include "connection/connection_writer.h"
 #include "connection/poll_state.h"
 #include "connection/sync_engine.h"
 #include "connection/sync_engine_texts.h"
@@ -90,7 +91,7 @@ std::string typeOfId(std::string_view id) { return std::string(id.substr(0, id.f
 
 void CSyncEngine::ChamberStep() {
     CProjectDoc& doc = ctx_.document;
-    if (!doc.online && !doc.hasProject()) return End(OutcomeOffline);
+    if (!doc.connection().online && !doc.hasProject()) return End(OutcomeOffline);
     const int c = step;
     bool device = deviceSide();
     const bool pc = pcSide();
@@ -124,11 +125,11 @@ void CSyncEngine::ChamberStep() {
                 Ask(sync_texts::Question(text_id::kSyncChamberList, {number, name, number, text(type)}), kMaskAll);
             }
         } else if (known != nullptr && !deviceName.empty() &&
-                   ChamberDifference(chamberBuffer, *known, doc.deviceVersion, deviceText, pcText)) {
+                   ChamberDifference(chamberBuffer, *known, doc.connection().deviceVersion, deviceText, pcText)) {
             differ = true;
             if (!device) Ask(sync_texts::Question(text_id::kSyncChamberEntry, {name, deviceText, pcText}), kMaskAll);
         }
-        if (!differ && !device && UsesLongChamberLine(doc.deviceVersion)) {
+        if (!differ && !device && UsesLongChamberLine(doc.connection().deviceVersion)) {
             if (doc.params.cover[c] != workParams.cover[c]) {
                 differ = true;
                 Ask(sync_texts::Question(text_id::kSyncChamberEntry, {name, cformat("Cover: %.2f", double(workParams.cover[c])),
@@ -166,7 +167,7 @@ void CSyncEngine::ChamberStep() {
     if (differ) return;  // the instrument's side won: read and compared again at the next tick
     Advance();
     if (step >= kChamberSteps) {
-        doc.pollState = SyncSensors;
+        ConnectionWriter(doc)->pollState = SyncSensors;
         step = 0;
         deviceToAllSensors = deviceToAllChambers;
         pcToAllSensors = pcToAllChambers;
@@ -177,7 +178,7 @@ void CSyncEngine::ChamberStep() {
 
 void CSyncEngine::SlotStep() {
     CProjectDoc& doc = ctx_.document;
-    if (!doc.online && !doc.hasProject()) return End(OutcomeOffline);
+    if (!doc.connection().online && !doc.hasProject()) return End(OutcomeOffline);
     const int s = step;
     // The instrument decides these slots itself.
     const bool assigned = !(s <= 8 || s == 11) || fieldText(doc.params.slotId[s]) == kPlugAndPlay;

@@ -1,5 +1,6 @@
 #include "connection/synchronization.h"
 
+#include "connection/connection_writer.h"
 #include "connection/poll_state.h"
 #include "platform/strings.h"
 #include "platform/text_ids.h"
@@ -24,7 +25,7 @@ bool commit(CSyncEngine& engine, SyncContext& ctx) {
     CProjectDoc& doc = ctx.document;
     // A database that cannot be written leaves the project as it was on disk, unsynchronized.
     if (!saveDatabases(engine, ctx)) {
-        doc.synchronized = 0;
+        ConnectionWriter(doc)->synchronized = false;
         return false;
     }
     if (engine.deviceToAllParams || engine.projectChanged) {
@@ -35,11 +36,11 @@ bool commit(CSyncEngine& engine, SyncContext& ctx) {
                                                FormatMessage(text_id::kSaveFailedClear));
             if (clear == AnswerYes) ctx.commands.ClearSensors();
             // Nothing of this synchronization is on the PC: it failed, whatever the answer.
-            doc.synchronized = 0;
+            ConnectionWriter(doc)->synchronized = false;
             return false;
         }
     }
-    doc.synchronized = 1;
+    ConnectionWriter(doc)->synchronized = true;
     return true;
 }
 
@@ -48,7 +49,7 @@ bool commit(CSyncEngine& engine, SyncContext& ctx) {
 bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
     CProjectDoc& doc = ctx.document;
     CSyncEngine engine(ctx);
-    const bool records = doc.pollState == DownloadManual || doc.pollState == DownloadAuto;
+    const bool records = doc.connection().pollState == DownloadManual || doc.connection().pollState == DownloadAuto;
     engine.initialMode = ModeManual;
     engine.currentMode = ModeManual;
     engine.holdTicks = 0;
@@ -56,7 +57,7 @@ bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
         int mode = ModeStart;
         if (!ctx.commands.GetMode(mode)) mode = ModeStart;
         engine.initialMode = mode;
-        if (mode != ModeManual && doc.transferPending) {
+        if (mode != ModeManual && doc.connection().transferPending) {
             ctx.commands.SetMode(ModeManual);
             mode = ModeManual;
         }
@@ -77,7 +78,7 @@ bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
                 ctx.commands.CheckRecords();
                 result = true;  // the records already added stay
             } else {
-                doc.synchronized = 0;
+                ConnectionWriter(doc)->synchronized = false;
             }
             break;
         case OutcomeNoProject:
@@ -91,13 +92,18 @@ bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
             if (records)
                 ctx.commands.CheckRecords();
             else
-                doc.synchronized = 0;
+                ConnectionWriter(doc)->synchronized = false;
             break;
     }
     // An instrument that was measuring automatically is restarted.
     if (engine.initialMode == ModeStart && engine.currentMode != ModeStart) ctx.commands.SetMode(ModeStart);
-    doc.transferPending = 0;
+    ConnectionWriter(doc)->transferPending = false;
     return result;
+}
+
+bool SynchronizeProject(SyncContext& ctx, ChoiceSurface& surface) {
+    ConnectionWriter(ctx.document)->pollState = Synchronize;
+    return RunSynchronization(ctx, surface);
 }
 
 }  // namespace vrx

@@ -13,4 +13,7 @@ namespace vrx {
 // when neither side has a project) and restores the operating mode. True on success.
 bool RunSynchronization(SyncContext& context, ChoiceSurface& surface);
 
+// A full synchronization whatever the polling state: RunSynchronization from its first phase.
+bool SynchronizeProject(SyncContext& context, ChoiceSurface& surface);
+
 }  // namespace vrx

@@ -250,7 +250,7 @@ void CPanelModel::computeMasks(bool recordMode, DataRecord* record, RowMask& slo
         }
     }
     if (recordMode && record) setCategoryBits(*record, categoryRowBit(0), nullptr);
-    if (doc_.online) {
+    if (doc_.connection().online) {
         setCategoryBits(doc_.current, liveCauseBit(0), &doc_.status);
         // The pump has its own status row, and the soil sensor's presence is no fault.
         rowMask_.reset(std::size_t(liveCauseBit(kPumpCategory)));
@@ -259,7 +259,7 @@ void CPanelModel::computeMasks(bool recordMode, DataRecord* record, RowMask& slo
 }
 
 void CPanelModel::computePicture() {
-    const bool online = doc_.online != 0;
+    const bool online = doc_.connection().online;
     const DeviceStatus& status = doc_.status;
     const bool manual = status.lastMode == ModeManual;
     const bool pump = pumpOn();
@@ -286,7 +286,7 @@ void CPanelModel::computePicture() {
 
 void CPanelModel::Update(int hint) {
     if (hint == HintRecords) return;
-    const bool online = doc_.online != 0;
+    const bool online = doc_.connection().online;
     const DeviceStatus& status = doc_.status;
 
     // In automatic operation the panel follows the downloads unless diagnostics are wanted.
@@ -318,7 +318,7 @@ void CPanelModel::writeValues(const DataRecord& record, const RowMask& slotValid
             if (mode_ == PanelLastRecord)
                 row.value = timeText(record.time, true);
             else
-                row.value = doc_.online ? timeText(record.time, false) : std::string();
+                row.value = doc_.connection().online ? timeText(record.time, false) : std::string();
         } else if (row.bit < slotRowBit(0)) {
             const int c = row.bit / kChamberColumns, q = row.bit % kChamberColumns;
             row.value = cellHasData(doc_, record, c, q) ? valueText(*cellAddress(record, c, q), true)
@@ -335,7 +335,8 @@ void CPanelModel::writeValues(const DataRecord& record, const RowMask& slotValid
 }
 
 void CPanelModel::writeStatus() {
-    const bool online = doc_.online != 0;
+    const ConnectionState& link = doc_.connection();
+    const bool online = link.online;
     const DeviceStatus& status = doc_.status;
     const DataRecord& current = doc_.current;
     const bool automatic = status.lastMode == ModeStart;
@@ -344,12 +345,12 @@ void CPanelModel::writeStatus() {
 
     status_[0].value = online ? "ON-LINE" : "OFF-LINE";
     if (!online) return;
-    if (doc_.deviceVersion) status_[0].value += cp1252ToUtf8(versionSuffix(fieldText(doc_.deviceId), doc_.deviceVersion));
+    if (link.deviceVersion) status_[0].value += cp1252ToUtf8(versionSuffix(fieldText(link.deviceId), link.deviceVersion));
 
     status_[1].value = std::string(LoadText(kModeText + status.lastMode));
 
     if (automatic) {
-        const CalendarTime& next = doc_.nextRecordTime;
+        const CalendarTime& next = doc_.connection().nextRecordTime;
         RecordTime at{next.year, std::uint8_t(next.month), std::uint8_t(next.day), std::uint8_t(next.hour),
                       std::uint8_t(next.minute), std::uint8_t(next.second), 0};
         if (next.year > 1980 || (next.year == 1980 && (next.month > 1 || next.day > 1 || next.hour || next.minute ||
@@ -377,14 +378,14 @@ void CPanelModel::writeStatus() {
         rth = "Pause";
     else
         rth = "Off";
-    if (doc_.rthVersion) rth += cp1252ToUtf8(versionSuffix(fieldText(doc_.rthId), doc_.rthVersion));
+    if (link.rthVersion) rth += cp1252ToUtf8(versionSuffix(fieldText(link.rthId), link.rthVersion));
     status_[5].value = rth;
 
     status_[6].value = alarmText(current, kPumpCategory);
 }
 
 void CPanelModel::writeAlarmValues() {
-    if (!doc_.online) return;
+    if (!doc_.connection().online) return;
     std::size_t row = 0;
     for (int a = 0; a < kAlarmCategories && row < alarms_.size(); ++a)
         if (rowMask_.test(std::size_t(liveCauseBit(a)))) alarms_[row++].value = toLocaleDecimal(alarmText(doc_.current, a));

@@ -1,8 +1,9 @@
 #pragma once
-// The one project document of the application: the open project's parameters and records, the
-// current values and device status of the live status lines, and the connection state that the
-// polling loop keeps between timer ticks. It reads and writes the project file (name + ".phj" in
-// the data folder) and turns the instrument's data lines into records.
+// The one project document of the application. It has three parts: the open project (parameters
+// and records), the live values and device status of the instrument's status lines, and the
+// connection state that the polling loop keeps between timer ticks. It reads and writes the
+// project file (name + ".phj" in the data folder) and turns the instrument's data lines into
+// records.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,25 @@ struct AddDataResult {
     bool stored() const { return decoded && file == FileOk; }
 };
 
+// What the polling loop keeps between its ticks about the instrument it talks to.
+struct ConnectionState {
+    bool online = false;           // connected, and the instrument answered the mode query
+    bool synchronized = false;     // the project agrees with the instrument
+    bool transferPending = false;  // the user asked to send this project to the instrument
+    bool connecting = false;       // link search in progress
+    std::int32_t connectTicks = 0;    // ticks since the link search began
+    std::int32_t clockOffset = 0;     // PC clock minus instrument clock, seconds
+    CalendarTime nextRecordTime;      // when the instrument takes its next record; zero until read
+    char deviceId[32] = {};           // identification texts and versions of the "info" reply
+    std::uint32_t deviceVersion = 0;  // a.b.c.d, a in the most significant byte
+    char rthId[32] = {};
+    std::uint32_t rthVersion = 0;
+    std::int32_t recordsWaiting = 0;  // records the instrument holds after the project's last one
+    std::int32_t pollState = 0;       // PollState
+    std::int32_t pollTicks = 0;       // unsuccessful ticks in the current state
+    std::int32_t pollLimit = 5;       // unsuccessful ticks before a link search
+};
+
 class CProjectDoc {
 public:
     // refs: the sensors and chambers databases (may be null: nothing is found).
@@ -54,35 +74,23 @@ public:
     // Told of every record AddData stored, with its row, so a table can insert just that row.
     std::function<void(const AddDataResult&)> onRecordAdded;
 
-    // ---- the project ----
+    // ---- the project: its parameters and records, kept in its file ----
     std::string nameCache;  // scratch for the project name
     ProjectParams params{};
     RecordArray records;  // resize(n) leaves new records unset; resize(n, DataRecord{}) zeroes them
     RecordTime firstTime{};  // year 0 when there are no records
     RecordTime lastTime{};
 
-    // ---- connection state (the polling loop, synchronization and device commands) ----
+    // ---- the instrument chosen (Devices dialog, vrxtool's options) and the transport's last line ----
     InstrumentSelection selection;  // deviceName, deviceAddress, lastReceived
-    std::int32_t online = 0;
-    std::int32_t synchronized = 0;
-    std::int32_t transferPending = 0;
-    std::int32_t connecting = 0;
-    std::int32_t connectTicks = 0;
 
-    // ---- live values ----
+    // ---- live values: what the instrument's status lines say (the command set decodes them) ----
     DataRecord current{};
     DeviceStatus status{};
 
-    std::int32_t clockOffset = 0;  // PC clock minus instrument clock, seconds
-    CalendarTime nextRecordTime;
-    char deviceId[32] = {};
-    std::uint32_t deviceVersion = 0;  // a.b.c.d, a in the most significant byte
-    char rthId[32] = {};
-    std::uint32_t rthVersion = 0;
-    std::int32_t recordsWaiting = 0;
-    std::int32_t pollState = 0;
-    std::int32_t pollTicks = 0;
-    std::int32_t pollLimit = 5;
+    // ---- the connection state: everyone reads it here; only the connection layer changes it,
+    // through the ConnectionWriter it holds (connection/connection_writer.h) ----
+    const ConnectionState& connection() const { return connection_; }
 
     // ---- operations ----
     // Closes the project: no records, parameters from the template of the project saved last; the
@@ -137,11 +145,14 @@ public:
     void UpdateAllViews(int hint);
 
 private:
+    friend class ConnectionWriter;
+
     int appendRecord(const DataRecord& record);
     std::size_t placeNewestRecord(bool& resorted);
     int takeLock();
     void updateTimeRange();
 
+    ConnectionState connection_;
     std::string path_;
     FileLock lock_;
     bool recordsInOrder_ = true;

@@ -163,12 +163,11 @@ bool CMainFrame::Create() {
     };
     connection_ = std::make_unique<CConnection>(document_, std::move(seams));
 
+    // The connection read Port/PortNo and Port/Device itself.
     Settings& ini = settings();
-    connection_->portIndex = ini.GetInt("Port", "PortNo", 0);
-    connection_->devicePath = ini.GetString("Port", "Device", "");
     showStartup = ini.GetInt("StartUp", "Show", 1);
     startupAction = ini.GetInt("StartUp", "Action", 0);
-    connection_->autoDownload = ini.GetInt("Connect", "PDownload", 1);
+    connection_->setAutoDownload(ini.GetInt("Connect", "PDownload", 1) != 0);
     if (ini.GetInt("Log", "Logging", 0) != 0) connection_->link().logging = true;
     // 1 ms: the start-up choice comes once the event loop runs.
     timer_->start(1);
@@ -176,7 +175,7 @@ bool CMainFrame::Create() {
     return true;
 }
 
-bool CMainFrame::busy() const { return connection_ && connection_->busy; }
+bool CMainFrame::busy() const { return connection_ && connection_->busy(); }
 
 // ---- timer -------------------------------------------------------------------------------
 
@@ -231,24 +230,16 @@ void CMainFrame::StartupChoice() {
 
 void CMainFrame::OpenProject(bool create) {
     CConnection& c = *connection_;
-    c.busy = 1;
-    c.SetPollState(PollState::Idle);
-    CProjectsDlg dlg(document_, create, this);
-    if (dlg.exec() == QDialog::Accepted) {
-        bool result = dlg.created() ? c.EditDescriptor() : true;
-        if (document_.online) c.DisconnectDevice(true);
-        c.CheckProjectSensors();
-        if (result && !document_.transferPending &&
-            ShowMessage(app_.prompts(), text_id::kTransferNow, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
-            document_.transferPending = 1;
-        }
-        if (document_.transferPending) c.ConnectDevice();
+    {
+        const auto dialog = c.holdBusy();
+        c.SetPollState(PollState::Idle);
+        CProjectsDlg dlg(document_, create, this);
+        if (dlg.exec() == QDialog::Accepted) c.ProjectChosen(dlg.created());
+        UpdateTitle();
+        document_.UpdateAllViews(HintRecords);
+        RefreshDataTable();
+        RefreshControlPanel();
     }
-    UpdateTitle();
-    document_.UpdateAllViews(HintRecords);
-    RefreshDataTable();
-    RefreshControlPanel();
-    c.busy = 0;
     UpdateCommands();
 }
 // ---- child windows --------------------------------------------------------------------------
@@ -257,9 +248,11 @@ QWidget* CMainFrame::makePanelView() {
     // The panel's buttons wait while a tick or a command dialog has the line.
     return new CMnemoView(document_, &settings(), [this](int kind) {
         if (!connection_ || busy()) return false;
-        connection_->busy = 1;
-        const bool sent = connection_->PanelAction(kind);
-        connection_->busy = 0;
+        bool sent = false;
+        {
+            const auto command = connection_->holdBusy();
+            sent = connection_->PanelAction(kind);
+        }
         UpdateCommands();
         return sent;
     });
@@ -382,11 +375,9 @@ void CMainFrame::OnHelp() {
 }
 
 void CMainFrame::OnAbout() {
-    const int was = connection_->busy;
-    connection_->busy = 1;
+    const auto dialog = connection_->holdBusy();
     CAboutDlg dlg(this);
     dlg.exec();
-    connection_->busy = was;
 }
 
 // ---- closing ------------------------------------------------------------------------------------
@@ -404,7 +395,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (document_.online) {
+    if (document_.connection().online) {
         event->ignore();
         return;
     }
@@ -428,7 +419,7 @@ void CMainFrame::SaveSettings() {
     ini.WriteInt("Layout", "Maximize", isMaximized() ? 1 : 0);
     ini.WriteInt("StartUp", "Show", showStartup);
     ini.WriteInt("StartUp", "Action", startupAction);
-    if (connection_) ini.WriteInt("Connect", "PDownload", connection_->autoDownload);
+    if (connection_) ini.WriteInt("Connect", "PDownload", connection_->autoDownload() ? 1 : 0);
 }
 
 }  // namespace vrx::ui

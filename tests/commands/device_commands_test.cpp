@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/connection_writer.h"
 #include "records/vocabulary.h"
 #include "platform/logs.h"
 #include "commands/reply_parsing.h"
@@ -305,11 +306,11 @@ TEST_F(CommandsTest, ChambersAreWrittenInTheFormOfTheFirmware) {
     params.cover[1] = 1.0f;
     device_.onLine = [&](const std::string&) { device_.feed("CHAMBER;OK\r"); };
 
-    doc_.deviceVersion = PackVersion(1, 0, 2, 0);
+    ConnectionWriter(doc_)->deviceVersion = PackVersion(1, 0, 2, 0);
     EXPECT_TRUE(commands_.WriteChamber(&def, 1, params));
     params.ltInput[1] = kNoLtInput;
     EXPECT_TRUE(commands_.WriteChamber(&def, 1, params));
-    doc_.deviceVersion = PackVersion(1, 0, 1, 0);
+    ConnectionWriter(doc_)->deviceVersion = PackVersion(1, 0, 1, 0);
     EXPECT_TRUE(commands_.WriteChamber(&def, 1, params));
 
     EXPECT_EQ(device_.lines(), (Lines{"chamber;2;\"Big\";STD;0.0000;0;0;0.00;0.00;0.00000e+00;1.00;0.000;3\r",
@@ -318,7 +319,7 @@ TEST_F(CommandsTest, ChambersAreWrittenInTheFormOfTheFirmware) {
 }
 
 TEST_F(CommandsTest, OldFirmwareChamberReadStopsAtTheTimeConstant) {
-    doc_.deviceVersion = PackVersion(1, 0, 1, 0);
+    ConnectionWriter(doc_)->deviceVersion = PackVersion(1, 0, 1, 0);
     device_.answer("chamber;1\r", "CHAMBER;1;\"Std\";STD;0.0020;30;30;0.80;1.00;0.00000E+00\r");
     device_.answer("chamber;2\r", "CHAMBER;2;\"Dark\";DRK;0.0020;30;30;0.80;1.00;0.00000E+00\r");
     ProjectParams params{};
@@ -334,7 +335,7 @@ TEST_F(CommandsTest, OldFirmwareChamberReadStopsAtTheTimeConstant) {
 }
 
 TEST_F(CommandsTest, NewFirmwareChamberReadTakesTheLongLine) {
-    doc_.deviceVersion = PackVersion(1, 0, 2, 0);
+    ConnectionWriter(doc_)->deviceVersion = PackVersion(1, 0, 2, 0);
     device_.answer("chamber;4\r", "CHAMBER;4;\"Avg\";AVG;0.0030;20;40;0.50;1.50;1.00000E-02;0.80;1.250;0\r");
     ProjectParams params{};
     params.ltInput[3] = 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/connection_writer.h"
 #include "definition_expectations.h"
 #include "records/vocabulary.h"
 #include "commands/device_commands.h"
@@ -40,7 +41,7 @@ protected:
         ASSERT_TRUE(commands_.GetInfo(info, sizeof info));
         const char* cursor = info;
         char name[32], id[32];
-        ASSERT_TRUE(ParseModuleInfo(cursor, name, id, doc_.deviceVersion));
+        ASSERT_TRUE(ParseModuleInfo(cursor, name, id, ConnectionWriter(doc_)->deviceVersion));
     }
 
     test::ScopedDataDir dataDir_;
@@ -195,7 +196,7 @@ TEST_P(SimulatorRound, SensorsAreKeptFieldForField) {
 }
 
 TEST_P(SimulatorRound, ChambersAreKeptInTheFirmwaresLineForm) {
-    const bool longLine = UsesLongChamberLine(doc_.deviceVersion);
+    const bool longLine = UsesLongChamberLine(doc_.connection().deviceVersion);
     ProjectParams params{};
     for (int c = 0; c < kChambers; ++c) {
         ChamberDef def{};

@@ -231,7 +231,8 @@ public:
     // Connects, identifies and synchronizes; false when that does not end online and synchronized.
     bool connect() {
         connection.ConnectDevice();
-        return tickUntil([&] { return doc.online && doc.synchronized && doc.pollState == PollState::Idle; }, 20) > 0;
+        const ConnectionState& c = doc.connection();
+        return tickUntil([&] { return c.online && c.synchronized && c.pollState == PollState::Idle; }, 20) > 0;
     }
     void advanceSeconds(long s) { clock.fake.Advance(std::uint64_t(s) * 1000); }
     sim::Instrument& instrument(std::size_t i = 0) { return modem.instrument(i); }

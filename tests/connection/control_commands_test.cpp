@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/connection_writer.h"
 #include "connection/serial_devices.h"
 #include "connection_fixture.h"
 #include "platform/settings.h"
@@ -31,7 +32,7 @@ TEST(ControlCommands, EnableRules) {
 
     rig.openProject();
     EXPECT_TRUE(enabled(CmdModify));
-    rig.doc.online = 1;
+    ConnectionWriter(rig.doc)->online = true;
     rig.doc.status.lastMode = ModeStart;
     EXPECT_TRUE(enabled(CmdManualMode));
     EXPECT_FALSE(enabled(CmdAutomaticMode));  // already in START
@@ -39,7 +40,7 @@ TEST(ControlCommands, EnableRules) {
     EXPECT_TRUE(enabled(CmdSyncTime));
     EXPECT_TRUE(enabled(CmdClearMemory));
     EXPECT_FALSE(enabled(CmdDownload));  // not synchronized
-    rig.doc.synchronized = 1;
+    ConnectionWriter(rig.doc)->synchronized = true;
     EXPECT_TRUE(enabled(CmdDownload));
 
     // Zero GA: manual mode with the pump running only.
@@ -90,44 +91,45 @@ TEST(ControlCommands, ConnectWhileConnectedIdentifiesAgainWithoutReopening) {
     ConnectionRig rig;
     rig.openProject();
     ASSERT_TRUE(rig.connect());
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
     rig.device.TakeLines();
     rig.connection.Run(CmdConnect);
-    EXPECT_EQ(rig.doc.pollState, PollState::Identify);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::Identify);
     rig.tick();
     const auto lines = rig.device.TakeLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "monitor;off");  // no link search, no reopening
-    rig.tickUntil([&] { return rig.doc.synchronized && rig.doc.pollState == PollState::Idle; });
-    EXPECT_TRUE(rig.doc.synchronized);
+    rig.tickUntil(
+        [&] { return rig.doc.connection().synchronized && rig.doc.connection().pollState == PollState::Idle; });
+    EXPECT_TRUE(rig.doc.connection().synchronized);
 }
 
 TEST(ControlCommands, ModeCommands) {
     ConnectionRig rig;
     rig.openProject();
     ASSERT_TRUE(rig.connect());
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
     rig.frame.calls.clear();
     rig.connection.Run(CmdAutomaticMode);
-    EXPECT_EQ(rig.doc.pollState, PollState::ApplyMode);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::ApplyMode);
     EXPECT_EQ(rig.doc.status.lastMode, ModeStart);
     EXPECT_FALSE(rig.frame.has("show panel"));
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
     EXPECT_EQ(rig.instrument().mode(), ModeStart);
-    EXPECT_NE(rig.doc.nextRecordTime.year, 0);
+    EXPECT_NE(rig.doc.connection().nextRecordTime.year, 0);
     // Choosing it again does nothing.
     rig.device.TakeLines();
     rig.connection.SetDeviceMode(ModeStart, true);
-    EXPECT_EQ(rig.doc.pollState, PollState::Idle);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::Idle);
     rig.connection.Run(CmdManualMode);
     EXPECT_TRUE(rig.frame.has("show panel"));  // manual mode brings the panel forward
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
     EXPECT_EQ(rig.instrument().mode(), ModeManual);
-    EXPECT_EQ(rig.doc.nextRecordTime.year, 0);
+    EXPECT_EQ(rig.doc.connection().nextRecordTime.year, 0);
     // The instrument reporting a mode itself: stored without sending, INIT as MANUAL.
     rig.connection.SetDeviceMode(ModeInit, false);
     EXPECT_EQ(rig.doc.status.lastMode, ModeManual);
-    EXPECT_EQ(rig.doc.pollState, PollState::Idle);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::Idle);
 }
 
 TEST(ControlCommands, TimeSynchronizationAsksFirst) {
@@ -135,12 +137,12 @@ TEST(ControlCommands, TimeSynchronizationAsksFirst) {
         ConnectionRig rig;
         rig.openProject();
         ASSERT_TRUE(rig.connect());
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         rig.prompts.answers = {answer};
         rig.connection.Run(CmdSyncTime);
         EXPECT_EQ(rig.prompts.ids, std::vector<int>{10031});
-        EXPECT_EQ(rig.doc.pollState, answer == AnswerYes ? PollState::SyncTime : PollState::Idle);
-        EXPECT_EQ(rig.connection.busy, 0);
+        EXPECT_EQ(rig.doc.connection().pollState, answer == AnswerYes ? PollState::SyncTime : PollState::Idle);
+        EXPECT_FALSE(rig.connection.busy());
     }
 }
 
@@ -169,7 +171,7 @@ TEST(ControlCommands, PanelButtons) {
     ConnectionRig rig;
     rig.openProject();
     ASSERT_TRUE(rig.connect());
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + (c.line ? c.line : "-"));
         rig.device.TakeLines();
@@ -188,7 +190,7 @@ TEST(ControlCommands, PanelButtons) {
             EXPECT_TRUE(confirmed);
         }
     }
-    rig.doc.online = 0;
+    ConnectionWriter(rig.doc)->online = false;
     EXPECT_FALSE(rig.connection.PanelAction(PanelMode));
 }
 
@@ -212,7 +214,7 @@ TEST(ControlCommands, ClearMemory) {
         rig.connection.Run(CmdClearMemory);
         EXPECT_EQ(rig.prompts.ids, std::vector<int>{10052});
         EXPECT_TRUE(rig.device.TakeLines().empty());
-        EXPECT_TRUE(rig.doc.online);
+        EXPECT_TRUE(rig.doc.connection().online);
     }
     {
         ConnectionRig rig;
@@ -225,7 +227,7 @@ TEST(ControlCommands, ClearMemory) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), "sensor;clear");
         EXPECT_EQ(rig.prompts.ids, (std::vector<int>{10052, 10117}));
-        EXPECT_FALSE(rig.doc.online);
+        EXPECT_FALSE(rig.doc.connection().online);
         EXPECT_FALSE(rig.connection.portOpen());
     }
 }
@@ -244,7 +246,7 @@ TEST(ControlCommands, ClearMemoryRefusedWhenTheProjectCannotBeSaved) {
     EXPECT_GE(rig.prompts.ids[1], 10007);  // the file error, with the path
     EXPECT_NE(rig.prompts.texts[1].find(rig.doc.path()), std::string::npos);
     for (const auto& line : rig.device.TakeLines()) EXPECT_NE(line.rfind("sensor;clear", 0), 0u);
-    EXPECT_TRUE(rig.doc.online);
+    EXPECT_TRUE(rig.doc.connection().online);
 }
 
 TEST(ControlCommands, DescriptorAfterOk) {
@@ -268,7 +270,7 @@ TEST(ControlCommands, DescriptorAfterOk) {
         rig.openProject();
         if (c.online) {
             ASSERT_TRUE(rig.connect());
-            rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+            rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         }
         rig.doc.params.configTime.year = 2026;
         rig.doc.save();
@@ -276,9 +278,9 @@ TEST(ControlCommands, DescriptorAfterOk) {
         if (c.change) edited.interval += 60;
         if (c.answer) rig.prompts.answers = {c.answer};
         EXPECT_EQ(rig.connection.ApplyDescriptor(edited), c.result);
-        EXPECT_EQ(rig.doc.transferPending != 0, c.transfer);
+        EXPECT_EQ(rig.doc.connection().transferPending != 0, c.transfer);
         if (c.pollState >= 0) {
-            EXPECT_EQ(rig.doc.pollState, c.pollState);
+            EXPECT_EQ(rig.doc.connection().pollState, c.pollState);
         }
         EXPECT_EQ(rig.prompts.count(10116), c.online ? 0 : 1);
         if (c.change) {
@@ -297,7 +299,7 @@ TEST(ControlCommands, LinkSetupTakesEffectAtTheNextConnection) {
     ASSERT_TRUE(rig.connect());
     rig.connection.ApplyLinkSetup(LinkSetupChoice{3, ""});
     EXPECT_TRUE(rig.connection.portOpen());  // an open link is left alone
-    EXPECT_EQ(rig.connection.portIndex, 3);
+    EXPECT_EQ(rig.connection.portIndex(), 3);
 }
 
 TEST(ControlCommands, LinkSetupStoresTheFormChosenLast) {
@@ -325,8 +327,8 @@ TEST(ControlCommands, LinkSetupStoresTheFormChosenLast) {
     // The next run starts with the port chosen last.
     CConnection next(doc, ConnectionSeams{clock(), prompts, frame, device, sensors, chambers, devices, &settings, {},
                                           {}, {}, {}, {}});
-    EXPECT_EQ(next.portIndex, 4);
-    EXPECT_EQ(next.devicePath, "");
+    EXPECT_EQ(next.portIndex(), 4);
+    EXPECT_EQ(next.devicePath(), "");
 }
 
 TEST(ControlCommands, PortThatCannotBeOpenedSaysWhy) {
@@ -349,7 +351,7 @@ TEST(ControlCommands, PortThatCannotBeOpenedSaysWhy) {
     ASSERT_EQ(rig.prompts.ids, std::vector<int>{10110});
     EXPECT_NE(rig.prompts.texts[0].find("vrx-sim:1"), std::string::npos);
     EXPECT_NE(rig.prompts.texts[0].find("does not exist"), std::string::npos);
-    EXPECT_EQ(rig.doc.pollState, PollState::Idle);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::Idle);
 }
 
 TEST(ControlCommands, SerialDevicesThatExist) {
@@ -408,14 +410,14 @@ TEST(DeviceChoice, ConnectWithoutChoiceShowsTheDevicesDialog) {
     rig.connection.ConnectDevice();
     EXPECT_EQ(rig.devicesDialogRuns, 1);
     EXPECT_FALSE(rig.connection.portOpen());
-    EXPECT_EQ(rig.connection.busy, 0);
+    EXPECT_FALSE(rig.connection.busy());
 
     rig.deviceRow = 2;
     rig.connection.ConnectDevice();
     EXPECT_STREQ(rig.doc.selection.deviceName, "unit-b2");
     EXPECT_TRUE(rig.connection.portOpen());
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Synchronize; });
-    EXPECT_STREQ(rig.doc.deviceId, "SN-unit-b2");
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Synchronize; });
+    EXPECT_STREQ(rig.doc.connection().deviceId, "SN-unit-b2");
     const std::string written = rig.device.written;
     EXPECT_NE(written.find("ATFH,DT 1B,CN\r"), std::string::npos);
     EXPECT_NE(written.find(":unit-b2;info\r"), std::string::npos);
@@ -427,27 +429,28 @@ TEST(DeviceChoice, SameInstrumentChangesNothingAnotherResetsAndReconnects) {
     rig.deviceRow = 1;
     rig.connection.ConnectDevice();
     rig.openProject();
-    ASSERT_TRUE(rig.tickUntil([&] { return rig.doc.synchronized && rig.doc.pollState == PollState::Idle; }) > 0);
+    const ConnectionState& link = rig.doc.connection();
+    ASSERT_TRUE(rig.tickUntil([&] { return link.synchronized && link.pollState == PollState::Idle; }) > 0);
     const std::string path = rig.doc.path();
 
     rig.connection.Run(CmdSwitchDevice);  // the same row again
     EXPECT_EQ(rig.doc.path(), path);
-    EXPECT_TRUE(rig.doc.online);
+    EXPECT_TRUE(rig.doc.connection().online);
 
     rig.deviceRow = 2;
     rig.prompts.answers = {AnswerNo};  // keep the instrument in manual mode connected
     rig.connection.Run(CmdSwitchDevice);
     EXPECT_STREQ(rig.doc.selection.deviceName, "unit-a1");
     EXPECT_EQ(rig.doc.path(), path);
-    EXPECT_TRUE(rig.doc.online);
+    EXPECT_TRUE(rig.doc.connection().online);
 
     rig.connection.Run(CmdSwitchDevice);  // Yes this time
     EXPECT_STREQ(rig.doc.selection.deviceName, "unit-b2");
     EXPECT_EQ(rig.doc.selection.deviceAddress, 27);
     EXPECT_TRUE(rig.doc.path().empty());  // a new, empty project
     EXPECT_TRUE(rig.connection.portOpen());
-    EXPECT_EQ(rig.doc.pollState, PollState::Identify);
-    EXPECT_EQ(rig.connection.busy, 0);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::Identify);
+    EXPECT_FALSE(rig.connection.busy());
 }
 
 }  // namespace

@@ -40,14 +40,15 @@ TEST(Faults, ARecordLineThatDoesNotDecodeIsFetchedAgain) {
         ConnectionRig rig({o});
         rig.openProject();
         ASSERT_TRUE(rig.connect());
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         rig.device.spoilAfter = c.spoilAfter;
         rig.connection.RequestDownload(true);
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle && rig.doc.records.size() == history; }, 80);
+        rig.tickUntil(
+            [&] { return rig.doc.connection().pollState == PollState::Idle && rig.doc.records.size() == history; }, 80);
         EXPECT_TRUE(rig.device.spoilAfter.empty());  // the fault did happen
 
         EXPECT_EQ(recordTimes(rig.doc), takenTimes(rig.instrument()));
-        EXPECT_TRUE(rig.doc.online);
+        EXPECT_TRUE(rig.doc.connection().online);
     }
 }
 
@@ -58,7 +59,7 @@ TEST(Faults, ARecordThatNeverDecodesIsToldOnce) {
     ConnectionRig rig({o});
     rig.openProject();
     ASSERT_TRUE(rig.connect());
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
     rig.connection.RequestDownload(true);
     for (int i = 0; i < 100; ++i) {
         rig.device.spoilAfter = "RECORD;20";
@@ -66,10 +67,10 @@ TEST(Faults, ARecordThatNeverDecodesIsToldOnce) {
     }
     EXPECT_EQ(rig.prompts.ids, std::vector<int>{13105});
     EXPECT_TRUE(rig.connection.portOpen());
-    EXPECT_EQ(rig.doc.pollState, PollState::DownloadManual);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::DownloadManual);
     EXPECT_EQ(rig.doc.records.size(), 0u);
     rig.device.spoilAfter.clear();
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
     EXPECT_EQ(rig.doc.records.size(), 1u);
 }
 
@@ -79,9 +80,9 @@ TEST(Faults, AClockThatIsNoTimeIsSetWithoutAQuestion) {
     ConnectionRig rig({o});
     rig.openProject();
     rig.connection.ConnectDevice();
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Synchronize; });
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Synchronize; });
     EXPECT_EQ(rig.prompts.count(10030), 0);
-    EXPECT_EQ(rig.doc.clockOffset, 0);
+    EXPECT_EQ(rig.doc.connection().clockOffset, 0);
     EXPECT_LE(std::labs(long(rig.instrument().instrumentTime() - rig.clock.fake.Now())), 1);
 }
 
@@ -93,9 +94,9 @@ TEST(Faults, AnInstrumentOfAnotherKindEndsTheConnectionAtOnce) {
     rig.tickUntil([&] { return !rig.connection.portOpen(); }, 10);
     EXPECT_TRUE(rig.device.spoilAfter.empty());
     EXPECT_FALSE(rig.connection.portOpen());
-    EXPECT_FALSE(rig.doc.online);
+    EXPECT_FALSE(rig.doc.connection().online);
     EXPECT_EQ(rig.prompts.ids, std::vector<int>{10065});  // no "No response" after it
-    EXPECT_EQ(rig.doc.pollState, PollState::Identify);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::Identify);
 }
 
 TEST(Faults, AnotherInstrumentsPrefixIsNoAnswer) {
@@ -109,7 +110,7 @@ TEST(Faults, AnotherInstrumentsPrefixIsNoAnswer) {
     rig.connection.ConnectDevice();
     const int ticks = rig.tickUntil([&] { return !rig.connection.portOpen(); }, 40);
     EXPECT_EQ(ticks, 30);
-    EXPECT_FALSE(rig.doc.online);
+    EXPECT_FALSE(rig.doc.connection().online);
     EXPECT_EQ(rig.prompts.ids, std::vector<int>{10029});
 }
 
@@ -123,7 +124,7 @@ TEST(Faults, AProjectFileThatCannotBeWrittenEndsTheDownload) {
         ConnectionRig rig({o});
         rig.openProject();
         ASSERT_TRUE(rig.connect());
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         const std::string path = rig.doc.path();
         std::filesystem::rename(path, path + ".away");
         std::filesystem::create_directory(path);  // no append can reach a file there
@@ -140,9 +141,9 @@ TEST(Faults, AProjectFileThatCannotBeWrittenEndsTheDownload) {
         std::filesystem::remove(path);
         std::filesystem::rename(path + ".away", path);
         ASSERT_TRUE(rig.connect());
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         rig.connection.RequestDownload(true);
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         EXPECT_EQ(recordTimes(rig.doc), takenTimes(rig.instrument()));
         CProjectDoc reloaded;
         ASSERT_EQ(reloaded.load(path), FileOk);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "connection/calendar.h"
+#include "connection/connection_writer.h"
 #include "connection_fixture.h"
 
 namespace vrx::test::loop {
@@ -25,14 +26,14 @@ TEST(PollingLoop, FreshConnectionTickByTick) {
     rig.openProject();
     rig.connection.ConnectDevice();
     ASSERT_TRUE(rig.connection.portOpen());
-    EXPECT_EQ(rig.doc.connecting, 1);
+    EXPECT_EQ(rig.doc.connection().connecting, 1);
 
     // Tick 1: the radio step; the modem's answer ends with CR, so the tick counts as unsuccessful.
     rig.tick();
     auto lines = rig.device.TakeLines();
     EXPECT_EQ(lines, (std::vector<std::string>{"+++", "ATFH,DT 0,CN"}));
-    EXPECT_EQ(rig.doc.pollTicks, 1);
-    EXPECT_FALSE(rig.doc.online);
+    EXPECT_EQ(rig.doc.connection().pollTicks, 1);
+    EXPECT_FALSE(rig.doc.connection().online);
     EXPECT_TRUE(rig.connection.progressShown());
     EXPECT_TRUE(rig.frame.has("progress 57346 30  to "));
 
@@ -42,8 +43,8 @@ TEST(PollingLoop, FreshConnectionTickByTick) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "+");
     EXPECT_TRUE(contains(lines, "mode"));
-    EXPECT_EQ(rig.doc.online, 1);
-    EXPECT_EQ(rig.doc.connecting, 0);
+    EXPECT_EQ(rig.doc.connection().online, 1);
+    EXPECT_EQ(rig.doc.connection().connecting, 0);
     EXPECT_FALSE(rig.connection.progressShown());
     EXPECT_EQ(rig.doc.status.lastMode, ModeManual);
     EXPECT_EQ(rig.frame.calls.back() == "ON-LINE" || rig.frame.has("ON-LINE"), true);
@@ -54,14 +55,14 @@ TEST(PollingLoop, FreshConnectionTickByTick) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min<std::size_t>(3, lines.size())),
               (std::vector<std::string>{"monitor;off", "record", "info"}));
     EXPECT_TRUE(contains(lines, "time"));
-    EXPECT_STREQ(rig.doc.deviceId, "VX0001");
-    EXPECT_EQ(rig.doc.pollState, PollState::Synchronize);
-    EXPECT_FALSE(rig.doc.synchronized);
+    EXPECT_STREQ(rig.doc.connection().deviceId, "VX0001");
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::Synchronize);
+    EXPECT_FALSE(rig.doc.connection().synchronized);
 
     // Tick 4: the synchronization.
     rig.tick();
-    EXPECT_EQ(rig.doc.synchronized, 1);
-    EXPECT_EQ(rig.doc.pollState, PollState::ReadRecordTime);
+    EXPECT_EQ(rig.doc.connection().synchronized, 1);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::ReadRecordTime);
     EXPECT_TRUE(rig.prompts.ids.empty());
 }
 
@@ -74,8 +75,8 @@ TEST(PollingLoop, InstrumentInInitKeepsTheSearchGoing) {
     const auto lines = rig.device.TakeLines();
     EXPECT_EQ(countOf(lines, "+++"), 20);  // every second tick repeats the radio step
     EXPECT_EQ(countOf(lines, "+"), 20);
-    EXPECT_EQ(rig.doc.connecting, 1);
-    EXPECT_FALSE(rig.doc.online);
+    EXPECT_EQ(rig.doc.connection().connecting, 1);
+    EXPECT_FALSE(rig.doc.connection().online);
     EXPECT_TRUE(rig.connection.portOpen());
     EXPECT_TRUE(rig.prompts.ids.empty());
 }
@@ -93,8 +94,8 @@ TEST(PollingLoop, LinkSearchLimits) {
         rig.connection.ConnectDevice();
         for (int i = 0; i < c.deafTicks; ++i) rig.tick();
         rig.device.deaf = false;
-        rig.tickUntil([&] { return rig.doc.online || !rig.connection.portOpen(); }, 5);
-        EXPECT_EQ(rig.doc.online != 0, c.online);
+        rig.tickUntil([&] { return rig.doc.connection().online || !rig.connection.portOpen(); }, 5);
+        EXPECT_EQ(rig.doc.connection().online != 0, c.online);
         EXPECT_EQ(rig.connection.portOpen(), c.online);
         EXPECT_EQ(rig.prompts.count(10029), c.online ? 0 : 1);
     }
@@ -109,29 +110,29 @@ TEST(PollingLoop, ThirtyTwoFailedPollsStartASearchThatEndsAtTheNextFailure) {
     rig.frame.calls.clear();
     for (int i = 0; i < 31; ++i) rig.tick();
     EXPECT_FALSE(rig.connection.progressShown());
-    EXPECT_EQ(rig.doc.pollTicks, 31);
+    EXPECT_EQ(rig.doc.connection().pollTicks, 31);
     rig.tick();
     EXPECT_TRUE(rig.connection.progressShown());
     EXPECT_TRUE(rig.frame.has("progress 57346 30  to "));
-    EXPECT_EQ(rig.doc.connecting, 1);
+    EXPECT_EQ(rig.doc.connection().connecting, 1);
     EXPECT_TRUE(rig.prompts.ids.empty());
     rig.tick();
     EXPECT_EQ(rig.prompts.ids, std::vector<int>{10029});
     EXPECT_FALSE(rig.connection.portOpen());
-    EXPECT_FALSE(rig.doc.online);
+    EXPECT_FALSE(rig.doc.connection().online);
     EXPECT_FALSE(rig.connection.progressShown());
 }
 
 TEST(PollingLoop, SetPollStateWhileClosedChangesNothing) {
     ConnectionRig rig;
-    rig.doc.pollState = PollState::Idle;
-    rig.doc.pollLimit = 5;
-    rig.doc.pollTicks = 3;
+    ConnectionWriter(rig.doc)->pollState = PollState::Idle;
+    ConnectionWriter(rig.doc)->pollLimit = 5;
+    ConnectionWriter(rig.doc)->pollTicks = 3;
     rig.connection.SetPollState(PollState::SyncTime);
-    EXPECT_EQ(rig.doc.pollState, PollState::Idle);
-    EXPECT_EQ(rig.doc.pollLimit, 5);
-    EXPECT_EQ(rig.doc.pollTicks, 3);
-    EXPECT_EQ(rig.doc.connecting, 0);
+    EXPECT_EQ(rig.doc.connection().pollState, PollState::Idle);
+    EXPECT_EQ(rig.doc.connection().pollLimit, 5);
+    EXPECT_EQ(rig.doc.connection().pollTicks, 3);
+    EXPECT_EQ(rig.doc.connection().connecting, 0);
     rig.tick();
     EXPECT_TRUE(rig.device.written.empty());
 }
@@ -143,7 +144,7 @@ TEST(PollingLoop, SyncTimeSearchesOnlyAfterAQuietLine) {
         ConnectionRig rig;
         rig.openProject();
         ASSERT_TRUE(rig.connect());
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         rig.device.TakeLines();
         rig.advanceSeconds(quiet - long(rig.clock.fake.Now() - rig.doc.selection.lastReceived));
         rig.connection.SetPollState(PollState::SyncTime);
@@ -153,14 +154,14 @@ TEST(PollingLoop, SyncTimeSearchesOnlyAfterAQuietLine) {
         if (quiet < 10) {
             EXPECT_EQ(lines.front().rfind("time;", 0), 0u) << lines.front();
             EXPECT_EQ(rig.prompts.ids, std::vector<int>{10032});
-            EXPECT_EQ(rig.doc.pollState, PollState::Idle);
+            EXPECT_EQ(rig.doc.connection().pollState, PollState::Idle);
         } else {
             EXPECT_EQ(lines.front(), "+++");
             EXPECT_TRUE(rig.prompts.ids.empty());
-            rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+            rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
             EXPECT_EQ(rig.prompts.ids, std::vector<int>{10032});
         }
-        EXPECT_EQ(rig.doc.clockOffset, 0);
+        EXPECT_EQ(rig.doc.connection().clockOffset, 0);
     }
 }
 
@@ -177,9 +178,9 @@ TEST(PollingLoop, ClockDifferenceQuestion) {
         rig.openProject();
         rig.prompts.answers = {AnswerNo};
         rig.connection.ConnectDevice();
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Synchronize; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Synchronize; });
         EXPECT_EQ(rig.prompts.count(10030), c.asked ? 1 : 0);
-        EXPECT_EQ(rig.doc.clockOffset, -c.instrumentAhead);  // PC minus instrument; No keeps it
+        EXPECT_EQ(rig.doc.connection().clockOffset, -c.instrumentAhead);  // PC minus instrument; No keeps it
     }
 }
 
@@ -189,9 +190,9 @@ TEST(PollingLoop, ClockQuestionYesSetsTheInstrumentClock) {
     ConnectionRig rig({o});
     rig.openProject();
     rig.connection.ConnectDevice();
-    rig.tickUntil([&] { return rig.doc.pollState == PollState::Synchronize; });
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Synchronize; });
     EXPECT_EQ(rig.prompts.ids, std::vector<int>{10030});
-    EXPECT_EQ(rig.doc.clockOffset, 0);
+    EXPECT_EQ(rig.doc.connection().clockOffset, 0);
     EXPECT_LE(std::labs(long(rig.instrument().instrumentTime() - rig.clock.fake.Now())), 1);
 }
 
@@ -207,10 +208,10 @@ TEST(PollingLoop, FirmwareVersionWarning) {
         ConnectionRig rig({o});
         rig.openProject();
         rig.connection.ConnectDevice();
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Synchronize; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Synchronize; });
         EXPECT_EQ(rig.prompts.count(10068), c.warned ? 1 : 0);
-        EXPECT_NE(rig.doc.deviceVersion, 0u);
-        EXPECT_TRUE(rig.doc.online);  // only a warning
+        EXPECT_NE(rig.doc.connection().deviceVersion, 0u);
+        EXPECT_TRUE(rig.doc.connection().online);  // only a warning
     }
 }
 
@@ -221,26 +222,28 @@ TEST(PollingLoop, AutomaticDownloadWaitsForThePump) {
         SCOPED_TRACE(panelInFront);
         ConnectionRig rig;
         rig.openProject();
-        rig.connection.autoDownload = 1;
+        rig.connection.setAutoDownload(true);
         ASSERT_TRUE(rig.connect());
         rig.connection.SetDeviceMode(ModeStart, true);
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle && rig.doc.nextRecordTime.year != 0; });
+        rig.tickUntil([&] {
+            return rig.doc.connection().pollState == PollState::Idle && rig.doc.connection().nextRecordTime.year != 0;
+        });
         ASSERT_EQ(rig.instrument().mode(), ModeStart);
         const std::size_t before = rig.doc.records.size();
 
         // The panel's polls keep the line fresh, so the request needs no link search.
         rig.frame.panelActive = true;
-        const std::time_t due = LocalSeconds(rig.doc.nextRecordTime);
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::DownloadAuto; }, 2000);
-        ASSERT_EQ(rig.doc.pollState, PollState::DownloadAuto);
+        const std::time_t due = LocalSeconds(rig.doc.connection().nextRecordTime);
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::DownloadAuto; }, 2000);
+        ASSERT_EQ(rig.doc.connection().pollState, PollState::DownloadAuto);
         EXPECT_GE(rig.clock.fake.Now(), due - 3);
         ASSERT_LT(rig.clock.fake.Now(), due);
-        ASSERT_FALSE(rig.doc.connecting);
+        ASSERT_FALSE(rig.doc.connection().connecting);
 
         rig.frame.panelActive = panelInFront;
         rig.tick();  // the pump runs for the record under way: the download waits
-        EXPECT_EQ(rig.doc.pollState, PollState::DownloadAuto);
-        EXPECT_EQ(rig.doc.pollTicks, 0);
+        EXPECT_EQ(rig.doc.connection().pollState, PollState::DownloadAuto);
+        EXPECT_EQ(rig.doc.connection().pollTicks, 0);
         EXPECT_EQ(rig.connection.TimerPeriodMs(), panelInFront ? kPeriodMs : kPumpWaitPeriodMs);
         EXPECT_EQ(rig.frame.period, rig.connection.TimerPeriodMs());
         EXPECT_EQ(rig.doc.records.size(), before);
@@ -249,12 +252,12 @@ TEST(PollingLoop, AutomaticDownloadWaitsForThePump) {
         std::vector<int> waits;
         for (int i = 0; i < 20 && rig.doc.records.size() == before; ++i) {
             rig.tick();
-            waits.push_back(rig.doc.pollTicks);
+            waits.push_back(rig.doc.connection().pollTicks);
         }
         ASSERT_EQ(rig.doc.records.size(), before + 1);
         ASSERT_GE(waits.size(), 6u);
         EXPECT_EQ(std::vector<int>(waits.end() - 6, waits.end()), (std::vector<int>{1, 2, 3, 4, 5, 0}));
-        EXPECT_EQ(rig.doc.pollState, PollState::Idle);
+        EXPECT_EQ(rig.doc.connection().pollState, PollState::Idle);
         EXPECT_EQ(rig.connection.TimerPeriodMs(), kPeriodMs);
         EXPECT_TRUE(rig.frame.has("graph"));
     }
@@ -279,18 +282,18 @@ TEST(PollingLoop, ManualDownloadMessages) {
         ConnectionRig rig({o});
         rig.openProject();
         ASSERT_TRUE(rig.connect());
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         if (c.downloadFirst) {
             rig.connection.RequestDownload(true);
-            rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+            rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
             ASSERT_EQ(rig.doc.records.size(), c.history);
         }
-        rig.connection.autoDownload = c.autoDownload;
+        rig.connection.setAutoDownload(c.autoDownload != 0);
         rig.prompts.ids.clear();
         rig.prompts.texts.clear();
         ASSERT_TRUE(rig.connection.Enabled(CmdDownload));
         rig.connection.Run(CmdDownload);
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         ASSERT_EQ(rig.prompts.ids, std::vector<int>{c.message});
         if (c.message == 10124) {
             EXPECT_NE(rig.prompts.texts[0].find("3 records have been already downloaded."), std::string::npos);
@@ -306,12 +309,12 @@ TEST(PollingLoop, ManualDownloadBringsEveryWaitingRecordOnce) {
         ConnectionRig rig({o});
         rig.openProject();
         ASSERT_TRUE(rig.connect());
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         rig.connection.RequestDownload(true);
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         EXPECT_EQ(rig.doc.records.size(), history);
         rig.connection.RequestDownload(true);
-        rig.tickUntil([&] { return rig.doc.pollState == PollState::Idle; });
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         EXPECT_EQ(rig.doc.records.size(), history);
         CProjectDoc reloaded;
         ASSERT_EQ(reloaded.load(rig.doc.path()), FileOk);
@@ -326,13 +329,13 @@ TEST(PollingLoop, DisconnectInManualModeAsksFirst) {
     rig.prompts.answers = {AnswerNo};
     EXPECT_FALSE(rig.connection.DisconnectDevice(true));
     EXPECT_EQ(rig.prompts.ids, std::vector<int>{10117});
-    EXPECT_TRUE(rig.doc.online);
+    EXPECT_TRUE(rig.doc.connection().online);
     EXPECT_TRUE(rig.connection.portOpen());
     EXPECT_TRUE(rig.connection.DisconnectDevice(true));
-    EXPECT_FALSE(rig.doc.online);
-    EXPECT_FALSE(rig.doc.synchronized);
+    EXPECT_FALSE(rig.doc.connection().online);
+    EXPECT_FALSE(rig.doc.connection().synchronized);
     EXPECT_FALSE(rig.connection.portOpen());
-    EXPECT_EQ(rig.doc.deviceId[0], '\0');
+    EXPECT_EQ(rig.doc.connection().deviceId[0], '\0');
     EXPECT_EQ(rig.frame.calls.back(), "OFF-LINE");
 }
 

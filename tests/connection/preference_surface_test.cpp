@@ -47,9 +47,12 @@ TEST(PreferenceSurface, TheNameQuestionByPreference) {
         rig.openProject("Field 2");
         rig.connection.ConnectDevice();
         rig.tickUntil(
-            [&] { return !rig.connection.portOpen() || (rig.doc.synchronized && rig.doc.pollState == PollState::Idle); },
+            [&] {
+                return !rig.connection.portOpen() ||
+                       (rig.doc.connection().synchronized && rig.doc.connection().pollState == PollState::Idle);
+            },
             20);
-        EXPECT_EQ(rig.doc.synchronized != 0, c.synchronized);
+        EXPECT_EQ(rig.doc.connection().synchronized != 0, c.synchronized);
         EXPECT_EQ(questions > 0, c.preference == SyncPreference::Ask);
         // A synchronization that fails ends the connection at once, without "No response".
         EXPECT_EQ(rig.connection.portOpen(), c.synchronized);

@@ -78,14 +78,14 @@ TEST(Soak, DaysOnABadLineLoseAndDoubleNothing) {
     EXPECT_EQ(Watch(connection, driver, hooks, 60000, kDays * kDayMs), DriveEnd::TimedOut);
 
     // Whatever came due before the end and was not fetched yet comes with one more download.
-    connection.autoDownload = 0;
+    connection.setAutoDownload(false);
     connection.DisconnectDevice(false);
     device.Plug();
     connection.ConnectDevice();
     ASSERT_EQ(driver.RunUntil([&] { return SettledOnline(doc); }, 30 * 60 * 1000), DriveEnd::Done);
     modem.instrument(0).Handle("mode;STOP");
     connection.RequestDownload(true);
-    ASSERT_EQ(driver.RunUntil([&] { return SettledOnline(doc) && doc.pollTicks == 0; }, 30 * 60 * 1000),
+    ASSERT_EQ(driver.RunUntil([&] { return SettledOnline(doc) && doc.connection().pollTicks == 0; }, 30 * 60 * 1000),
               DriveEnd::Done);
 
     std::vector<std::time_t> taken;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "connection/connection_writer.h"
 #include "sync_fixture.h"
 
 namespace vrx::test {
@@ -77,7 +78,7 @@ TEST_P(SyncFaultCase, FailsCleanly) {
     }
 
     EXPECT_FALSE(synchronize(surface));
-    EXPECT_EQ(doc_.synchronized, 0);
+    EXPECT_EQ(doc_.connection().synchronized, 0);
     EXPECT_EQ(prompts_.ids(), std::vector<int>{fault.message});
     EXPECT_EQ(dataFiles(), before);
     EXPECT_EQ(std::memcmp(&doc_.params, &params, sizeof params), 0);
@@ -111,7 +112,7 @@ TEST_F(SyncFaults, AnInstrumentProjectNameThatIsNoSafeFileName) {
         const auto before = dataFiles();
         configure(std::string("project;id;\"") + name + "\"");
         ScriptedSurface surface;
-        doc_.pollState = Synchronize;
+        ConnectionWriter(doc_)->pollState = Synchronize;
         EXPECT_FALSE(RunSynchronization(ctx, surface));
         ASSERT_EQ(prompts.ids(), std::vector<int>{10400});
         EXPECT_NE(prompts.shown()[0].text.find(name), std::string::npos);

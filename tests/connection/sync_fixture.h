@@ -13,6 +13,7 @@
 
 #include "commands/command_identification.h"
 #include "commands/device_commands.h"
+#include "connection/connection_writer.h"
 #include "connection/poll_state.h"
 #include "connection/synchronization.h"
 #include "platform/codepage.h"
@@ -159,8 +160,8 @@ protected:
         ASSERT_TRUE(commands_.GetInfo(info, sizeof info));
         InstrumentIdentity identity;
         ASSERT_TRUE(ParseInstrumentInfo(info, identity));
-        doc_.deviceVersion = identity.controller.version;
-        doc_.online = 1;
+        ConnectionWriter(doc_)->deviceVersion = identity.controller.version;
+        ConnectionWriter(doc_)->online = true;
         doc_.reset();
     }
 
@@ -234,7 +235,7 @@ protected:
 
     // A full synchronization as the polling loop starts it.
     bool synchronize(ChoiceSurface& surface) {
-        doc_.pollState = Synchronize;
+        ConnectionWriter(doc_)->pollState = Synchronize;
         return RunSynchronization(ctx_, surface);
     }
 

@@ -2,6 +2,7 @@
 // writes, the databases and the pause after the analogue inputs of a transferred project.
 #include <filesystem>
 
+#include "connection/connection_writer.h"
 #include "platform/strings.h"
 #include "project/value_texts.h"
 #include "sync_fixture.h"
@@ -233,7 +234,7 @@ TEST_F(SyncItems, ListsOfChambersAndSensorsDiffer) {
 TEST_F(SyncItems, TheTransferredProjectsPauseAfterTheAnalogueInputs) {
     takeInstrumentProject();
     configure("mode;START");
-    doc_.transferPending = 1;
+    ConnectionWriter(doc_)->transferPending = true;
     ScriptedSurface surface;
     std::vector<std::size_t> linesAt;
     surface.onTick = [&](int, CSyncEngine&) { linesAt.push_back(device_.lines.size()); };
@@ -259,7 +260,7 @@ TEST_F(SyncItems, TheTransferredProjectsPauseAfterTheAnalogueInputs) {
     EXPECT_EQ(linesAt[pauseStart], init + 1);
     EXPECT_EQ(device_.lines.back().rfind("mode;START", 0), 0u);
     EXPECT_EQ(instrument().mode(), sim::ModeStart);
-    EXPECT_EQ(doc_.transferPending, 0);
+    EXPECT_EQ(doc_.connection().transferPending, 0);
 }
 
 }  // namespace

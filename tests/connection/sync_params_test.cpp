@@ -2,6 +2,7 @@
 // configuration time, the questions and their buttons, the operating mode and the commit.
 #include <filesystem>
 
+#include "connection/connection_writer.h"
 #include "platform/strings.h"
 #include "sync_fixture.h"
 
@@ -26,7 +27,7 @@ TEST_F(SyncParams, NewProjectNamedAfterTheInstrumentsReceivesEverything) {
     ASSERT_TRUE(synchronize(surface));
     EXPECT_FALSE(surface.unexpected);
     EXPECT_TRUE(surface.questions.empty());
-    EXPECT_EQ(doc_.synchronized, 1);
+    EXPECT_EQ(doc_.connection().synchronized, 1);
     ASSERT_TRUE(std::filesystem::exists(data_.file("Field 1.phj")));
 
     CProjectDoc reread;
@@ -47,7 +48,7 @@ TEST_F(SyncParams, EqualConfigurationTimesEndAfterTwoSteps) {
     takeInstrumentProject();
     ScriptedSurface surface;
     ASSERT_TRUE(synchronize(surface));
-    EXPECT_EQ(doc_.synchronized, 1);
+    EXPECT_EQ(doc_.connection().synchronized, 1);
     EXPECT_TRUE(surface.questions.empty());
     EXPECT_EQ(device_.sent("project;id").size(), 1u);
     EXPECT_EQ(device_.sent("cfgtime").size(), 1u);
@@ -71,11 +72,11 @@ TEST_F(SyncParams, NamesDifferingOnlyInCaseAreEqualUnlessThePcIsForced) {
     // A transfer writes the exact name, and the instrument's sensors are cleared before it.
     configure("project;f;exact;on");  // a new configuration time
     device_.lines.clear();
-    doc_.transferPending = 1;
+    ConnectionWriter(doc_)->transferPending = true;
     ScriptedSurface surface;
     ASSERT_TRUE(synchronize(surface));
     EXPECT_TRUE(surface.questions.empty());
-    EXPECT_EQ(doc_.transferPending, 0);
+    EXPECT_EQ(doc_.connection().transferPending, 0);
     EXPECT_EQ(instrumentSays("project;id"), "PROJECT;ID;\"Alpha\"\r");
     ASSERT_LT(indexOf("project;id;\"Alpha\""), device_.lines.size());
     EXPECT_LT(indexOf("sensor;clear"), indexOf("project;id;\"Alpha\""));
@@ -163,7 +164,7 @@ TEST_F(SyncParams, NoProjectOpenOpensTheInstrumentsProjectFromFile) {
     EXPECT_EQ(prompts_.shown()[0].text,
               "Warning!\n\nOne or more sensors used in this project\nare not registered in the sensors database!");
     EXPECT_EQ(prompts_.shown()[0].icon, PromptIcon::Warning);
-    EXPECT_EQ(doc_.synchronized, 1);
+    EXPECT_EQ(doc_.connection().synchronized, 1);
 }
 
 // Only IDs that are neither empty nor "Plug and Play" must be in the sensors database.
@@ -190,21 +191,21 @@ TEST_F(SyncParams, AnInstrumentNoLongerOnline) {
     takeInstrumentProject();
     configure("project;f;exact;on");
     const auto before = dataFiles();
-    doc_.online = 0;
+    ConnectionWriter(doc_)->online = false;
     ScriptedSurface surface;
     EXPECT_FALSE(synchronize(surface));
-    EXPECT_EQ(doc_.synchronized, 0);
+    EXPECT_EQ(doc_.connection().synchronized, 0);
     EXPECT_TRUE(device_.sent("project;id").empty());
     EXPECT_TRUE(prompts_.ids().empty());  // the polling loop tells the user when it disconnects
     EXPECT_EQ(dataFiles(), before);
 
     for (int phase : {SyncChambers, SyncSensors}) {
         SCOPED_TRACE(phase);
-        doc_.pollState = phase;
+        ConnectionWriter(doc_)->pollState = phase;
         ScriptedSurface goesOn;
         EXPECT_TRUE(RunSynchronization(ctx_, goesOn));
         doc_.reset();
-        doc_.pollState = phase;
+        ConnectionWriter(doc_)->pollState = phase;
         ScriptedSurface ends;
         EXPECT_FALSE(RunSynchronization(ctx_, ends));
         ASSERT_EQ(doc_.load(data_.file("Field 1.phj")), FileOk);
@@ -218,7 +219,7 @@ TEST_F(SyncParams, NoProjectOnEitherSide) {
     EXPECT_EQ(prompts_.ids(), std::vector<int>{10108});
     EXPECT_EQ(prompts_.shown()[0].text, "There is no project in VRX-30C!");
     EXPECT_EQ(prompts_.shown()[0].icon, PromptIcon::Error);
-    EXPECT_EQ(doc_.synchronized, 0);
+    EXPECT_EQ(doc_.connection().synchronized, 0);
     EXPECT_FALSE(doc_.hasProject());
     EXPECT_TRUE(folderEntries(data_.path()).empty());
 }
@@ -294,7 +295,7 @@ TEST_F(SyncParams, ThePcSideStopsAMeasuringInstrumentAndTheRunnerRestartsIt) {
         EXPECT_EQ(device_.lines.back().rfind("mode;START", 0), 0u);
         EXPECT_EQ(instrument().mode(), sim::ModeStart);
         if (cancel) {
-            EXPECT_EQ(doc_.synchronized, 0);
+            EXPECT_EQ(doc_.connection().synchronized, 0);
             EXPECT_EQ(dataFiles(), before);
         }
         doc_.reset();
@@ -320,7 +321,7 @@ TEST_F(SyncParams, AQuestionNobodyAnswersEndsWithTheTimeBudget) {
     EXPECT_LT(elapsed, 130000u);
     EXPECT_GT(device_.sent("+").size(), 100u);
     EXPECT_EQ(prompts_.ids(), std::vector<int>{10401});
-    EXPECT_EQ(doc_.synchronized, 0);
+    EXPECT_EQ(doc_.connection().synchronized, 0);
     EXPECT_EQ(dataFiles(), before);
     EXPECT_EQ(instrumentSays("project;f;exact"), "PROJECT;F;EXACT;OFF\r");
     EXPECT_EQ(instrument().mode(), sim::ModeStart);
@@ -339,13 +340,13 @@ TEST_F(SyncParams, AFailedProjectSaveAsksToClearTheInstrument) {
         surface.onTick = [&](int tick, CSyncEngine&) {
             if (tick == 20) std::filesystem::create_directory(data_.file("Field 1.phj"));
         };
-        doc_.pollState = Synchronize;
+        ConnectionWriter(doc_)->pollState = Synchronize;
         EXPECT_FALSE(RunSynchronization(ctx, surface));
         EXPECT_EQ(prompts.ids(), std::vector<int>{10106});
         EXPECT_EQ(prompts.shown()[0].text, "Save failed - can't write to file!\n\nClear project data in VRX-30C?");
         EXPECT_EQ(prompts.shown()[0].buttons, PromptButtons::YesNo);
         EXPECT_FALSE(doc_.hasProject());
-        EXPECT_EQ(doc_.synchronized, 0);
+        EXPECT_EQ(doc_.connection().synchronized, 0);
         EXPECT_EQ(instrumentSays("project;id"), answer == AnswerYes ? "PROJECT;ID;\"\"\r" : "PROJECT;ID;\"Field 1\"\r");
         std::filesystem::remove(data_.file("Field 1.phj"));
         configure("project;id;\"Field 1\"");

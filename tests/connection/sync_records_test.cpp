@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "connection/calendar.h"
+#include "connection/connection_writer.h"
 #include "platform/c_number.h"
 #include "sync_fixture.h"
 
@@ -24,8 +25,8 @@ protected:
         int count = 0;
         EXPECT_TRUE(commands_.RequestRecordsFrom(count, ToCalendar(held[held.size() - lastN].time)));
         EXPECT_EQ(count, int(lastN));
-        doc_.recordsWaiting = count;
-        doc_.pollState = DownloadAuto;
+        ConnectionWriter(doc_)->recordsWaiting = count;
+        ConnectionWriter(doc_)->pollState = DownloadAuto;
         return RunSynchronization(ctx_, surface);
     }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/connection_writer.h"
 #include "models/panel_model.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
@@ -39,7 +40,7 @@ protected:
 
     // The instrument as the status lines report it.
     void instrument(int mode, bool pump, int chamber = 0, int state = ChamberOpen) {
-        doc.online = 1;
+        ConnectionWriter(doc)->online = true;
         doc.status.lastMode = doc.status.mode = mode;
         doc.status.activeChamber = chamber;
         doc.status.chamberState = state;
@@ -75,7 +76,7 @@ TEST_F(PanelTest, AutomaticOperationFollowsTheDownloadsUnlessDiagnosticIsOn) {
     addRecord(";S1;21.5", 10);
     for (bool diagnostic : {false, true}) {
         SCOPED_TRACE(diagnostic ? "diagnostic on" : "diagnostic off");
-        doc.online = 0;
+        ConnectionWriter(doc)->online = false;
         CPanelModel view(doc, &settings);
         view.LoadSettings();
         if (diagnostic) {
@@ -225,7 +226,7 @@ TEST_F(PanelTest, PicturesLampsAndButtons) {
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.label);
         instrument(c.mode, c.pump, c.chamber, c.state);
-        doc.online = c.online;
+        ConnectionWriter(doc)->online = c.online;
         panel.Update(HintStatus);
         const PanelPicture& p = panel.picture();
         EXPECT_EQ(p.chamberFrame, c.chambers);
@@ -272,13 +273,13 @@ TEST_F(PanelTest, StatusListRows) {
     for (int row = 1; row < 7; ++row) EXPECT_EQ(statusValue(row), "") << row;
 
     instrument(ModeStart, true);
-    setField(doc.deviceId, "n7");
-    doc.deviceVersion = 0x02010A03;
-    setField(doc.rthId, "R12");
-    doc.rthVersion = 0x01000000;
+    setField(ConnectionWriter(doc)->deviceId, "n7");
+    ConnectionWriter(doc)->deviceVersion = 0x02010A03;
+    setField(ConnectionWriter(doc)->rthId, "R12");
+    ConnectionWriter(doc)->rthVersion = 0x01000000;
     doc.status.rthPresent = 1;
     setFlag(doc.current, FlagRth, 1);
-    doc.nextRecordTime = CalendarTime{2026, 3, 0, 1, 12, 30, 45, 0};
+    ConnectionWriter(doc)->nextRecordTime = CalendarTime{2026, 3, 0, 1, 12, 30, 45, 0};
     panel.Update(HintStatus);
     EXPECT_EQ(statusValue(0), "ON-LINE - # n7 (v.2.1.10.3)");
     EXPECT_EQ(statusValue(1), "Automatic");
@@ -286,9 +287,9 @@ TEST_F(PanelTest, StatusListRows) {
     EXPECT_EQ(statusValue(5), "On - # R12 (v.1.0.0.0)");
     EXPECT_EQ(statusValue(6), "On");
 
-    doc.nextRecordTime = CalendarTime{1980, 1, 0, 1, 0, 0, 0, 0};
+    ConnectionWriter(doc)->nextRecordTime = CalendarTime{1980, 1, 0, 1, 0, 0, 0, 0};
     doc.status.rthPresent = 0;
-    doc.rthVersion = 0;
+    ConnectionWriter(doc)->rthVersion = 0;
     setFlag(doc.current, FlagPump, 0);
     panel.Update(HintStatus);
     EXPECT_EQ(statusValue(2), "") << "not later than 1980-01-01 00:00:00";
@@ -357,7 +358,7 @@ TEST_F(PanelTest, AlarmCauses) {
     EXPECT_EQ(panel.alarmRows()[1].value, "Alarm");
     EXPECT_TRUE(panel.picture().lampOn[2]);
 
-    doc.online = 0;
+    ConnectionWriter(doc)->online = false;
     panel.Update(HintStatus);
     EXPECT_FALSE(panel.alarmsVisible()) << "no live causes offline";
 }

@@ -432,7 +432,7 @@ TEST_F(DocumentTest, WithoutTemplateTheDefaultsApply) {
     EXPECT_EQ(fresh.params.exactTime, 1u);
     EXPECT_EQ(fieldText(fresh.params.slotId[0]), "");
     EXPECT_EQ(fresh.params.cover[3], 1.0f);
-    EXPECT_EQ(fresh.pollLimit, 5);
+    EXPECT_EQ(fresh.connection().pollLimit, 5);
 }
 
 TEST_F(DocumentTest, ResetKeepsLiveValuesAndFreesRecords) {

@@ -82,7 +82,7 @@ struct SimulatedRun {
     }
     CMainFrame* frame() const { return app->mainFrame(); }
     CProjectDoc& doc() const { return app->document(); }
-    bool downloaded() const { return doc().synchronized && doc().records.size() == kHistory; }
+    bool downloaded() const { return doc().connection().synchronized && doc().records.size() == kHistory; }
     std::string bin() const { return data.file("bin"); }
 
     SampleInstallation data;

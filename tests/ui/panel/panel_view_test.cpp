@@ -124,7 +124,9 @@ struct Rig {
         connection.ConnectDevice();
         for (int i = 0; i < 30; ++i) {
             tick();
-            if (doc.online && doc.synchronized && doc.pollState == PollState::Idle) return true;
+            if (doc.connection().online && doc.connection().synchronized &&
+                doc.connection().pollState == PollState::Idle)
+                return true;
         }
         return false;
     }
@@ -316,7 +318,9 @@ private slots:
         ui::CMainFrame* frame = app.mainFrame();
         frame->timerDivisor = 50;
         CProjectDoc& doc = app.document();
-        QVERIFY(QTest::qWaitFor([&] { return doc.online && doc.synchronized && doc.pollState == PollState::Idle; }, 15000));
+        const ConnectionState& link = doc.connection();
+        QVERIFY(QTest::qWaitFor([&] { return link.online && link.synchronized && link.pollState == PollState::Idle; },
+                                15000));
 
         int polls = 0;
         auto countPolls = [&] {

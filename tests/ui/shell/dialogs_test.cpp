@@ -200,7 +200,7 @@ private slots:
             QVERIFY(waitFor([&] { return !dlg->isVisible() || dlg->button(ButtonPCAll)->isVisible(); }));
             if (dlg->isVisible()) dlg->button(ButtonPCAll)->click();
         });
-        QVERIFY(waitFor([&] { return app.document().synchronized != 0; }, 15000));
+        QVERIFY(waitFor([&] { return app.document().connection().synchronized != 0; }, 15000));
         QVERIFY(cancelShown);
         QCOMPARE(general.size(), 4);
         QVERIFY(general[0].contains(QStringLiteral("The projects are different in both locations.")));

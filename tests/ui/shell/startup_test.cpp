@@ -112,7 +112,7 @@ private slots:
             }));
             QCOMPARE(presetChoice, 1);
             QVERIFY(!app.document().hasProject());
-            QVERIFY(!app.document().online);
+            QVERIFY(!app.document().connection().online);
             QVERIFY(app.mainFrame()->close());
         }
         QCOMPARE(data.read("viridex.ini"), before);

@@ -56,8 +56,8 @@ struct SimulatedRun {
     CMainFrame* frame() const { return app->mainFrame(); }
     CProjectDoc& doc() const { return app->document(); }
     bool synchronizedAndDownloaded() const {
-        return doc().online && doc().synchronized && doc().records.size() == kHistory &&
-               doc().pollState == PollState::Idle;
+        return doc().connection().online && doc().connection().synchronized && doc().records.size() == kHistory &&
+               doc().connection().pollState == PollState::Idle;
     }
 
     SampleInstallation data;
@@ -113,14 +113,14 @@ private slots:
         const std::size_t before = answers.shown().size();
         QVERIFY(!run.frame()->close());
         QVERIFY(run.frame()->isVisible());
-        QVERIFY(run.doc().online);
+        QVERIFY(run.doc().connection().online);
         QCOMPARE(answers.ids().back(), 10117);
         QCOMPARE(answers.shown().size(), before + 1);
         // Yes ends the connection and the program.
         ScopedPrompts yes({AnswerYes});
         QVERIFY(run.frame()->close());
         QCOMPARE(yes.ids(), std::vector<int>{10117});
-        QVERIFY(!run.doc().online);
+        QVERIFY(!run.doc().connection().online);
         QCOMPARE(Settings(run.data.file("viridex.ini")).GetInt("StartUp", "Action", -1), 2);
     }
 
@@ -205,7 +205,7 @@ private slots:
             },
             15000));
         QCOMPARE(recordsOnFile(file), run.doc().records.size());
-        QVERIFY(run.doc().online);
+        QVERIFY(run.doc().connection().online);
     }
 
     void pulledCableEndsTheConnectionAndKeepsTheRecords() {
@@ -216,7 +216,7 @@ private slots:
         // The control panel in front polls current values every tick; then the cable comes out.
         run.frame()->ShowControlPanel(false);
         run.endpoint.Pull();
-        QVERIFY(waitFor([&] { return !run.doc().online; }, 15000));
+        QVERIFY(waitFor([&] { return !run.doc().connection().online; }, 15000));
         QCOMPARE(answers.ids().back(), 10029);
         QCOMPARE(run.frame()->onlineText(), QStringLiteral("OFF-LINE"));
         QVERIFY(run.frame()->progressBar() == nullptr);
