@@ -75,6 +75,12 @@ bool parseSensorsImage(std::string_view image, std::vector<SensorDef>& out, Load
 bool CSensorsDb::Load() { return LoadFile(dataPath(kSensorsFileName)); }
 
 bool CSensorsDb::LoadFile(const std::string& path) {
+    const bool read = readSensors(path);
+    reindex();  // also over what a short file gave
+    return read;
+}
+
+bool CSensorsDb::readSensors(const std::string& path) {
     sensors_.clear();
     lastLoad_ = LoadReport{};
     std::string image;
@@ -98,14 +104,35 @@ bool CSensorsDb::SaveFile(const std::string& path, std::string* refusal) const {
 }
 
 const SensorDef* CSensorsDb::Find(std::string_view fullId) const {
-    for (const SensorDef& s : sensors_) {
-        if (std::string_view(s.id, strnlen(s.id, sizeof s.id)) == fullId) return &s;
-    }
-    return nullptr;
+    const auto found = index_.find(fullId);
+    return found == index_.end() ? nullptr : &sensors_[found->second];
+}
+
+void CSensorsDb::Append(const SensorDef& s) {
+    sensors_.push_back(s);
+    reindex();
 }
 
 void CSensorsDb::RemoveAt(std::size_t i) {
     if (i < sensors_.size()) sensors_.erase(sensors_.begin() + std::ptrdiff_t(i));
+    reindex();
+}
+
+void CSensorsDb::ReplaceAt(std::size_t i, const SensorDef& s) {
+    sensors_.at(i) = s;
+    reindex();
+}
+
+void CSensorsDb::SetSensors(std::vector<SensorDef> sensors) {
+    sensors_ = std::move(sensors);
+    reindex();
+}
+
+void CSensorsDb::reindex() {
+    index_.clear();
+    // emplace keeps the entry already there: the first definition of an ID wins.
+    for (std::size_t i = 0; i < sensors_.size(); ++i)
+        index_.emplace(std::string(sensors_[i].id, strnlen(sensors_[i].id, sizeof sensors_[i].id)), i);
 }
 
 bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Prompts& to) {

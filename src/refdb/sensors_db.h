@@ -1,6 +1,8 @@
 #pragma once
 // The sensors database "sensors.dat": the installation's catalogue of sensor definitions, in file order.
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,14 +44,20 @@ public:
 
     std::size_t Count() const { return sensors_.size(); }
     const SensorDef& At(std::size_t i) const { return sensors_.at(i); }
-    void Append(const SensorDef& s) { sensors_.push_back(s); }
+    void Append(const SensorDef& s);
     void RemoveAt(std::size_t i);
-    void ReplaceAt(std::size_t i, const SensorDef& s) { sensors_.at(i) = s; }
+    void ReplaceAt(std::size_t i, const SensorDef& s);
     const std::vector<SensorDef>& Sensors() const { return sensors_; }
-    void SetSensors(std::vector<SensorDef> sensors) { sensors_ = std::move(sensors); }
+    void SetSensors(std::vector<SensorDef> sensors);
 
 private:
+    bool readSensors(const std::string& path);
+    void reindex();
+
     std::vector<SensorDef> sensors_;
+    // ID to the position of its first definition: every record evaluation looks up each slot's
+    // sensor, so a table screen or an export asks this thousands of times.
+    std::map<std::string, std::size_t, std::less<>> index_;
     LoadReport lastLoad_;
 };
 

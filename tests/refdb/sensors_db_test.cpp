@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -185,6 +186,32 @@ TEST(SensorsDbEdit, RemoveClosesTheGapAndReplaceKeepsThePlace) {
     EXPECT_STREQ(db.At(0).id, "Z");
     db.RemoveAt(7);
     EXPECT_EQ(db.Count(), 2u);
+}
+
+// Find answers from an index: after every kind of change it must give what a walk over the
+// entries in order would.
+TEST(SensorsDbFind, FollowsEveryChangeOfTheEntries) {
+    auto walk = [](const CSensorsDb& db, const std::string& id) -> const SensorDef* {
+        for (std::size_t i = 0; i < db.Count(); ++i)
+            if (fieldText(db.At(i).id) == id) return &db.At(i);
+        return nullptr;
+    };
+    CSensorsDb db;
+    const std::vector<std::function<void()>> changes = {
+        [&] { db.Append(plainSensor("A", 1)); },
+        [&] { db.Append(plainSensor("B", 2)); },
+        [&] { db.Append(plainSensor("A", 3)); },   // a second A: the first still wins
+        [&] { db.RemoveAt(0); },                   // now the second A is the first
+        [&] { db.ReplaceAt(0, plainSensor("C", 4)); },
+        [&] { db.ReplaceAt(1, plainSensor("C", 5)); },
+        [&] { db.SetSensors({plainSensor("D", 6), plainSensor("B", 7)}); },
+        [&] { db.RemoveAt(9); },                   // out of range: nothing changes
+    };
+    for (std::size_t step = 0; step < changes.size(); ++step) {
+        changes[step]();
+        for (const char* id : {"A", "B", "C", "D", "E"})
+            EXPECT_EQ(db.Find(id), walk(db, id)) << "after change " << step << ", ID " << id;
+    }
 }
 
 TEST(SensorsDbSave, FailsWhenTheFolderIsMissing) {
