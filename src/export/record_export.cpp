@@ -33,9 +33,7 @@ std::string withDefaultExtension(std::string path) {
 }
 
 bool WriteTable(CTableColumns& columns, bool markInvalid, CTextTableFile& out) {
-    out.BeginLine();
-    for (const std::string& title : columns.columnTitles()) out.AddField(title);
-    out.EndLine();
+    out.AddHeader(columns.columnTitles());
     std::vector<std::string> texts;
     const int rows = columns.rowCount();
     for (int row = 0; row < rows && !out.failed(); ++row) {

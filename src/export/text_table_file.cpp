@@ -1,17 +1,13 @@
 #include "export/text_table_file.h"
 
+#include <algorithm>
+
+#include "export/title_lines.h"
 
 namespace vrx {
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;
-
-// Characters of a UTF-8 text: every byte that does not continue a sequence.
-std::size_t characterCount(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 bool needsQuotes(std::string_view text) { return text.find_first_of(";\"\r\n") != std::string_view::npos; }
 
@@ -44,11 +40,33 @@ void CTextTableFile::AddField(std::string_view text) {
             buffer_ += text;
         }
     } else {
-        const std::size_t length = characterCount(text);
+        const std::size_t length = utf8Length(text);
         if (length < std::size_t(kTextFieldWidth)) buffer_.append(std::size_t(kTextFieldWidth) - length, ' ');
         buffer_ += text;
     }
     ++fieldCount_;
+}
+
+void CTextTableFile::AddHeader(const std::vector<std::string>& titles) {
+    std::vector<std::vector<std::string>> pieces;
+    std::size_t lines = 1;
+    if (!csv_) {
+        // Each piece leaves its field a blank at least, so no two titles run together.
+        for (const std::string& title : titles) {
+            pieces.push_back(wrapTitle(title, kTextFieldWidth - 1));
+            lines = std::max(lines, pieces.back().size());
+        }
+    }
+    for (std::size_t line = 0; line < lines; ++line) {
+        BeginLine();
+        for (std::size_t t = 0; t < titles.size(); ++t) {
+            if (csv_)
+                AddField(titles[t]);
+            else
+                AddField(line < pieces[t].size() ? pieces[t][line] : std::string());
+        }
+        EndLine();
+    }
 }
 
 void CTextTableFile::EndLine() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vrx {
 
@@ -35,6 +36,10 @@ public:
     CTextTableFile(const CTextTableFile&) = delete;
     CTextTableFile& operator=(const CTextTableFile&) = delete;
 
+    // The header of these titles: in CSV one line of them whole; in the fixed-width format as
+    // many lines as the longest title needs, each title broken into pieces that leave its field a
+    // blank at least, so that the header lines up with the fields below it.
+    void AddHeader(const std::vector<std::string>& titles);
     void BeginLine() { fieldCount_ = 0; }
     void AddField(std::string_view text);
     void EndLine();

@@ -52,15 +52,16 @@ TEST_F(VrxtoolExport, WritesWhatTheCoreWritesInEveryMode) {
         const char* marks;
         bool markInvalid;
         const char* file;
+        int headerLines;  // the fixed-width header breaks "Real Assimilation 1, micromol(CO2)/m2*s" into three
     };
-    for (Case c : {Case{"full", ModeFull, "--valid", true, "f.csv"}, Case{"brief", ModeBrief, "--all", false, "b.txt"},
-                   Case{"diagnostic", ModeDiagnostic, "--valid", true, "d.CSV"}}) {
+    for (Case c : {Case{"full", ModeFull, "--valid", true, "f.csv", 1}, Case{"brief", ModeBrief, "--all", false, "b.txt", 3},
+                   Case{"diagnostic", ModeDiagnostic, "--valid", true, "d.CSV", 1}}) {
         const std::string path = data.file(std::string("tool-") + c.file);
         ToolRun r = run({"Beans", path, "--mode", c.mode, c.marks});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, "");
         const std::string text = read(path);
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << "the header and five records";
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.headerLines + 5) << "the header and five records";
         EXPECT_EQ(text, coreExport(c.tableMode, c.markInvalid, std::string("core-") + c.file)) << c.mode;
     }
 }

@@ -65,6 +65,35 @@ TEST(TextTableFile, FieldsInBothFormats) {
     EXPECT_EQ(formatted(true, {}), "\r\n");
 }
 
+// The fixed-width header keeps the columns of the fields below it: a title too long for its field
+// goes on over further header lines, and every piece keeps a blank before it.
+TEST(TextTableFile, HeaderLinesUpWithTheFields) {
+    auto header = [](bool csv, const std::vector<std::string>& titles) {
+        StringSink sink;
+        {
+            CTextTableFile out(sink, csv);
+            out.AddHeader(titles);
+        }
+        return sink.text;
+    };
+    const std::vector<std::string> titles = {"Time", "Air Flow 1, lpm", "Abs.Humidity 1, g/m3"};
+    EXPECT_EQ(header(false, titles), blanks(16) + "Time" + blanks(5) + "Air Flow 1, lpm" + blanks(5) +
+                                         "Abs.Humidity 1,\r\n" + blanks(40) + blanks(16) + "g/m3\r\n");
+    EXPECT_EQ(header(true, titles), "Time;Air Flow 1, lpm;Abs.Humidity 1, g/m3\r\n") << "CSV keeps the titles whole";
+    EXPECT_EQ(header(false, {"Time", "T"}), blanks(16) + "Time" + blanks(19) + "T\r\n") << "short titles: one line";
+
+    const std::string text = header(false, {"Real Assimilation 1, micromol(CO2)/m2*s", std::string(20, 'x'), "ok"});
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < text.size(); ++lines) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(end - at, 60u) << "every header line has each field's place";
+        for (std::size_t field = at; field < end; field += 20) EXPECT_EQ(text[field], ' ');
+        at = end + 2;
+    }
+    EXPECT_EQ(lines, 3u);
+}
+
 TEST(TextTableFile, CsvFieldsThatWouldSplitAreQuoted) {
     struct Case {
         const char* field;
@@ -150,7 +179,10 @@ TEST_F(ExportTest, ValidDataKeepsTheInvalidMarkAndAllDataDropsIt) {
 TEST_F(ExportTest, FixedWidthFieldsAreTwentyCharactersWide) {
     threeRecords();
     const std::string text = exported("out.txt", false);
-    const auto first = text.find("\r\n") + 2;
+    // The two records are the last two lines, after the header's.
+    const auto last = text.rfind("\r\n", text.size() - 3) + 2;
+    const auto first = text.rfind("\r\n", last - 3) + 2;
+    ASSERT_GT(first, 2u);
     const std::string record = text.substr(first, text.find("\r\n", first) - first);
     const int columns = table.columnCount();
     // The time is short enough, so every field of a record line has its place.
