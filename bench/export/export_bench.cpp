@@ -1,6 +1,7 @@
 // The data table and its export on large projects:
-// - ScreenTexts: the texts of one screen (50 rows x every Full-mode column), at the end of a project
-//   of 1,000 and of 1,000,000 records; the second should cost no more than 1.5x the first.
+// - ScreenTexts: the texts of one screen (50 rows x every Full-mode column) as the table window asks
+//   for them, each row's record evaluated once, at the end of a project of 1,000 and of 1,000,000
+//   records; the second should cost no more than 1.5x the first.
 // - ExportCsv against SnprintfNumbers: 100,000 records exported in Full mode to a CSV file (and to a
 //   sink that drops the bytes), against formatting the same cells' numbers with snprintf alone.
 // - ExportMemory: the resident memory above the loaded project while the export runs, at 10,000 and
@@ -52,13 +53,13 @@ void ScreenTexts(benchmark::State& state) {
     table.RebuildColumns();
     const int first = table.rowCount() - kScreenRows;
     std::size_t bytes = 0;
+    std::vector<std::string> texts;
     for (auto _ : state) {
-        for (int row = first; row < first + kScreenRows; ++row)
-            for (int p = 0; p < table.columnCount(); ++p) {
-                std::string text = table.GetCellText(row, p, true, true);
-                bytes += text.size();
-                benchmark::DoNotOptimize(text.data());
-            }
+        for (int row = first; row < first + kScreenRows; ++row) {
+            table.GetRowTexts(row, true, true, texts);
+            for (const std::string& text : texts) bytes += text.size();
+            benchmark::DoNotOptimize(texts.data());
+        }
     }
     state.counters["columns"] = table.columnCount();
     state.counters["cells"] = double(kScreenRows * table.columnCount());

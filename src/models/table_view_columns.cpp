@@ -58,7 +58,8 @@ std::vector<std::string> customColumnEntries() {
 }
 
 CTableViewColumns::CTableViewColumns(CProjectDoc* doc, Settings* settings) : table_(doc, settings), settings_(settings) {
-    for (int key = 0; key < kColumnKeys; ++key) widths_[std::size_t(key)] = savedWidths_[std::size_t(key)] = defaultWidth(key);
+    widths_.fill(kNoWidth);
+    savedWidths_.fill(kNoWidth);
 }
 
 void CTableViewColumns::SaveSettings() {
@@ -86,9 +87,9 @@ void CTableViewColumns::setCustomMask(const ColumnMask& mask) {
 }
 
 int CTableViewColumns::storedWidth(int key) const {
-    if (!settings_) return defaultWidth(key);
-    const int width = settings_->GetInt(kTableSection, widthKey(key), defaultWidth(key));
-    return width < 0 ? defaultWidth(key) : width;
+    if (!settings_) return kNoWidth;
+    const int width = settings_->GetInt(kTableSection, widthKey(key), kNoWidth);
+    return width < 0 ? kNoWidth : width;
 }
 
 void CTableViewColumns::loadWidths() {
@@ -119,7 +120,14 @@ Rgb CTableViewColumns::ColumnColor(int position) const {
 
 int CTableViewColumns::columnWidth(int position) const {
     if (position < 0 || position >= table_.columnCount()) return 0;
-    return widths_[std::size_t(table_.columnKeys()[std::size_t(position)])];
+    const int key = table_.columnKeys()[std::size_t(position)];
+    const int width = widths_[std::size_t(key)];
+    return width == kNoWidth ? defaultWidth(key) : width;
+}
+
+bool CTableViewColumns::widthSet(int position) const {
+    return position >= 0 && position < table_.columnCount() &&
+           widths_[std::size_t(table_.columnKeys()[std::size_t(position)])] != kNoWidth;
 }
 
 void CTableViewColumns::setColumnWidth(int position, int width) {
@@ -131,7 +139,7 @@ void CTableViewColumns::SaveWidths() {
     if (!settings_) return;
     for (int key : table_.columnKeys()) {
         const std::size_t k = std::size_t(key);
-        if (widths_[k] == savedWidths_[k]) continue;
+        if (widths_[k] == kNoWidth || widths_[k] == savedWidths_[k]) continue;
         if (settings_->WriteInt(kTableSection, widthKey(key), widths_[k])) savedWidths_[k] = widths_[k];
     }
 }

@@ -69,9 +69,13 @@ public:
 
     Rgb ColumnColor(int position) const;
 
+    // The width stored for the column's quantity or set since; without one, 96 for the time and 80
+    // for the others (the window chooses a default of its own for such a column).
     int columnWidth(int position) const;
+    // The settings hold a width for the column's quantity, or setColumnWidth gave it one.
+    bool widthSet(int position) const;
     void setColumnWidth(int position, int width);
-    // Writes the width of every present column whose width differs from the stored one.
+    // Writes the width of every present column that was given one differing from the stored one.
     void SaveWidths();
 
 private:
@@ -80,7 +84,9 @@ private:
 
     CTableColumns table_;
     Settings* settings_;
-    // Per quantity, so a width can never stand for another column after a rebuild.
+    static constexpr int kNoWidth = -1;
+    // Per quantity, so a width can never stand for another column after a rebuild; kNoWidth while
+    // none is stored or set.
     std::array<int, kColumnKeys> widths_{};
     std::array<int, kColumnKeys> savedWidths_{};  // as the settings hold them, to write only what changed
 };

@@ -6,9 +6,13 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
+#include <algorithm>
 
+#include "export/title_lines.h"
 #include "platform/settings.h"
 #include "project/document.h"
+#include "project/value_texts.h"
 #include "ui/CCustomColumnsDlg.h"
 #include "ui/CTableViewModel.h"
 
@@ -83,10 +87,19 @@ CTableView::~CTableView() { columns_.SaveSettings(); }
 void CTableView::OnUpdate(int hint) {
     if (hint == HintStatus) return;
     model_->SyncRowCount();
+    fitFirstRows();
     viewport()->update();
 }
 
-void CTableView::OnRecordAdded(const AddDataResult& result) { model_->RecordAdded(result); }
+void CTableView::OnRecordAdded(const AddDataResult& result) {
+    model_->RecordAdded(result);
+    fitFirstRows();
+}
+
+void CTableView::fitFirstRows() {
+    // Columns made before there were rows fit their first values once they come.
+    if (!widthsFitRows_ && model_->rowCount() > 0) applyWidths();
+}
 
 void CTableView::RebuildColumns() {
     columns_.RebuildColumns();
@@ -97,9 +110,48 @@ void CTableView::RebuildColumns() {
 }
 
 void CTableView::applyWidths() {
+    // Long titles go over two lines, so a column need not be as wide as its whole title.
+    const QFontMetrics header = horizontalHeader()->fontMetrics();
+    const auto measure = [&header](std::string_view text) {
+        return header.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    };
+    QStringList texts;
+    for (const std::string& title : columns_.table().columnTitles()) {
+        QStringList lines;
+        for (const std::string& line : titleInTwoLines(title, measure)) lines << QString::fromStdString(line);
+        texts << lines.join(QLatin1Char('\n'));
+    }
+    model_->SetHeaderTexts(texts);
+    widthsFitRows_ = model_->rowCount() > 0;
+
     applyingWidths_ = true;
-    for (int p = 0; p < columns_.table().columnCount(); ++p) setColumnWidth(p, columns_.columnWidth(p));
+    for (int p = 0; p < columns_.table().columnCount(); ++p)
+        setColumnWidth(p, columns_.widthSet(p) ? columns_.columnWidth(p) : fittingWidth(p));
     applyingWidths_ = false;
+}
+
+int CTableView::cellWidth(const QString& text) const {
+    // The delegate's margins on both sides, the grid line, and a little air between two columns'
+    // right-aligned texts.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(text) + 2 * margin + 1 + 4;
+}
+
+int CTableView::fittingWidth(int position) const {
+    // Whole titles on their lines, the widest of the first and last rows' texts, and for the time
+    // the widest time there can be.
+    int width = horizontalHeader()->sectionSizeHint(position);
+    const int rows = model_->rowCount();
+    auto fit = [&](int row) { width = std::max(width, cellWidth(model_->data(model_->index(row, position)).toString())); };
+    for (int r = 0; r < std::min(rows, kFittedRows); ++r) fit(r);
+    for (int r = std::max(kFittedRows, rows - kFittedRows); r < rows; ++r) fit(r);
+    if (columns_.table().columnKeys()[std::size_t(position)] == kTimeKey) {
+        for (int month = 1; month <= 12; ++month) {
+            const RecordTime late{2026, std::uint8_t(month), 28, 22, 58, 58, 0};
+            width = std::max(width, cellWidth(QString::fromStdString(timeText(late, true))));
+        }
+    }
+    return width;
 }
 
 void CTableView::updateChecks() {

@@ -1,6 +1,7 @@
 #pragma once
 // The data table: one row per record of the project document, one column per quantity of the
-// chosen view mode (Full, Brief, Custom, Diagnostic), tinted by column group and right-aligned.
+// chosen view mode (Full, Brief, Custom, Diagnostic), tinted by column group and right-aligned,
+// long titles over two header lines and each whole as its tool tip.
 // The rules live in CTableViewColumns; this view shows them, remembers the column widths per quantity
 // and carries the table's commands (modes, custom columns, text and CSV export).
 //
@@ -62,7 +63,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The rows whose texts a column's default width fits, at the start and at the end.
+    static constexpr int kFittedRows = 20;
+
+    // Header texts and widths: a width the user set (now or stored) is kept, every other column
+    // fits its title on two lines and its values.
     void applyWidths();
+    int fittingWidth(int position) const;
+    int cellWidth(const QString& text) const;
+    void fitFirstRows();
     void updateChecks();
 
     CTableViewColumns columns_;
@@ -70,6 +79,7 @@ private:
     QList<QAction*> actions_;
     QActionGroup* modes_;
     bool applyingWidths_ = false;
+    bool widthsFitRows_ = false;
 };
 
 }  // namespace vrx

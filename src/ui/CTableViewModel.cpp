@@ -18,9 +18,7 @@ int CTableViewModel::columnCount(const QModelIndex& parent) const {
 QVariant CTableViewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        // The table marks invalid values and shows "n/a" where a value does not apply.
-        return QString::fromStdString(columns_.table().GetCellText(index.row(), index.column(), true, true));
+    case Qt::DisplayRole: return cellText(index.row(), index.column());
     case Qt::BackgroundRole: {
         const Rgb c = columns_.ColumnColor(index.column());
         return QColor(c.red, c.green, c.blue);
@@ -32,14 +30,34 @@ QVariant CTableViewModel::data(const QModelIndex& index, int role) const {
 
 QVariant CTableViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.table().columnCount()) return {};
+    const std::string& title = columns_.table().columnTitles()[std::size_t(section)];
     // A title cut by a narrow column is shown whole as its tool tip.
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return QString::fromStdString(columns_.table().columnTitles()[std::size_t(section)]);
+    if (role == Qt::ToolTipRole) return QString::fromStdString(title);
+    if (role == Qt::DisplayRole) return section < headerTexts_.size() ? headerTexts_[section] : QString::fromStdString(title);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
+const QString& CTableViewModel::cellText(int row, int column) const {
+    if (row != textRow_) {
+        // The table marks invalid values and shows "n/a" where a value does not apply.
+        columns_.table().GetRowTexts(row, true, true, rowTexts_);
+        shownTexts_.clear();
+        for (const std::string& text : rowTexts_) shownTexts_.append(QString::fromStdString(text));
+        textRow_ = row;
+    }
+    static const QString none;
+    return column >= 0 && column < shownTexts_.size() ? shownTexts_[column] : none;
+}
+
+void CTableViewModel::SetHeaderTexts(QStringList texts) {
+    headerTexts_ = std::move(texts);
+    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 void CTableViewModel::SyncRowCount() {
+    // The records may have changed in place: their texts are made again.
+    textRow_ = -1;
     const int count = columns_.table().rowCount();
     if (count > rows_) {
         beginInsertRows({}, rows_, count - 1);
@@ -53,6 +71,7 @@ void CTableViewModel::SyncRowCount() {
 }
 
 void CTableViewModel::RecordAdded(const AddDataResult& result) {
+    textRow_ = -1;
     if (!result.stored()) return SyncRowCount();
     const int count = columns_.table().rowCount();
     if (result.resorted || count != rows_ + 1 || int(result.row) >= count) {
@@ -69,6 +88,8 @@ void CTableViewModel::RecordAdded(const AddDataResult& result) {
 
 void CTableViewModel::ColumnsRebuilt() {
     beginResetModel();
+    textRow_ = -1;
+    headerTexts_.clear();  // the view gives the new columns' texts
     endResetModel();
 }
 

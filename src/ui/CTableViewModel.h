@@ -2,6 +2,9 @@
 // The data table's model: a row per record of the document and a column per table column, every
 // text asked of the column core when the view draws that cell. It holds no copy of the records.
 #include <QAbstractTableModel>
+#include <QStringList>
+#include <string>
+#include <vector>
 
 #include "models/table_view_columns.h"
 
@@ -28,9 +31,20 @@ public:
     // The columns were rebuilt (the row count stays).
     void ColumnsRebuilt();
 
+    // The header's text of each column (the title over one or two lines); the tool tip is the
+    // title on one line.
+    void SetHeaderTexts(QStringList texts);
+
 private:
+    // The view draws row by row: a row's texts come from one evaluation of its record.
+    const QString& cellText(int row, int column) const;
+
     CTableViewColumns& columns_;
     int rows_ = 0;
+    QStringList headerTexts_;
+    mutable int textRow_ = -1;
+    mutable std::vector<std::string> rowTexts_;
+    mutable QStringList shownTexts_;
 };
 
 }  // namespace vrx

@@ -81,8 +81,12 @@ TEST_F(TableViewColumnsTest, WidthsFollowTheirQuantityAcrossModesAndRestarts) {
     view.RebuildColumns();
     EXPECT_EQ(view.columnWidth(0), kTimeColumnWidth);
     EXPECT_EQ(view.columnWidth(columns.positionOfKey(slotKey(0))), kDefaultColumnWidth);
+    EXPECT_FALSE(view.widthSet(0));
     view.setColumnWidth(columns.positionOfKey(chamberKey(0, 10)), 143);
     view.setColumnWidth(0, 61);
+    // A width the user chose is kept even when it equals the default.
+    view.setColumnWidth(columns.positionOfKey(slotKey(0)), kDefaultColumnWidth);
+    EXPECT_TRUE(view.widthSet(0));
 
     view.setMode(ModeBrief);  // a different set: transpiration moves to another position
     const int brief = columns.positionOfKey(chamberKey(0, 10));
@@ -97,6 +101,11 @@ TEST_F(TableViewColumnsTest, WidthsFollowTheirQuantityAcrossModesAndRestarts) {
     restarted.RebuildColumns();
     EXPECT_EQ(restarted.columnWidth(restarted.table().positionOfKey(chamberKey(0, 10))), 143);
     EXPECT_EQ(settings.GetInt(kTableSection, "ColWidth11", 0), 143);
+    EXPECT_EQ(settings.GetInt(kTableSection, "ColWidth57", 0), kDefaultColumnWidth);
+    EXPECT_TRUE(restarted.widthSet(restarted.table().positionOfKey(slotKey(0))));
+    // Columns nobody widened store nothing: the window's own default stays its own.
+    EXPECT_EQ(settings.GetInt(kTableSection, "ColWidth2", -7), -7);
+    EXPECT_FALSE(restarted.widthSet(restarted.table().positionOfKey(chamberKey(0, 1))));
 }
 
 TEST(TableCommands, PromptsAndModes) {

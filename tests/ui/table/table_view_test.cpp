@@ -11,13 +11,17 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QStyle>
 #include <functional>
 #include <memory>
 
 #include "child_process.h"
 #include "export/table_columns.h"
 #include "models/table_view_columns.h"
+#include "platform/codepage.h"
 #include "platform/settings.h"
+#include "project/value_texts.h"
 #include "sample_project.h"
 #include "test_support.h"
 #include "ui/CCustomColumnsDlg.h"
@@ -93,10 +97,11 @@ private slots:
         QCOMPARE(model->columnCount(), core.columnCount());
         const int ra = core.positionOfKey(chamberKey(1, 0));
         QVERIFY(ra > 0);
+        // A long title over two lines, quantity above units; whole on one line as the tool tip.
         QCOMPARE(model->headerData(ra, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 QStringLiteral("Real Assimilation 1, micromol(CO2)/m2*s"));
+                 QStringLiteral("Real Assimilation 1,\nmicromol(CO2)/m2*s"));
         QCOMPARE(model->headerData(ra, Qt::Horizontal, Qt::ToolTipRole).toString(),
-                 model->headerData(ra, Qt::Horizontal, Qt::DisplayRole).toString());
+                 QStringLiteral("Real Assimilation 1, micromol(CO2)/m2*s"));
         QCOMPARE(model->data(model->index(2, ra), Qt::BackgroundRole).value<QColor>(), QColor(102, 255, 0));
         for (int p = 0; p < core.columnCount(); ++p) {
             QCOMPARE(model->data(model->index(3, p), Qt::DisplayRole).toString().toStdString(),
@@ -137,6 +142,15 @@ private slots:
         QCOMPARE(reset.count(), 0);
         QCOMPARE(model->rowCount(), 7);
         QCOMPARE(model->data(model->index(1, 0)).toString().toStdString(), view->columns().table().GetCellText(1, 0, true, true));
+
+        // A row's texts are asked of the core again after an update, though its record stayed in
+        // place: the view never shows a text it made before the change.
+        const int s2 = view->columns().table().positionOfKey(slotKey(1));
+        const QString shown = model->data(model->index(0, s2)).toString();
+        project->doc.records[0].slot[1].value += 1;
+        view->OnUpdate(HintRecords);
+        QVERIFY(model->data(model->index(0, s2)).toString() != shown);
+        QCOMPARE(model->data(model->index(0, s2)).toString().toStdString(), view->columns().table().GetCellText(0, s2, true, true));
 
         // A status update changes no row; a smaller project starts over.
         project->doc.AddData(test::fullRecordLine(12));
@@ -183,17 +197,98 @@ private slots:
 
     void aWidthFollowsItsQuantityAcrossModesAndRestarts() {
         const int key = chamberKey(0, 10);  // transpiration of chamber 1, in Full and Brief
+        const int narrow = chamberKey(0, 1);  // CO2 reference, set narrower than its title
+        int fittedTime = 0;
         {
             auto view = makeView();
+            fittedTime = view->columnWidth(0);
             view->horizontalHeader()->resizeSection(view->columns().table().positionOfKey(key), 151);
+            view->horizontalHeader()->resizeSection(view->columns().table().positionOfKey(narrow), 31);
             view->commandAction(CmdModeBrief)->trigger();
             QCOMPARE(view->columnWidth(view->columns().table().positionOfKey(key)), 151);
-            QCOMPARE(view->columnWidth(0), kTimeColumnWidth);
+            QCOMPARE(view->columnWidth(view->columns().table().positionOfKey(narrow)), 31);
+            QCOMPARE(view->columnWidth(0), fittedTime);
         }
         QCOMPARE(settings->GetInt(kTableSection, "ColWidth11", 0), 151);
+        QCOMPARE(settings->GetInt(kTableSection, "ColWidth2", 0), 31);
+        // A width nobody set is not stored: it keeps fitting the texts as they are.
+        QCOMPARE(settings->GetInt(kTableSection, "ColWidth0", -1), -1);
         auto again = makeView();
         QCOMPARE(again->Mode(), int(ModeBrief));
         QCOMPARE(again->columnWidth(again->columns().table().positionOfKey(key)), 151);
+        QCOMPARE(again->columnWidth(again->columns().table().positionOfKey(narrow)), 31);
+        QCOMPARE(again->columnWidth(0), fittedTime);
+        // A stored width from an earlier installation is the user's too.
+        settings->WriteInt(kTableSection, "ColWidth0", 96);
+        again->RebuildColumns();
+        QCOMPARE(again->columnWidth(0), 96);
+    }
+
+    // At the widths the table chooses itself every header line and every shown text fits its
+    // column, the time is shown whole, and each header shows its whole title as a tool tip.
+    void titlesTimesAndValuesFitTheirColumns() {
+        // A long sensor title of the sample installation besides the chamber columns.
+        setField(project->doc.params.slotId[2], "RTH/SMTE/VWC Mineral");
+        for (int mode : {int(ModeFull), int(ModeDiagnostic), int(ModeBrief)}) {
+            auto view = makeView();
+            view->SetMode(mode);
+            QApplication::processEvents();
+            QHeaderView* header = view->horizontalHeader();
+            const QFontMetrics titleMetrics = header->fontMetrics();
+            const int headerMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int cellMargin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view.get()) + 1);
+            CTableViewModel* model = view->tableModel();
+            int twoLines = 0;
+            for (int p = 0; p < model->columnCount(); ++p) {
+                const QString title = QString::fromStdString(view->columns().table().columnTitles()[std::size_t(p)]);
+                const QStringList lines = model->headerData(p, Qt::Horizontal).toString().split(QLatin1Char('\n'));
+                QVERIFY2(lines.size() <= 2, qPrintable(title));
+                twoLines += lines.size() == 2;
+                QCOMPARE(QString(lines.join(QString())).remove(QLatin1Char(' ')), QString(title).remove(QLatin1Char(' ')));
+                for (const QString& line : lines)
+                    QVERIFY2(titleMetrics.horizontalAdvance(line) + headerMargin <= header->sectionSize(p),
+                             qPrintable(QStringLiteral("mode %1: \"%2\" in %3 px").arg(mode).arg(line).arg(header->sectionSize(p))));
+                for (int r = 0; r < model->rowCount(); ++r) {
+                    const QString text = model->data(model->index(r, p)).toString();
+                    QVERIFY2(view->fontMetrics().horizontalAdvance(text) + cellMargin <= view->columnWidth(p),
+                             qPrintable(QStringLiteral("\"%1\" in %2 px").arg(text).arg(view->columnWidth(p))));
+                }
+            }
+            QVERIFY(twoLines > 0);
+            QVERIFY2(header->height() >= 2 * titleMetrics.height(), "the header has room for two lines");
+
+            // The time as the cell draws it: the whole text, no ellipsis.
+            const QModelIndex time = model->index(0, 0);
+            QCOMPARE(time.data().toString().toStdString(), timeText(project->doc.records[0].time, true));
+            QVERIFY(view->visualRect(time).width() >= view->fontMetrics().horizontalAdvance(time.data().toString()) + cellMargin);
+
+            // Hovering a header shows its title.
+            const int last = model->columnCount() - 1;
+            view->scrollTo(model->index(0, last));
+            QApplication::processEvents();
+            const QPoint at(header->sectionViewportPosition(last) + header->sectionSize(last) / 2, header->height() / 2);
+            QHelpEvent hover(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(header->viewport(), &hover);
+            QTRY_COMPARE(QToolTip::text(), QString::fromStdString(view->columns().table().columnTitles()[std::size_t(last)]));
+            QToolTip::hideText();
+        }
+    }
+
+    // A window opened before the first records fits the values once they come.
+    void columnsMadeBeforeTheRecordsFitTheirValues() {
+        project->doc.records.resize(0);
+        auto view = makeView();
+        const int key = slotKey(1);
+        const int before = view->columnWidth(view->columns().table().positionOfKey(key));
+        AddDataResult added = project->doc.AddData(test::fullRecordLine(3));
+        QVERIFY(added.stored());
+        project->doc.records[0].slot[1].value = 1e25;  // wider than the title's lines
+        view->OnRecordAdded(added);
+        const int position = view->columns().table().positionOfKey(key);
+        const QString text = view->tableModel()->data(view->tableModel()->index(0, position)).toString();
+        QVERIFY(text.size() > 10);
+        QVERIFY(view->columnWidth(position) > before);
+        QVERIFY(view->columnWidth(position) >= view->fontMetrics().horizontalAdvance(text));
     }
 
     void customColumnsDialogSetsTheColumns() {
