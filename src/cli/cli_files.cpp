@@ -86,7 +86,7 @@ std::optional<std::string> projectFilePath(const std::string& name) {
     if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".phj") == 0)
         return refuse("give the name without \".phj\"");
     auto path = CProjectDoc::projectPath(name);
-    if (!path) CProjectDoc::reportFileError(FileCannotOpen, name);
+    if (!path) say(CProjectDoc::fileProblem(FileCannotOpen, name));
     return path;
 }
 

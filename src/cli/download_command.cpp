@@ -75,7 +75,7 @@ std::optional<SyncButton> askOnTerminal(const CSyncEngine& engine) {
 bool openOrCreateProject(CProjectDoc& doc, const std::string& name) {
     const auto path = CProjectDoc::projectPath(name);
     if (!path) {
-        CProjectDoc::reportFileError(FileCannotOpen, name);
+        say(CProjectDoc::fileProblem(FileCannotOpen, name));
         return false;
     }
     std::error_code ec;
@@ -84,11 +84,11 @@ bool openOrCreateProject(CProjectDoc& doc, const std::string& name) {
         doc.reset();
         doc.setPath(*path);
         const int saved = doc.save();
-        if (saved != FileOk) CProjectDoc::reportFileError(saved, *path);
+        if (saved != FileOk) say(CProjectDoc::fileProblem(saved, *path));
         return saved == FileOk;
     }
     const int loaded = doc.load(*path);
-    if (loaded != FileOk) CProjectDoc::reportFileError(loaded, *path);
+    if (loaded != FileOk) say(CProjectDoc::fileProblem(loaded, *path));
     return loaded == FileOk;
 }
 

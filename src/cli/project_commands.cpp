@@ -59,7 +59,7 @@ bool openProject(CProjectDoc& doc, const std::string& name, ProjectAccess access
     if (result != FileOk) {
         // The check that failed says more than the general file error, where the loader found one.
         const std::string why = loadReportText(report);
-        if (why.empty()) CProjectDoc::reportFileError(result, *path);
+        if (why.empty()) say(CProjectDoc::fileProblem(result, *path));
         else say(*path + ": " + why);
         return false;
     }
@@ -81,7 +81,7 @@ int newProject(const std::string& name) {
     doc.setPath(path);
     const int result = doc.save();
     if (result != FileOk) {
-        CProjectDoc::reportFileError(result, path);
+        say(CProjectDoc::fileProblem(result, path));
         return 1;
     }
     std::printf("created %s\n", path.c_str());

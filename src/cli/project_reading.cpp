@@ -12,14 +12,14 @@ int openProjectForReading(const std::string& name, ReadProject& project) {
     if (!project.chambers.Load()) say(std::string("no usable ") + kChambersFileName + "; chambers are unknown");
     const auto named = CProjectDoc::projectPath(name);
     if (!named) {
-        CProjectDoc::reportFileError(FileCannotOpen, name);
+        say(CProjectDoc::fileProblem(FileCannotOpen, name));
         return 1;
     }
     const std::string& path = *named;
     std::error_code unknown;
     if (!std::filesystem::exists(path, unknown)) return fail("no project " + name + " (" + path + ")");
     if (const int result = project.doc.load(path, ProjectAccess::Read); result != FileOk) {
-        CProjectDoc::reportFileError(result, path);
+        say(CProjectDoc::fileProblem(result, path));
         return 1;
     }
     return 0;

@@ -98,10 +98,10 @@ std::string questionText(const std::string& text) {
     return out + shownText(piece);
 }
 
-// The core's messages: warnings and notes go to standard output at once; an error is kept as the
-// one line that a failure prints. The yes/no question (10106, clear the instrument's project) is
-// put to the person at the terminal with --prefer ask, else answered by the tool's policy (No
-// unless --yes).
+// The core's messages during the synchronization: warnings and notes go to standard output at once
+// (an error that ends it comes back as the synchronization's result). The yes/no question (10106,
+// clear the instrument's project) is put to the person at the terminal with --prefer ask, else
+// answered by the tool's policy (No unless --yes).
 class SyncPrompts final : public Prompts {
 public:
     SyncPrompts(Prefer prefer, InputLines& input, Prompts& policy) : prefer_(prefer), input_(input), policy_(policy) {}
@@ -124,15 +124,11 @@ public:
             }
             return AnswerNo;
         }
-        if (icon == PromptIcon::Error) {
-            lastError = oneLine(text);
-        } else {
-            std::printf("%s%s\n", icon == PromptIcon::Warning ? "Warning: " : "", oneLine(text).c_str());
-        }
+        if (icon == PromptIcon::Error) say(text);
+        else std::printf("%s%s\n", icon == PromptIcon::Warning ? "Warning: " : "", oneLine(text).c_str());
         return AnswerOk;
     }
 
-    std::string lastError;
     bool asked = false;
 
 private:
@@ -294,10 +290,7 @@ int runSync(const SyncOptions& options) {
         const auto path = CProjectDoc::projectPath(options.project);
         if (!path) return fail("\"" + options.project + "\" is no project name", 2);
         const int loaded = doc.load(*path);
-        if (loaded != FileOk) {
-            CProjectDoc::reportFileError(loaded, *path, messages);
-            return fail(messages.lastError);
-        }
+        if (loaded != FileOk) return fail(CProjectDoc::fileProblem(loaded, *path));
     }
 
     std::string device;
@@ -327,9 +320,9 @@ int runSync(const SyncOptions& options) {
     const std::vector<ChamberDef> chambersBefore = chambers.Chambers();
     TerminalSurface surface(prefer, input, options.stepMs);
     SyncContext context{link, commands, doc, sensors, chambers, clock(), messages};
-    const bool synchronized = SynchronizeProject(context, surface);
+    const SyncResult synchronized = SynchronizeProject(context, surface);
     if (!synchronized) {
-        if (!messages.lastError.empty()) return fail(messages.lastError);
+        if (synchronized.problem) return fail(*synchronized.problem);
         if (messages.asked) return 1;
         if (surface.outcome == OutcomeCancelled) return fail("cancelled; nothing was saved on the PC");
         if (surface.outcome == OutcomeOffline) return fail("the instrument went offline; nothing was saved on the PC");

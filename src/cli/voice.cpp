@@ -57,10 +57,14 @@ void say(std::string_view what) {
     std::fflush(stderr);
 }
 
+void say(const Problem& problem) { say(problem.text()); }
+
 int fail(std::string_view what, int exitCode) {
     say(what);
     return exitCode;
 }
+
+int fail(const Problem& problem, int exitCode) { return fail(problem.text(), exitCode); }
 
 int runGuarded(const std::function<int()>& body) {
     try {

@@ -23,8 +23,11 @@ std::string oneLine(std::string_view text);
 
 // "vrxtool COMMAND: what" on stderr, as one escaped line.
 void say(std::string_view what);
+void say(const Problem& problem);
 // say(what), then the exit code to return.
 int fail(std::string_view what, int exitCode = 1);
+// The problem an operation returned, as one line; then the exit code.
+int fail(const Problem& problem, int exitCode = 1);
 
 // Runs body; anything it throws ends as one line "internal error: ..." and exit code 70, and the
 // default prompts come back.

@@ -327,7 +327,7 @@ bool CConnection::ReceiveOneRecord() {
     if (separator == nullptr) return false;
     const AddDataResult added = doc_.AddData(separator + 1);
     if (added.decoded && !added.stored()) {
-        CProjectDoc::reportFileError(added.file, doc_.path(), seams_.prompts);
+        ShowProblem(seams_.prompts, CProjectDoc::fileProblem(added.file, doc_.path()));
         fileFailed_ = true;
     }
     return added.stored();

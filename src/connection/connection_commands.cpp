@@ -156,7 +156,7 @@ void CConnection::ClearMemory() {
         const int saved = doc_.save();
         if (saved != FileOk) {
             // The instrument's records may be the only copy left of what the file lacks: keep them.
-            CProjectDoc::reportFileError(saved, doc_.path(), seams_.prompts);
+            ShowProblem(seams_.prompts, CProjectDoc::fileProblem(saved, doc_.path()));
             return;
         }
     }
@@ -174,7 +174,7 @@ bool CConnection::ApplyDescriptor(const ProjectParams& edited) {
     doc_.params.configTime = RecordTime{};
     if (doc_.hasProject()) {
         const int saved = doc_.save();
-        if (saved != FileOk) CProjectDoc::reportFileError(saved, doc_.path(), seams_.prompts);
+        if (saved != FileOk) ShowProblem(seams_.prompts, CProjectDoc::fileProblem(saved, doc_.path()));
     }
     seams_.frame.RefreshDataTable();
     seams_.frame.RefreshControlPanel();

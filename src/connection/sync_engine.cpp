@@ -322,9 +322,7 @@ void CSyncEngine::OpenInstrumentProject() {
     // The name becomes a file name in the data folder: one that would lead anywhere else is refused.
     const std::optional<std::string> file = CProjectDoc::projectPath(deviceProjectId);
     if (!file) {
-        refusalMessage = text_id::kUnsafeInstrumentProjectName;
-        ctx_.prompts.Show(text_id::kUnsafeInstrumentProjectName, PromptIcon::Error, PromptButtons::Ok,
-                          FormatMessage(text_id::kUnsafeInstrumentProjectName, {cp1252ToUtf8(deviceProjectId)}));
+        refusal = Problem(text_id::kUnsafeInstrumentProjectName, Severity::Error, {cp1252ToUtf8(deviceProjectId)});
         return End(OutcomeFailed);
     }
     const std::string& path = *file;
@@ -336,8 +334,8 @@ void CSyncEngine::OpenInstrumentProject() {
         CheckProjectSensors(doc.params, ctx_.sensors, ctx_.prompts);
     } else if (onFile) {
         // A project file that is there but cannot be read is never replaced by a new project.
-        refusalMessage = CProjectDoc::fileErrorTextId(loaded);
-        CProjectDoc::reportFileError(loaded, path, ctx_.prompts);
+        refusal = CProjectDoc::fileProblem(loaded, path);
+        fileFailed = true;
         return End(OutcomeFailed);
     } else {
         doc.reset();
@@ -421,8 +419,8 @@ void CSyncEngine::RecordStep() {
         }
         if (added.decoded) {
             // Not on disk: the download stops, so that the record is not taken for stored.
-            refusalMessage = CProjectDoc::fileErrorTextId(added.file);
-            CProjectDoc::reportFileError(added.file, doc.path(), ctx_.prompts);
+            refusal = CProjectDoc::fileProblem(added.file, doc.path());
+            fileFailed = true;
             return End(OutcomeFailed);
         }
     }

@@ -3,6 +3,7 @@
 // drawing. A choice surface (the Qt dialog, vrxtool sync, a test) opens it, calls Tick() every
 // 300 ms until finished(), shows what view() holds and presses the buttons the user chose.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "commands/device_commands.h"
 #include "link/transport.h"
 #include "platform/clock.h"
+#include "platform/problem.h"
 #include "platform/prompts.h"
 #include "project/document.h"
 #include "records/records.h"
@@ -99,8 +101,10 @@ public:
     bool recordsMode() const;
     // What was written to the instrument, one line per item, for a report of the changes.
     const std::vector<std::string>& instrumentChanges() const { return instrumentChanges_; }
-    // The message id shown when the synchronization was refused (0: none).
-    int refusalMessage = 0;
+    // Why the synchronization was refused, for the caller to show (none: not refused), and whether
+    // it was a file of the PC that could not be read or written.
+    std::optional<Problem> refusal;
+    bool fileFailed = false;
     // The PC's project parameters as the comparison began with them (after the instrument's project
     // was opened), and whether that project is new, named after the instrument's.
     ProjectParams pcParamsBefore{};

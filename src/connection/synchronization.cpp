@@ -10,23 +10,21 @@ namespace {
 
 constexpr int kOpenHoldTicks = 10;
 
-bool saveDatabases(const CSyncEngine& engine, SyncContext& ctx) {
-    auto failed = [&](const char* file) {
-        ctx.prompts.Show(text_id::kFileSaveError, PromptIcon::Error, PromptButtons::Ok, FormatMessage(text_id::kFileSaveError, {file}));
-        return false;
-    };
+// The database that could not be written, or nothing.
+std::optional<Problem> saveDatabases(const CSyncEngine& engine, SyncContext& ctx) {
+    auto failed = [](const char* file) { return Problem(text_id::kFileSaveError, Severity::Error, {file}); };
     if (engine.chambersChanged && !ctx.chambers.Save()) return failed(kChambersFileName);
     if (engine.sensorsChanged && !ctx.sensors.Save()) return failed(kSensorsFileName);
-    return true;
+    return std::nullopt;
 }
 
 // Outcome 3 of a full synchronization: what the instrument side won reaches the files.
-bool commit(CSyncEngine& engine, SyncContext& ctx) {
+SyncResult commit(CSyncEngine& engine, SyncContext& ctx) {
     CProjectDoc& doc = ctx.document;
     // A database that cannot be written leaves the project as it was on disk, unsynchronized.
-    if (!saveDatabases(engine, ctx)) {
+    if (std::optional<Problem> unsaved = saveDatabases(engine, ctx)) {
         ConnectionWriter(doc)->synchronized = false;
-        return false;
+        return {false, std::move(unsaved), true};
     }
     if (engine.deviceToAllParams || engine.projectChanged) {
         doc.params = engine.workParams;
@@ -35,18 +33,19 @@ bool commit(CSyncEngine& engine, SyncContext& ctx) {
             const int clear = ctx.prompts.Show(text_id::kSaveFailedClear, PromptIcon::Question, PromptButtons::YesNo,
                                                FormatMessage(text_id::kSaveFailedClear));
             if (clear == AnswerYes) ctx.commands.ClearSensors();
-            // Nothing of this synchronization is on the PC: it failed, whatever the answer.
+            // Nothing of this synchronization is on the PC: it failed, whatever the answer, which
+            // the question itself has told.
             ConnectionWriter(doc)->synchronized = false;
-            return false;
+            return {false, std::nullopt, true};
         }
     }
     ConnectionWriter(doc)->synchronized = true;
-    return true;
+    return {true, std::nullopt, false};
 }
 
 }  // namespace
 
-bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
+SyncResult RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
     CProjectDoc& doc = ctx.document;
     CSyncEngine engine(ctx);
     const bool records = doc.connection().pollState == DownloadManual || doc.connection().pollState == DownloadAuto;
@@ -68,27 +67,26 @@ bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
     surface.Run(engine);
     if (!engine.finished()) engine.Cancel();  // a surface that gave up is a Cancel
 
-    bool result = false;
+    SyncResult result{false, engine.refusal, engine.fileFailed};
     switch (engine.outcome) {
         case OutcomeSuccess:
-            result = records ? true : commit(engine, ctx);
+            result = records ? SyncResult{true, std::nullopt, false} : commit(engine, ctx);
             break;
         case OutcomeCancelled:
             if (records) {
                 ctx.commands.CheckRecords();
-                result = true;  // the records already added stay
+                result.done = true;  // the records already added stay
             } else {
                 ConnectionWriter(doc)->synchronized = false;
             }
             break;
         case OutcomeNoProject:
-            ctx.prompts.Show(text_id::kNoInstrumentProject, PromptIcon::Error, PromptButtons::Ok,
-                             FormatMessage(text_id::kNoInstrumentProject));
+            result.problem = Problem(text_id::kNoInstrumentProject, Severity::Error);
             [[fallthrough]];
         default:
             // The time budget ran out (the instrument fell silent or kept sending what cannot be read).
-            if (!records && engine.outcome == OutcomeFailed && engine.refusalMessage == 0)
-                ctx.prompts.Show(text_id::kSyncNotInTime, PromptIcon::Error, PromptButtons::Ok, FormatMessage(text_id::kSyncNotInTime));
+            if (!records && engine.outcome == OutcomeFailed && !result.problem)
+                result.problem = Problem(text_id::kSyncNotInTime, Severity::Error);
             if (records)
                 ctx.commands.CheckRecords();
             else
@@ -101,7 +99,7 @@ bool RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
     return result;
 }
 
-bool SynchronizeProject(SyncContext& ctx, ChoiceSurface& surface) {
+SyncResult SynchronizeProject(SyncContext& ctx, ChoiceSurface& surface) {
     ConnectionWriter(ctx.document)->pollState = Synchronize;
     return RunSynchronization(ctx, surface);
 }

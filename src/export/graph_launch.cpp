@@ -62,8 +62,8 @@ int RunGraph(const CProjectDoc& doc, const Settings& settings, bool interactive,
     case GraphWriteFailed:
         // The graph program is never handed a file that was not written whole.
         if (interactive)
-            CProjectDoc::reportFileError(
-                written.replace == ReplaceResult::CannotCreate ? FileCannotOpen : FileWriteFailed, xmlPath, to);
+            ShowProblem(to, CProjectDoc::fileProblem(
+                                written.replace == ReplaceResult::CannotCreate ? FileCannotOpen : FileWriteFailed, xmlPath));
         return RunGraphNotWritten;
     default: return RunGraphNotWritten;  // no project: silent
     }

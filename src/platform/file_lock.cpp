@@ -159,10 +159,12 @@ std::optional<LockHolder> lockHolder(const std::string& path) {
     return holder;
 }
 
-std::string lockRefusal(const std::string& path) {
+Problem lockProblem(const std::string& path) {
     if (auto holder = lockHolder(path); holder && !holder->program.empty())
-        return FormatMessage(text_id::kFileHeldBy, {path, holder->program, std::to_string(holder->pid)});
-    return FormatMessage(text_id::kFileHeld, {path});
+        return Problem(text_id::kFileHeldBy, Severity::Error, {path, holder->program, std::to_string(holder->pid)});
+    return Problem(text_id::kFileHeld, Severity::Error, {path});
 }
+
+std::string lockRefusal(const std::string& path) { return lockProblem(path).text(); }
 
 }  // namespace vrx

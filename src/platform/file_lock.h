@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/problem.h"
+
 namespace vrx {
 
 struct LockHolder {
@@ -41,7 +43,9 @@ private:
 // The holder as the lock file of `path` names it, while a program (this one too) holds the lock.
 std::optional<LockHolder> lockHolder(const std::string& path);
 
-// The message of a refused lock on `path`, naming the holder where it can.
+// The refusal of a lock on `path`: 62010 naming the holder where the lock file tells it, else 62011.
+Problem lockProblem(const std::string& path);
+// Its message.
 std::string lockRefusal(const std::string& path);
 
 }  // namespace vrx

@@ -6,7 +6,6 @@
 #include "platform/logs.h"
 #include "platform/codepage.h"
 #include "platform/data_dir.h"
-#include "platform/prompts.h"
 #include "platform/settings.h"
 #include "platform/text_ids.h"
 #include "project/line_decoder.h"
@@ -138,21 +137,13 @@ std::optional<std::string> CProjectDoc::projectPath(std::string_view name) {
     return dataPath(fileName);
 }
 
-int CProjectDoc::fileErrorTextId(int code) {
+Problem CProjectDoc::fileProblem(int code, const std::string& path) {
     switch (code) {
-    case FileCannotOpen: return text_id::kFileOpenError;
-    case FileBadFormat: return text_id::kFileFormatError;
-    case FileWriteFailed: return text_id::kFileSaveError;
-    default: return text_id::kFileHeldBy;  // the refusal of a project another program writes
+    case FileLocked: return lockProblem(path);
+    case FileBadFormat: return Problem(text_id::kFileFormatError, Severity::Error, {path});
+    case FileWriteFailed: return Problem(text_id::kFileSaveError, Severity::Error, {path});
+    default: return Problem(text_id::kFileOpenError, Severity::Error, {path});
     }
-}
-
-void CProjectDoc::reportFileError(int code, const std::string& path, Prompts& to) {
-    if (code == FileLocked) {
-        to.Show(fileErrorTextId(code), PromptIcon::Error, PromptButtons::Ok, lockRefusal(path));
-        return;
-    }
-    ShowMessage(to, fileErrorTextId(code), PromptIcon::Error, PromptButtons::Ok, {path});
 }
 
 int CProjectDoc::takeLock() {

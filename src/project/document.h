@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/file_lock.h"
-#include "platform/prompts.h"
+#include "platform/problem.h"
 #include "records/load_report.h"
 #include "records/records.h"
 #include "records/reference_lookup.h"
@@ -119,13 +119,11 @@ public:
     std::string projectName() const;  // empty when no project is open
     bool hasProject() const { return !projectName().empty(); }
     // Data folder + name + ".phj"; nothing when the name could place the file outside the data
-    // folder (the caller words the refusal, e.g. with reportFileError(FileCannotOpen, name)).
+    // folder (the caller words the refusal, e.g. with fileProblem(FileCannotOpen, name)).
     static std::optional<std::string> projectPath(std::string_view name);
-    // Shows the message of a file result with the path, stop icon: 10006 + code, and for
-    // FileLocked the refusal that names the program holding the project.
-    static void reportFileError(int code, const std::string& path, Prompts& to = prompts());
-    // The string-table id reportFileError shows for a file result.
-    static int fileErrorTextId(int code);
+    // What a failed file result tells, with the path: 10007 cannot open, 10008 bad format, 10009
+    // write failed; for FileLocked the refusal that names the program holding the project.
+    [[nodiscard]] static Problem fileProblem(int code, const std::string& path);
 
     // The document's file; empty when no project is open.
     const std::string& path() const { return path_; }

@@ -125,7 +125,7 @@ void CProjectsDlg::OnOpen() {
     if (result != FileOk) {
         // The failed load leaves the document reset: no project is open.
         document_.reset();
-        CProjectDoc::reportFileError(result, path);
+        ShowProblem(prompts(), CProjectDoc::fileProblem(result, path));
         return;
     }
     document_.setPath(path);
@@ -140,7 +140,7 @@ void CProjectsDlg::OnNew() {
     const std::optional<std::string> formed = CProjectDoc::projectPath(coreText(dlg.name()));
     if (!formed) {
         // A name that would place the file outside the data folder never becomes a path.
-        CProjectDoc::reportFileError(FileCannotOpen, coreText(dlg.name()));
+        ShowProblem(prompts(), CProjectDoc::fileProblem(FileCannotOpen, coreText(dlg.name())));
         return;
     }
     const std::string& path = *formed;
@@ -153,7 +153,7 @@ void CProjectsDlg::OnNew() {
     document_.setPath(path);
     const int result = document_.save();
     if (result != FileOk) {
-        CProjectDoc::reportFileError(result, path);
+        ShowProblem(prompts(), CProjectDoc::fileProblem(result, path));
         document_.reset();
         return;
     }

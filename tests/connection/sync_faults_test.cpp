@@ -77,9 +77,12 @@ TEST_P(SyncFaultCase, FailsCleanly) {
         };
     }
 
-    EXPECT_FALSE(synchronize(surface));
+    const SyncResult result = synchronize(surface);
+    EXPECT_FALSE(result);
     EXPECT_EQ(doc_.connection().synchronized, 0);
-    EXPECT_EQ(prompts_.ids(), std::vector<int>{fault.message});
+    EXPECT_EQ(problemId(result), fault.message);
+    EXPECT_FALSE(result.fileFailed);
+    EXPECT_TRUE(prompts_.ids().empty());
     EXPECT_EQ(dataFiles(), before);
     EXPECT_EQ(std::memcmp(&doc_.params, &params, sizeof params), 0);
     if (fault.lineAnswersLater) {
@@ -113,9 +116,11 @@ TEST_F(SyncFaults, AnInstrumentProjectNameThatIsNoSafeFileName) {
         configure(std::string("project;id;\"") + name + "\"");
         ScriptedSurface surface;
         ConnectionWriter(doc_)->pollState = Synchronize;
-        EXPECT_FALSE(RunSynchronization(ctx, surface));
-        ASSERT_EQ(prompts.ids(), std::vector<int>{10400});
-        EXPECT_NE(prompts.shown()[0].text.find(name), std::string::npos);
+        const SyncResult result = RunSynchronization(ctx, surface);
+        EXPECT_FALSE(result);
+        ASSERT_EQ(problemId(result), 10400);
+        EXPECT_NE(result.problem->text().find(name), std::string::npos);
+        EXPECT_TRUE(prompts.ids().empty());
         EXPECT_FALSE(doc_.hasProject());
         EXPECT_EQ(dataFiles(), before);
         EXPECT_EQ(instrument().mode(), sim::ModeStart);
@@ -129,10 +134,11 @@ TEST_F(SyncFaults, TakingAnUnsafeNameForTheOpenProject) {
     const auto before = dataFiles();
     configure("project;id;\"../Field 1\"");
     ScriptedSurface surface({{ButtonViewDetails}, {ButtonInstrument}});
-    EXPECT_FALSE(synchronize(surface));
+    const SyncResult result = synchronize(surface);
+    EXPECT_FALSE(result);
     ASSERT_EQ(surface.questions.size(), 2u);
     EXPECT_NE(surface.questions[1].text.find("VRX-30C\t- ../Field 1\nPC\t\t- Field 1"), std::string::npos);
-    EXPECT_EQ(prompts_.ids(), std::vector<int>{10400});
+    EXPECT_EQ(problemId(result), 10400);
     EXPECT_EQ(doc_.projectName(), "Field 1");  // still open
     EXPECT_EQ(dataFiles(), before);
 }
@@ -147,8 +153,11 @@ TEST_F(SyncFaults, AnUnreadableProjectFileIsNotReplaced) {
     }
     const auto before = dataFiles();
     ScriptedSurface surface;
-    EXPECT_FALSE(synchronize(surface));
-    EXPECT_EQ(prompts_.ids(), std::vector<int>{10008});
+    const SyncResult result = synchronize(surface);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(problemId(result), 10008);
+    EXPECT_TRUE(result.fileFailed);
+    EXPECT_TRUE(prompts_.ids().empty());
     EXPECT_FALSE(doc_.hasProject());
     EXPECT_EQ(dataFiles(), before);
 }

@@ -141,6 +141,9 @@ private:
     bool waiting_ = false;
 };
 
+// The message id of the error a synchronization returned for its caller to show; 0 when none.
+inline int problemId(const SyncResult& result) { return result.problem ? result.problem->id : 0; }
+
 inline sim::InstrumentOptions quickInstrument(const std::string& firmware = "1.0.2.0") {
     sim::InstrumentOptions o;
     o.initSeconds = 0;
@@ -234,7 +237,7 @@ protected:
     }
 
     // A full synchronization as the polling loop starts it.
-    bool synchronize(ChoiceSurface& surface) {
+    SyncResult synchronize(ChoiceSurface& surface) {
         ConnectionWriter(doc_)->pollState = Synchronize;
         return RunSynchronization(ctx_, surface);
     }

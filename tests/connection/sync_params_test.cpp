@@ -215,10 +215,12 @@ TEST_F(SyncParams, AnInstrumentNoLongerOnline) {
 TEST_F(SyncParams, NoProjectOnEitherSide) {
     configure("project;id;\"\"");
     ScriptedSurface surface;
-    EXPECT_FALSE(synchronize(surface));
-    EXPECT_EQ(prompts_.ids(), std::vector<int>{10108});
-    EXPECT_EQ(prompts_.shown()[0].text, "There is no project in VRX-30C!");
-    EXPECT_EQ(prompts_.shown()[0].icon, PromptIcon::Error);
+    const SyncResult result = synchronize(surface);
+    EXPECT_FALSE(result);
+    ASSERT_EQ(problemId(result), 10108);
+    EXPECT_EQ(result.problem->text(), "There is no project in VRX-30C!");
+    EXPECT_EQ(result.problem->severity, Severity::Error);
+    EXPECT_TRUE(prompts_.ids().empty()) << "the caller shows it";
     EXPECT_EQ(doc_.connection().synchronized, 0);
     EXPECT_FALSE(doc_.hasProject());
     EXPECT_TRUE(folderEntries(data_.path()).empty());
@@ -289,7 +291,7 @@ TEST_F(SyncParams, ThePcSideStopsAMeasuringInstrumentAndTheRunnerRestartsIt) {
         configure("project;period;1;0;900");
         configure("mode;START");
         ScriptedSurface surface({{ButtonViewDetails}, {ButtonPC}, {cancel ? ScriptedSurface::kCancel : ButtonPC}});
-        EXPECT_EQ(synchronize(surface), !cancel);
+        EXPECT_EQ(synchronize(surface).done, !cancel);
         EXPECT_EQ(device_.sent("mode;MANUAL").size(), 1u);
         EXPECT_LT(indexOf("mode;MANUAL"), indexOf("project;f;exact;ON"));
         EXPECT_EQ(device_.lines.back().rfind("mode;START", 0), 0u);
@@ -314,13 +316,16 @@ TEST_F(SyncParams, AQuestionNobodyAnswersEndsWithTheTimeBudget) {
     configure("mode;START");
     ScriptedSurface surface({{ButtonPC, 100000}});
     const std::uint64_t start = clock_.fake.TickMs();
-    EXPECT_FALSE(synchronize(surface));
+    const SyncResult result = synchronize(surface);
+    EXPECT_FALSE(result);
     EXPECT_FALSE(surface.unexpected);
     const std::uint64_t elapsed = clock_.fake.TickMs() - start;
     EXPECT_GE(elapsed, 124000u);
     EXPECT_LT(elapsed, 130000u);
     EXPECT_GT(device_.sent("+").size(), 100u);
-    EXPECT_EQ(prompts_.ids(), std::vector<int>{10401});
+    EXPECT_EQ(problemId(result), 10401);
+    EXPECT_FALSE(result.fileFailed);
+    EXPECT_TRUE(prompts_.ids().empty());
     EXPECT_EQ(doc_.connection().synchronized, 0);
     EXPECT_EQ(dataFiles(), before);
     EXPECT_EQ(instrumentSays("project;f;exact"), "PROJECT;F;EXACT;OFF\r");
@@ -341,7 +346,9 @@ TEST_F(SyncParams, AFailedProjectSaveAsksToClearTheInstrument) {
             if (tick == 20) std::filesystem::create_directory(data_.file("Field 1.phj"));
         };
         ConnectionWriter(doc_)->pollState = Synchronize;
-        EXPECT_FALSE(RunSynchronization(ctx, surface));
+        const SyncResult result = RunSynchronization(ctx, surface);
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.problem) << "the question has told what failed";
         EXPECT_EQ(prompts.ids(), std::vector<int>{10106});
         EXPECT_EQ(prompts.shown()[0].text, "Save failed - can't write to file!\n\nClear project data in VRX-30C?");
         EXPECT_EQ(prompts.shown()[0].buttons, PromptButtons::YesNo);

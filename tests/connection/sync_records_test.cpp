@@ -3,7 +3,9 @@
 
 #include "connection/calendar.h"
 #include "connection/connection_writer.h"
+#include "other_process.h"
 #include "platform/c_number.h"
+#include "platform/file_lock.h"
 #include "sync_fixture.h"
 
 namespace vrx::test {
@@ -20,7 +22,7 @@ protected:
     SyncRecords() : SyncFixture(withHistory()) {}
 
     // As the polling loop does: asks for the records from the n-th last one on, then records mode.
-    bool download(ChoiceSurface& surface, std::size_t lastN) {
+    SyncResult download(ChoiceSurface& surface, std::size_t lastN) {
         const auto& held = instrument().records();
         int count = 0;
         EXPECT_TRUE(commands_.RequestRecordsFrom(count, ToCalendar(held[held.size() - lastN].time)));
@@ -113,13 +115,38 @@ TEST_F(SyncRecords, ARecordThatCannotBeWrittenStopsTheDownload) {
     std::filesystem::remove(data_.file("Field 1.phj"));
     std::filesystem::create_directory(data_.file("Field 1.phj"));
     ScriptedSurface surface;
-    EXPECT_FALSE(download(surface, 3));
+    const SyncResult result = download(surface, 3);
+    EXPECT_FALSE(result);
     EXPECT_EQ(doc_.records.size(), 0u);
-    ASSERT_EQ(prompts_.ids().size(), 1u);
-    EXPECT_EQ(prompts_.ids()[0], 10007);
-    EXPECT_NE(prompts_.shown()[0].text.find("Field 1.phj"), std::string::npos);
+    ASSERT_EQ(problemId(result), 10007);
+    EXPECT_TRUE(result.fileFailed) << "the loop does not ask again at once";
+    EXPECT_NE(result.problem->text().find("Field 1.phj"), std::string::npos);
+    EXPECT_TRUE(prompts_.ids().empty());
     EXPECT_EQ(device_.sent("record;s;from;").size(), 1u);  // not asked again
     std::filesystem::remove(data_.file("Field 1.phj"));
+}
+
+// Another program writes the project meanwhile: the download stops with the refusal that names it,
+// as a file error, so the loop does not ask for the same records again at once.
+TEST_F(SyncRecords, AProjectAnotherProgramWritesStopsTheDownload) {
+    takeInstrumentProject();
+    const std::string path = data_.file("Field 1.phj");
+    ASSERT_EQ(doc_.load(path, ProjectAccess::Read), FileOk);
+    FileLock theirs;  // held in the child until it ends
+    OtherProcess other([&] {
+        theirs = FileLock::Take(path);
+        return theirs.held();
+    });
+    ASSERT_TRUE(other.held());
+    ScriptedSurface surface;
+    const SyncResult result = download(surface, 3);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(doc_.records.size(), 0u);
+    ASSERT_EQ(problemId(result), 62010);
+    EXPECT_NE(result.problem->text().find("(process " + std::to_string(other.pid()) + ")"), std::string::npos);
+    EXPECT_TRUE(result.fileFailed);
+    other.end();
+    EXPECT_EQ(recordsOnFile(), 0u);
 }
 
 }  // namespace

@@ -112,10 +112,10 @@ TEST_F(DocumentTest, ForeignOrShortFilesAreRejectedAndLeaveNoProjectOpen) {
         EXPECT_FALSE(doc.hasProject());
         EXPECT_TRUE(doc.records.empty());
     }
-    CProjectDoc::reportFileError(FileBadFormat, path);
-    ASSERT_EQ(answers.ids(), std::vector<int>{10008});
-    EXPECT_EQ(answers.shown()[0].icon, PromptIcon::Error);
-    EXPECT_EQ(answers.shown()[0].text, "Load failed - invalid file format!\n\n" + path + "\n");
+    const Problem problem = CProjectDoc::fileProblem(FileBadFormat, path);
+    EXPECT_EQ(problem.id, 10008);
+    EXPECT_EQ(problem.severity, Severity::Error);
+    EXPECT_EQ(problem.text(), "Load failed - invalid file format!\n\n" + path + "\n");
 }
 
 TEST_F(DocumentTest, MissingFileCannotBeOpened) {
@@ -327,10 +327,10 @@ TEST_F(DocumentTest, AProjectAnotherProgramWritesIsRefusedForWritingButCanBeRead
 
     EXPECT_EQ(doc.load(path), FileLocked);
     EXPECT_FALSE(doc.hasProject()) << "nothing half-open";
-    CProjectDoc::reportFileError(FileLocked, path);
-    ASSERT_EQ(answers.ids(), std::vector<int>{62010});
-    EXPECT_EQ(answers.shown()[0].text, path + " is being written by " + program_invocation_short_name +
-                                           " (process " + std::to_string(other.pid()) + ").");
+    const Problem refusal = CProjectDoc::fileProblem(FileLocked, path);
+    EXPECT_EQ(refusal.id, 62010);
+    EXPECT_EQ(refusal.text(), path + " is being written by " + program_invocation_short_name + " (process " +
+                                  std::to_string(other.pid()) + ").");
 
     ASSERT_EQ(doc.load(path, ProjectAccess::Read), FileOk);
     EXPECT_FALSE(doc.holdsLock());
