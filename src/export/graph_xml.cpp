@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "export/fixed_number.h"
 #include "platform/user_locale.h"
 #include "project/value_texts.h"
 
@@ -13,6 +15,8 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;
 constexpr int kPointDepth = 4;  // Root, report, sensors, sensor, d
+constexpr std::string_view kPointStart = "    <d t=\"";
+static_assert(kPointStart.find('<') == kPointDepth, "a point's indent is its depth");
 // What a point's text is taken to need when the curves held in memory are chosen: its usual size;
 // the least it can be is 31 bytes.
 constexpr std::size_t kPointBytes = 34;
@@ -25,9 +29,9 @@ public:
         buffer_.reserve(kFlushSize + 4096);
         target_ = &buffer_;
         // A separator that would need an escape goes the general way.
-        plainSeparator_ = std::none_of(separator_.begin(), separator_.end(), [](char c) {
-            return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || static_cast<unsigned char>(c) < 32;
-        });
+        const char c = separator_.size() == 1 ? separator_[0] : '\0';
+        oneByteSeparator_ = c > ' ' && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'' &&
+                            static_cast<unsigned char>(c) < 128;
     }
 
     void declaration() { *target_ += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"; }
@@ -56,32 +60,8 @@ public:
         *target_ += '"';
     }
     void attr(std::string_view name, int value) { attr(name, std::int64_t(value)); }
-    // A value with its decimals in the locale decimal form, as numberText prints it; without
-    // printf's locale and string handling, which a file of millions of points would wait for.
-    void number(std::string_view name, double value, int decimals) {
-        char digits[400];
-        const auto done = std::isfinite(value)
-                              ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
-                                              std::clamp(decimals, 0, kMaxDecimals))
-                              : std::to_chars_result{digits, std::errc::value_too_large};
-        if (done.ec != std::errc{} || !plainSeparator_) {
-            attr(name, numberText(value, decimals));
-            return;
-        }
-        *target_ += ' ';
-        *target_ += name;
-        *target_ += "=\"";
-        const std::string_view text(digits, std::size_t(done.ptr - digits));
-        const std::size_t dot = text.find('.');
-        if (dot == std::string_view::npos) {
-            *target_ += text;
-        } else {
-            *target_ += text.substr(0, dot);
-            *target_ += separator_;
-            *target_ += text.substr(dot + 1);
-        }
-        *target_ += '"';
-    }
+    // A value with its decimals in the locale decimal form, as numberText prints it.
+    void number(std::string_view name, double value, int decimals) { attr(name, numberText(value, decimals)); }
     void attr(std::string_view name, std::uint32_t value) { attr(name, std::int64_t(value)); }
     void empty() {
         *target_ += " />\n";
@@ -102,13 +82,27 @@ public:
     }
     // One "d" element of a curve's points, at the depth of the points.
     void point(std::int64_t t, double value, int decimals) {
-        const int depth = depth_;
-        depth_ = kPointDepth;
-        start("d");
-        attr("t", t);
-        number("v", value, decimals);
-        empty();
-        depth_ = depth;
+        // The usual point is put together in one piece: a file of millions of them waits for
+        // nothing else.
+        char line[64 + kFixedNumberRoom];
+        char* at = line;
+        auto put = [&at](std::string_view text) {
+            std::memcpy(at, text.data(), text.size());
+            at += text.size();
+        };
+        put(kPointStart);
+        at = std::to_chars(at, line + sizeof line, t).ptr;
+        put("\" v=\"");
+        const std::size_t digits = oneByteSeparator_ ? fixedNumber(value, decimals, at) : 0;
+        if (digits == 0) {
+            pointElement(t, value, decimals);
+            return;
+        }
+        if (char* dot = static_cast<char*>(std::memchr(at, '.', digits))) *dot = separator_[0];
+        at += digits;
+        put("\" />\n");
+        target_->append(line, std::size_t(at - line));
+        flushIfFull();
     }
     // Further text goes into `held` until hold(nullptr); nothing of it reaches the sink meanwhile.
     void hold(std::string* held) {
@@ -130,6 +124,18 @@ public:
     }
 
 private:
+    // A point element the general way: a separator of its own length or needing an escape, or a
+    // value that is not finite.
+    void pointElement(std::int64_t t, double value, int decimals) {
+        const int depth = depth_;
+        depth_ = kPointDepth;
+        start("d");
+        attr("t", t);
+        number("v", value, decimals);
+        empty();
+        depth_ = depth;
+    }
+
     // TinyXML's escapes: the five entities and control characters as "&#xNN;". Every "&" is
     // escaped, a character reference in a name too, as the library itself prints it.
     void escape(std::string_view s) {
@@ -164,7 +170,7 @@ private:
 
     const GraphSink& sink_;
     const std::string separator_;
-    bool plainSeparator_ = true;
+    bool oneByteSeparator_ = true;  // an ASCII character without an escape
     std::string buffer_;
     std::string* target_ = nullptr;
     int depth_ = 0;
