@@ -90,6 +90,15 @@ std::optional<std::string> projectFilePath(const std::string& name) {
     return path;
 }
 
+bool openNamedProject(Workspace& workspace, const std::string& name, ProjectAccess access) {
+    if (!projectFilePath(name)) return false;
+    const std::size_t notesBefore = workspace.notes().size();
+    const Done opened = workspace.OpenProject(name, access);
+    for (std::size_t i = notesBefore; i < workspace.notes().size(); ++i) say(workspace.notes()[i]);
+    if (!opened) say(opened.problem());
+    return opened.ok();
+}
+
 bool readInput(const std::string& file, std::size_t limit, std::string& content, std::string& error) {
     const bool standardInput = file == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "connection/workspace.h"
+
 namespace vrx::cli {
 
 // What may be written to `file`: true to go ahead. False with `refusal` set when it is not a regular
@@ -29,5 +31,9 @@ inline constexpr std::size_t kTextInputLimit = 16u << 20;  // 16 MiB
 // refusal said.
 inline constexpr std::size_t kMaxProjectNameChars = 31;
 std::optional<std::string> projectFilePath(const std::string& name);
+
+// Project NAME (a name as above) opened into the workspace's document; false with the problem said
+// when it cannot be. The notes of the opening (a partial record left out) are said too.
+bool openNamedProject(Workspace& workspace, const std::string& name, ProjectAccess access);
 
 }  // namespace vrx::cli

@@ -2,17 +2,20 @@
 // Each group of vrxtool subcommands registers itself on the application here.
 #include <CLI/CLI.hpp>
 
+#include "connection/workspace.h"
+
 namespace vrx::cli {
 
-// Every subcommand's action; returns the process exit code.
-using Action = std::function<int()>;
+// Every subcommand's action, on the workspace main built for it; returns the process exit code.
+using Action = std::function<int(Workspace& workspace)>;
 
 // What a subcommand does with the data folder: a reader never creates it (a --data-dir that does not
 // exist is an error), a writer creates a new folder whose parent exists.
 enum class DataFolder { Read, Write };
 
-// Attaches `action` to `cmd`; main runs the one that was chosen.
-void setAction(CLI::App* cmd, Action action, DataFolder folder = DataFolder::Read);
+// Attaches `action` to `cmd`; main builds the workspace by the load policy of `kind` (a file the kind
+// cannot do without ends the run with its problem, notes are said) and runs the chosen action on it.
+void setAction(CLI::App* cmd, Action action, ProgramKind kind, DataFolder folder = DataFolder::Read);
 
 void addReferenceCommands(CLI::App& app);  // sensors, chambers, devices
 void addProjectCommands(CLI::App& app);    // project new/add/show/list/delete

@@ -72,26 +72,6 @@ std::optional<SyncButton> askOnTerminal(const CSyncEngine& engine) {
     }
 }
 
-bool openOrCreateProject(CProjectDoc& doc, const std::string& name) {
-    const auto path = CProjectDoc::projectPath(name);
-    if (!path) {
-        say(CProjectDoc::fileProblem(FileCannotOpen, name));
-        return false;
-    }
-    std::error_code ec;
-    if (!std::filesystem::exists(*path, ec)) {
-        // A new project of this name; the synchronization fills it from the instrument or sends it there.
-        doc.reset();
-        doc.setPath(*path);
-        const int saved = doc.save();
-        if (saved != FileOk) say(CProjectDoc::fileProblem(saved, *path));
-        return saved == FileOk;
-    }
-    const int loaded = doc.load(*path);
-    if (loaded != FileOk) say(CProjectDoc::fileProblem(loaded, *path));
-    return loaded == FileOk;
-}
-
 void printSummary(const CProjectDoc& doc, std::size_t countBefore, const RecordTime& lastBefore) {
     for (const std::string& line : SummaryLines(SummarizeDownload(doc, countBefore, lastBefore)))
         std::printf("%s\n", line.c_str());
@@ -107,20 +87,18 @@ const char* driveProblem(DriveEnd end) {
     }
 }
 
-int runDownload(const DownloadOptions& options) {
+int runDownload(Workspace& workspace, const DownloadOptions& options) {
     const auto preference = ParseSyncPreference(options.prefer);
     if (!preference) return fail("--prefer takes pc, instrument or ask", 2);
 
-    CSensorsDb sensors;
-    CChambersDb chambers;
-    sensors.Load();
-    chambers.Load();
-    DatabaseLookup lookup{sensors, chambers};
-    CProjectDoc doc(&lookup);
-
+    CSensorsDb& sensors = workspace.sensors();
+    CChambersDb& chambers = workspace.chambers();
+    CProjectDoc& doc = workspace.document();
     std::string path, error;
-    if (!resolveLinkArguments(options.instrument, path, doc.selection, error)) return fail(error, 2);
-    if (!openOrCreateProject(doc, options.project)) return 1;
+    if (!resolveLinkArguments(options.instrument, workspace.devices(), path, doc.selection, error)) return fail(error, 2);
+    // A new project of this name is made; the synchronization fills it from the instrument or sends it there.
+    bool created = false;
+    if (Done opened = workspace.OpenOrCreateProject(options.project, created); !opened) return fail(opened.problem());
 
     Clock& time = clock();
     CSerialPort port(path);
@@ -184,7 +162,9 @@ void addDownloadCommand(CLI::App& app) {
     cmd->add_option("--project", options->project, "the project that receives the records")->required();
     cmd->add_option("--prefer", options->prefer, "the side that wins a difference: pc, instrument or ask (ask)");
     cmd->add_flag("--watch", options->watch, "stay connected and download each record as it falls due");
-    setAction(cmd, [options] { return runDownload(*options); }, DataFolder::Write);
+    // The synchronization may add to the databases and save them: an unreadable one is refused.
+    setAction(cmd, [options](Workspace& workspace) { return runDownload(workspace, *options); }, ProgramKind::Exchange,
+              DataFolder::Write);
 }
 
 }  // namespace vrx::cli

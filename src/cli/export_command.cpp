@@ -6,7 +6,6 @@
 
 #include "cli/cli_files.h"
 #include "cli/commands.h"
-#include "cli/project_reading.h"
 #include "cli/voice.h"
 #include "export/record_export.h"
 #include "export/table_columns.h"
@@ -26,13 +25,13 @@ struct Options {
     bool force = false;
 };
 
-int exportProject(const Options& o) {
-    ReadProject project;
-    if (const int failed = openProjectForReading(o.name, project)) return failed;
-    CProjectDoc& doc = project.doc;
+int exportProject(Workspace& workspace, const Options& o) {
+    // Without the writer's lock: the desktop program or a download may be adding records meanwhile.
+    if (!openNamedProject(workspace, o.name, ProjectAccess::Read)) return 1;
+    CProjectDoc& doc = workspace.document();
 
     // The window's saved mode and custom columns, unless a mode is asked for; nothing is written back.
-    CTableColumns table(&doc, &settings());
+    CTableColumns table(&doc, &workspace.settings());
     table.LoadSettings();
     static const std::map<std::string, int> kModes = {
         {"full", ModeFull}, {"brief", ModeBrief}, {"custom", ModeCustom}, {"diagnostic", ModeDiagnostic}};
@@ -67,7 +66,7 @@ void addExportCommand(CLI::App& app) {
     auto* all = cmd->add_flag("--all", options->all, "write every value without marks");
     valid->excludes(all);
     cmd->add_flag("--force", options->force, "replace FILE when it exists, without asking (never a file of the data folder)");
-    setAction(cmd, [options] { return exportProject(*options); });
+    setAction(cmd, [options](Workspace& workspace) { return exportProject(workspace, *options); }, ProgramKind::Records);
 }
 
 }  // namespace vrx::cli

@@ -5,7 +5,6 @@
 
 #include "cli/cli_files.h"
 #include "cli/commands.h"
-#include "cli/project_reading.h"
 #include "cli/voice.h"
 #include "export/graph_xml.h"
 #include "platform/settings.h"
@@ -21,14 +20,14 @@ struct Options {
     bool force = false;
 };
 
-int graphProject(const Options& o) {
-    ReadProject project;
-    if (const int failed = openProjectForReading(o.name, project)) return failed;
-    CProjectDoc& doc = project.doc;
+int graphProject(Workspace& workspace, const Options& o) {
+    // Without the writer's lock: the desktop program or a download may be adding records meanwhile.
+    if (!openNamedProject(workspace, o.name, ProjectAccess::Read)) return 1;
+    CProjectDoc& doc = workspace.document();
 
     // The desktop program's stored choice unless one is asked for.
     static const std::map<std::string, int> kTypes = {{"original", GraphOriginal}, {"ema", GraphEma}};
-    const int type = o.type.empty() ? graphTypeOf(settings().GetInt(kGraphSection, kGraphTypeKey, GraphOriginal))
+    const int type = o.type.empty() ? graphTypeOf(workspace.settings().GetInt(kGraphSection, kGraphTypeKey, GraphOriginal))
                                     : kTypes.at(o.type);
     std::string target = o.file;
     if (target.empty()) {
@@ -58,7 +57,7 @@ void addGraphCommand(CLI::App& app) {
     cmd->add_option("--type", options->type, "original or ema (default: the desktop program's choice)")
         ->check(CLI::IsMember({"original", "ema"}));
     cmd->add_flag("--force", options->force, "replace FILE when it exists, without asking (never a file of the data folder)");
-    setAction(cmd, [options] { return graphProject(*options); });
+    setAction(cmd, [options](Workspace& workspace) { return graphProject(workspace, *options); }, ProgramKind::Records);
 }
 
 }  // namespace vrx::cli

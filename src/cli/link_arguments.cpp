@@ -6,7 +6,6 @@
 #include "link/serial_port.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
-#include "refdb/net_list.h"
 
 namespace vrx {
 namespace {
@@ -50,8 +49,8 @@ bool parseRadioAddress(std::string text, std::uint16_t& address) {
     return true;
 }
 
-bool resolveLinkArguments(const LinkArguments& arguments, std::string& devicePath, InstrumentSelection& selection,
-                          std::string& error) {
+bool resolveLinkArguments(const LinkArguments& arguments, const std::vector<NetDevice>& devices,
+                          std::string& devicePath, InstrumentSelection& selection, std::string& error) {
     // "-1" would otherwise be taken for a file of that name.
     devicePath = arguments.port.starts_with('-') ? std::string() : devicePathFromArgument(arguments.port);
     if (devicePath.empty()) {
@@ -63,7 +62,7 @@ bool resolveLinkArguments(const LinkArguments& arguments, std::string& devicePat
     if (!arguments.device.empty()) {
         const std::string wanted = asciiLower(arguments.device);
         bool found = false;
-        for (const NetDevice& d : LoadNetDevices()) {
+        for (const NetDevice& d : devices) {
             if (fieldText(d.name) != wanted) continue;
             name = wanted;
             address = d.address != 0 ? cformat("%u", unsigned(d.address)) : std::string();  // 0: no radio

@@ -3,6 +3,7 @@
 // either --name and --address, or --device NAME from net.xcfg.
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
 #include "connection/link_search.h"
 #include "link/transport.h"
@@ -22,9 +23,10 @@ struct LinkArguments {
 void addLinkOptions(CLI::App& command, LinkArguments& arguments, bool searchTicks = true);
 
 // Fills the device path and the selection. False, with a message naming the bad option, when the
-// arguments name no instrument. --device looks name and address up in the data folder's net.xcfg.
-bool resolveLinkArguments(const LinkArguments& arguments, std::string& devicePath, InstrumentSelection& selection,
-                          std::string& error);
+// arguments name no instrument. --device looks name and address up in `devices` (the data folder's
+// net.xcfg, as the workspace read it).
+bool resolveLinkArguments(const LinkArguments& arguments, const std::vector<NetDevice>& devices,
+                          std::string& devicePath, InstrumentSelection& selection, std::string& error);
 
 // Decimal 0 to 65535, or hexadecimal 0x0 to 0xFFFF.
 bool parseRadioAddress(std::string text, std::uint16_t& address);

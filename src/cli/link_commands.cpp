@@ -97,13 +97,13 @@ bool nextLine(CPacketLink& link, std::string& shown) {
     return true;
 }
 
-int runTerm(const LinkArguments& options) {
+int runTerm(Workspace& workspace, const LinkArguments& options) {
     std::string path, error;
     InstrumentSelection selection;
-    if (!resolveLinkArguments(options, path, selection, error)) return fail(error, 2);
+    if (!resolveLinkArguments(options, workspace.devices(), path, selection, error)) return fail(error, 2);
 
     LinkDevice device(path);
-    CProjectDoc doc;  // the mode query's home during the link search
+    CProjectDoc& doc = workspace.document();  // the mode query's home during the link search
     doc.selection = selection;
     CPacketLink link(device.get(), doc.selection);
     CDeviceCommands commands(link, doc);
@@ -175,7 +175,7 @@ void addLinkCommands(CLI::App& app) {
     auto options = std::make_shared<LinkArguments>();
     CLI::App* term = app.add_subcommand("term", "line terminal to an instrument: sends stdin lines, prints replies");
     addLinkOptions(*term, *options);
-    setAction(term, [options] { return runTerm(*options); });
+    setAction(term, [options](Workspace& workspace) { return runTerm(workspace, *options); }, ProgramKind::Instrument);
 }
 
 }  // namespace vrx::cli

@@ -21,6 +21,7 @@ namespace {
 
 struct Registered {
     Action action;
+    ProgramKind kind;
     DataFolder folder;
 };
 
@@ -109,14 +110,20 @@ int run(int argc, char** argv) {
     setVerbose(verbose);
     CliPrompts policy(yes);
     setPrompts(&policy);
-    const int code = it->second.action();
-    setPrompts(nullptr);
-    return code;
+    struct Restore {
+        ~Restore() { setPrompts(nullptr); }
+    } restore;
+    Workspace workspace(dataDir());
+    if (Done loaded = workspace.Load(it->second.kind); !loaded) return fail(loaded.problem());
+    for (const Problem& note : workspace.notes()) say(note);
+    return it->second.action(workspace);
 }
 
 }  // namespace
 
-void setAction(CLI::App* cmd, Action action, DataFolder folder) { actions()[cmd] = {std::move(action), folder}; }
+void setAction(CLI::App* cmd, Action action, ProgramKind kind, DataFolder folder) {
+    actions()[cmd] = {std::move(action), kind, folder};
+}
 
 }  // namespace vrx::cli
 

@@ -212,10 +212,10 @@ void printReport(const Json& r, const std::string& device) {
                 text(st["pump"]).c_str(), alarms.empty() ? "none" : alarms.c_str());
 }
 
-int runProbe(const ProbeOptions& options) {
-    CProjectDoc doc;
+int runProbe(Workspace& workspace, const ProbeOptions& options) {
+    CProjectDoc& doc = workspace.document();
     std::string path, error;
-    if (!resolveLinkArguments(options.instrument, path, doc.selection, error)) return fail(error, 2);
+    if (!resolveLinkArguments(options.instrument, workspace.devices(), path, doc.selection, error)) return fail(error, 2);
 
     LinkDevice device(path);
     CPacketLink link(device.get(), doc.selection);
@@ -257,7 +257,7 @@ void addProbeCommand(CLI::App& app) {
     CLI::App* probe = app.add_subcommand("probe", "connect to an instrument and show what it holds");
     addLinkOptions(*probe, options->instrument);
     probe->add_flag("--json", options->json, "one JSON document for scripts");
-    setAction(probe, [options] { return runProbe(*options); });
+    setAction(probe, [options](Workspace& workspace) { return runProbe(workspace, *options); }, ProgramKind::Instrument);
 }
 
 }  // namespace vrx::cli

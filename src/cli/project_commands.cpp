@@ -38,37 +38,7 @@
 namespace vrx::cli {
 namespace {
 
-// The databases of the data folder, as the evaluation of added records sees them. Missing ones
-// leave every sensor and chamber unknown, which the evaluation allows.
-struct References {
-    CSensorsDb sensors;
-    CChambersDb chambers;
-    DatabaseLookup lookup{sensors, chambers};
-    References() {
-        if (!sensors.Load()) say(std::string("no usable ") + kSensorsFileName + "; sensors are unknown");
-        if (!chambers.Load()) say(std::string("no usable ") + kChambersFileName + "; chambers are unknown");
-    }
-};
-
-// Opens the named project into doc; false (the message shown) when it cannot.
-bool openProject(CProjectDoc& doc, const std::string& name, ProjectAccess access) {
-    const auto path = projectFilePath(name);
-    if (!path) return false;
-    LoadReport report;
-    const int result = doc.load(*path, access, &report);
-    if (result != FileOk) {
-        // The check that failed says more than the general file error, where the loader found one.
-        const std::string why = loadReportText(report);
-        if (why.empty()) say(CProjectDoc::fileProblem(result, *path));
-        else say(*path + ": " + why);
-        return false;
-    }
-    // The loader leaves out a partial record at the end; the user is told how much that was.
-    if (const std::string cut = bytesCutText(report); !cut.empty()) say(*path + ": " + cut);
-    return true;
-}
-
-int newProject(const std::string& name) {
+int newProject(Workspace& workspace, const std::string& name) {
     const auto named = projectFilePath(name);
     if (!named) return 1;
     const std::string& path = *named;
@@ -77,7 +47,7 @@ int newProject(const std::string& name) {
         ShowMessage(text_id::kProjectExists, PromptIcon::Error, PromptButtons::Ok);
         return 1;
     }
-    CProjectDoc doc;
+    CProjectDoc& doc = workspace.document();  // fresh: the parameters of the project saved last
     doc.setPath(path);
     const int result = doc.save();
     if (result != FileOk) {
@@ -179,10 +149,11 @@ std::string rejectionReason(std::string_view line, std::string_view rest) {
     return cformat("field %ld \"", fieldNumber) + std::string(field) + "\" is not understood";
 }
 
-int addRecords(const std::string& name) {
-    References refs;
-    CProjectDoc doc(&refs.lookup);
-    if (!openProject(doc, name, ProjectAccess::Write)) return 1;
+int addRecords(Workspace& workspace, const std::string& name) {
+    // The records are evaluated with the workspace's databases; missing ones leave every sensor and
+    // chamber unknown, which the evaluation allows.
+    if (!openNamedProject(workspace, name, ProjectAccess::Write)) return 1;
+    CProjectDoc& doc = workspace.document();
     StoredRecords stored(doc);
     int added = 0, skipped = 0;
     std::vector<int> rejected;
@@ -273,9 +244,10 @@ void printRecord(const DataRecord& r) {
     std::printf("%s\n%s\n", slots.c_str(), flags.c_str());
 }
 
-int showProject(const std::string& name, bool json) {
-    CProjectDoc doc;
-    if (!openProject(doc, name, ProjectAccess::Read)) return 1;
+int showProject(Workspace& workspace, const std::string& name, bool json) {
+    // The records are shown as they were stored: no database is needed.
+    if (!openNamedProject(workspace, name, ProjectAccess::Read)) return 1;
+    const CProjectDoc& doc = workspace.document();
     if (json) {
         // The parameters first, then one line per record, written as they go.
         Json head{{"project", doc.projectName()}, {"parameters", paramsJson(doc.params)},
@@ -295,22 +267,22 @@ int showProject(const std::string& name, bool json) {
     return 0;
 }
 
-int listProjects(bool json) {
+int listProjects(Workspace& workspace, bool json) {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dataDir(), error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(workspace.folder(), error)) {
         const std::string file = entry.path().filename().string();
         std::error_code kindError;
         if (entry.is_regular_file(kindError) && file.size() > kProjectExtension.size() && file.ends_with(kProjectExtension)) {
             names.push_back(file.substr(0, file.size() - kProjectExtension.size()));
         }
     }
-    if (error) return fail(dataDir() + ": cannot read the folder: " + error.message());
+    if (error) return fail(workspace.folder() + ": cannot read the folder: " + error.message());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         RecordTime first{}, last{};
         // Files that are not projects are left out, as in the projects dialog.
-        if (readProjectSpan(dataPath(name + std::string(kProjectExtension)), first, last) != FileOk) continue;
+        if (readProjectSpan(workspace.path(name + std::string(kProjectExtension)), first, last) != FileOk) continue;
         if (json) {
             const Json entry{{"name", name},
                              {"first", first.year ? Json(recordTimeText(first)) : Json()},
@@ -324,12 +296,12 @@ int listProjects(bool json) {
 }
 
 // The project file and its graph file (NAME-ag.xml), after the question.
-int deleteProject(const std::string& name) {
+int deleteProject(Workspace& workspace, const std::string& name) {
     const auto path = projectFilePath(name);
     if (!path) return 1;
     struct stat st{};
     if (::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(*path + ": no such project file");
-    const std::string graph = dataPath(name + "-ag.xml");
+    const std::string graph = workspace.path(name + "-ag.xml");
     const bool withGraph = ::lstat(graph.c_str(), &st) == 0;
     const std::string also = withGraph ? " and its graph file " + name + "-ag.xml" : "";
     if (ShowMessage(text_id::kDeleteProjectFilesQuestion, PromptIcon::Question, PromptButtons::YesNo, {name, also}) != AnswerYes)
@@ -350,26 +322,30 @@ void addProjectCommands(CLI::App& app) {
     auto name = std::make_shared<std::string>();
     CLI::App* create = group->add_subcommand("new", "create a project with the parameters of the project saved last");
     create->add_option("NAME", *name, "project name")->required();
-    setAction(create, [name] { return newProject(*name); }, DataFolder::Write);
+    setAction(create, [name](Workspace& workspace) { return newProject(workspace, *name); }, ProgramKind::Folder,
+              DataFolder::Write);
 
     CLI::App* add = group->add_subcommand("add", "add record lines (the text after RECORD;) from stdin");
     add->add_option("NAME", *name, "project name")->required();
-    setAction(add, [name] { return addRecords(*name); }, DataFolder::Write);
+    setAction(add, [name](Workspace& workspace) { return addRecords(workspace, *name); }, ProgramKind::Records,
+              DataFolder::Write);
 
     auto json = std::make_shared<bool>(false);
     CLI::App* show = group->add_subcommand("show", "the parameters and every record");
     show->add_option("NAME", *name, "project name")->required();
     show->add_flag("--json", *json, "the parameters, then one JSON object per record, a line each");
-    setAction(show, [name, json] { return showProject(*name, *json); });
+    setAction(show, [name, json](Workspace& workspace) { return showProject(workspace, *name, *json); },
+              ProgramKind::Folder);
 
     auto listJson = std::make_shared<bool>(false);
     CLI::App* list = group->add_subcommand("list", "the projects with their first and last record times");
     list->add_flag("--json", *listJson, "one JSON object per project");
-    setAction(list, [listJson] { return listProjects(*listJson); });
+    setAction(list, [listJson](Workspace& workspace) { return listProjects(workspace, *listJson); },
+              ProgramKind::Folder);
 
     CLI::App* remove = group->add_subcommand("delete", "delete a project and its graph file, after a question (--yes)");
     remove->add_option("NAME", *name, "project name")->required();
-    setAction(remove, [name] { return deleteProject(*name); });
+    setAction(remove, [name](Workspace& workspace) { return deleteProject(workspace, *name); }, ProgramKind::Folder);
 }
 
 }  // namespace vrx::cli

@@ -76,15 +76,8 @@ void printJsonLine(const Json& entry) {
     std::printf("%s\n", entry.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
-bool loadSensors(CSensorsDb& db) {
-    if (db.Load()) return true;
-    fail(dataPath(kSensorsFileName) + ": " + loadReportText(db.LastLoad()));
-    return false;
-}
-
-int listSensors(bool json) {
-    CSensorsDb db;
-    if (!loadSensors(db)) return 1;
+int listSensors(Workspace& workspace, bool json) {
+    const CSensorsDb& db = workspace.sensors();
     std::vector<Row> rows = {{"ID", "Type", "Units", "Dec", "Mode", "MaxV", "Minimum", "Maximum", "Std", "Description",
                               "C0 .. C5"}};
     for (const SensorDef& s : db.Sensors()) {
@@ -104,9 +97,8 @@ int listSensors(bool json) {
     return 0;
 }
 
-int exportSensors(const std::string& file, bool force) {
-    CSensorsDb db;
-    if (!loadSensors(db)) return 1;
+int exportSensors(Workspace& workspace, const std::string& file, bool force) {
+    const CSensorsDb& db = workspace.sensors();
     std::string text;
     SensorsTextError refused;
     // A sensor the text cannot carry whole would not import back the same: nothing is written.
@@ -123,7 +115,7 @@ int exportSensors(const std::string& file, bool force) {
     return 0;
 }
 
-int importSensors(const std::string& file) {
+int importSensors(Workspace& workspace, const std::string& file) {
     std::string content, error;
     if (!readInput(file, kTextInputLimit, content, error)) return fail(error);
     std::vector<SensorDef> sensors;
@@ -136,19 +128,19 @@ int importSensors(const std::string& file) {
                         : file + ": " + parseError.message);
     }
     for (const SensorsTextError& d : duplicates) say(cformat("warning: %s:%d: %s", file.c_str(), d.line, d.message.c_str()));
-    CSensorsDb db;
+    CSensorsDb& db = workspace.sensors();
     db.SetSensors(std::move(sensors));
+    const std::string target = workspace.path(kSensorsFileName);
     std::string refusal;
-    if (!db.Save(&refusal))
-        return fail(refusal.empty() ? dataPath(kSensorsFileName) + ": cannot write the sensors database" : refusal);
+    if (!db.SaveFile(target, &refusal))
+        return fail(refusal.empty() ? target + ": cannot write the sensors database" : refusal);
     std::printf("imported %s into %s\n", counted(long(db.Count()), "sensor", "sensors").c_str(),
-                shownText(dataPath(kSensorsFileName)).c_str());
+                shownText(target).c_str());
     return 0;
 }
 
-int listChambers(bool json) {
-    CChambersDb db;
-    if (!db.Load()) return fail(dataPath(kChambersFileName) + ": " + loadReportText(db.LastLoad()));
+int listChambers(Workspace& workspace, bool json) {
+    const CChambersDb& db = workspace.chambers();
     std::vector<Row> rows = {{"Name", "Kind", "Square", "FlowMin", "FlowMax", "Tau", "DfuRes", "Topen", "Tclose",
                               "Description"}};
     for (const ChamberDef& c : db.Chambers()) {
@@ -164,11 +156,10 @@ int listChambers(bool json) {
     return 0;
 }
 
-int listDevices(bool json) {
-    // A missing or broken list is no error: the program then works with direct lines only.
-    std::vector<std::string> skipped;
-    std::vector<NetDevice> devices = LoadNetDevices(&skipped);
-    for (const std::string& why : skipped) std::fprintf(stderr, "vrxtool devices list: %s: left out: %s\n", kNetListFileName, why.c_str());
+int listDevices(Workspace& workspace, bool json) {
+    // A missing or broken list is no error: the program then works with direct lines only (the
+    // entries it left out were said with the workspace's notes).
+    const std::vector<NetDevice>& devices = workspace.devices();
     std::vector<Row> rows = {{"Name", "Address"}};
     for (const NetDevice& d : devices) {
         if (json) {
@@ -179,18 +170,18 @@ int listDevices(bool json) {
     }
     if (json) return 0;
     if (devices.empty()) {
-        std::printf("no instruments in %s: only direct connections\n", shownText(dataPath(kNetListFileName)).c_str());
+        std::printf("no instruments in %s: only direct connections\n", shownText(workspace.path(kNetListFileName)).c_str());
     } else {
         printTable(rows);
     }
     return 0;
 }
 
-void listCommand(CLI::App& group, const std::string& description, int (*list)(bool)) {
+void listCommand(CLI::App& group, const std::string& description, int (*list)(Workspace&, bool), ProgramKind kind) {
     auto json = std::make_shared<bool>(false);
     CLI::App* cmd = group.add_subcommand("list", description);
     cmd->add_flag("--json", *json, "one JSON object per entry");
-    setAction(cmd, [json, list] { return list(*json); });
+    setAction(cmd, [json, list](Workspace& workspace) { return list(workspace, *json); }, kind);
 }
 
 void exportCommand(CLI::App& group) {
@@ -199,7 +190,8 @@ void exportCommand(CLI::App& group) {
     CLI::App* cmd = group.add_subcommand("export", "write the sensors in readable form to FILE (- for standard output)");
     cmd->add_option("FILE", *file, "the readable sensors file")->required();
     cmd->add_flag("--force", *force, "replace FILE when it exists, without asking");
-    setAction(cmd, [file, force] { return exportSensors(*file, *force); });
+    setAction(cmd, [file, force](Workspace& workspace) { return exportSensors(workspace, *file, *force); },
+              ProgramKind::Sensors);
 }
 
 void importCommand(CLI::App& group) {
@@ -207,7 +199,9 @@ void importCommand(CLI::App& group) {
     CLI::App* cmd =
         group.add_subcommand("import", "replace sensors.dat by the sensors of FILE (- for standard input), after checking all of it");
     cmd->add_option("FILE", *file, "the readable sensors file")->required();
-    setAction(cmd, [file] { return importSensors(*file); }, DataFolder::Write);
+    // The import replaces sensors.dat whole: the old file is not read, so a damaged one can be mended.
+    setAction(cmd, [file](Workspace& workspace) { return importSensors(workspace, *file); }, ProgramKind::Folder,
+              DataFolder::Write);
 }
 
 }  // namespace
@@ -215,17 +209,17 @@ void importCommand(CLI::App& group) {
 void addReferenceCommands(CLI::App& app) {
     CLI::App* sensors = app.add_subcommand("sensors", "the sensors database (sensors.dat)");
     sensors->require_subcommand(1);
-    listCommand(*sensors, "list the sensors", listSensors);
+    listCommand(*sensors, "list the sensors", listSensors, ProgramKind::Sensors);
     exportCommand(*sensors);
     importCommand(*sensors);
 
     CLI::App* chambers = app.add_subcommand("chambers", "the chambers database (chambers.xcfg)");
     chambers->require_subcommand(1);
-    listCommand(*chambers, "list the chamber types", listChambers);
+    listCommand(*chambers, "list the chamber types", listChambers, ProgramKind::Chambers);
 
     CLI::App* devices = app.add_subcommand("devices", "the instruments of the radio network (net.xcfg)");
     devices->require_subcommand(1);
-    listCommand(*devices, "list the instruments", listDevices);
+    listCommand(*devices, "list the instruments", listDevices, ProgramKind::Network);
 }
 
 }  // namespace vrx::cli

@@ -33,6 +33,7 @@
 #include "platform/text_ids.h"
 #include "project/database_lookup.h"
 #include "project/document.h"
+#include "project/project_names.h"
 #include "project/value_texts.h"
 
 namespace vrx::cli {
@@ -254,16 +255,7 @@ std::vector<std::string> pcChanges(const TerminalSurface& run, const CProjectDoc
     return out;
 }
 
-// A database file that is there but cannot be read would be replaced by what the synchronization adds.
-template <class Db> bool loadDatabase(Db& db, const char* file, std::string& error) {
-    if (db.Load()) return true;
-    std::error_code ec;
-    if (!std::filesystem::exists(dataPath(file), ec)) return true;
-    error = std::string("cannot read ") + file + "; not synchronizing";
-    return false;
-}
-
-int runSync(const SyncOptions& options) {
+int runSync(Workspace& workspace, const SyncOptions& options) {
     Prefer prefer = Prefer::Ask;
     if (options.prefer == "pc") prefer = Prefer::Pc;
     else if (options.prefer == "instrument") prefer = Prefer::Instrument;
@@ -278,23 +270,18 @@ int runSync(const SyncOptions& options) {
         ~Restore() { setPrompts(&policy); }
     } restore{policy};
 
-    CSensorsDb sensors;
-    CChambersDb chambers;
-    std::string error;
-    if (!loadDatabase(sensors, kSensorsFileName, error) || !loadDatabase(chambers, kChambersFileName, error))
-        return fail(error);
-    DatabaseLookup lookup(sensors, chambers);
-    CProjectDoc doc(&lookup);
+    CSensorsDb& sensors = workspace.sensors();
+    CChambersDb& chambers = workspace.chambers();
+    CProjectDoc& doc = workspace.document();
     doc.reset();
     if (!options.project.empty()) {
-        const auto path = CProjectDoc::projectPath(options.project);
-        if (!path) return fail("\"" + options.project + "\" is no project name", 2);
-        const int loaded = doc.load(*path);
-        if (loaded != FileOk) return fail(CProjectDoc::fileProblem(loaded, *path));
+        if (!isSafeProjectName(options.project)) return fail("\"" + options.project + "\" is no project name", 2);
+        if (Done opened = workspace.OpenProject(options.project, ProjectAccess::Write); !opened)
+            return fail(opened.problem());
     }
 
-    std::string device;
-    if (!resolveLinkArguments(options.instrument, device, doc.selection, error)) return fail(error, 2);
+    std::string device, error;
+    if (!resolveLinkArguments(options.instrument, workspace.devices(), device, doc.selection, error)) return fail(error, 2);
     CSerialPort port(device);
     CPacketLink link(port, doc.selection);
     CDeviceCommands commands(link, doc);
@@ -352,7 +339,8 @@ void addSyncCommand(CLI::App& app) {
     sync->add_option("--step-ms", options->stepMs,
                      "milliseconds between two steps (default 300, as the desktop program; pauses scale with it)")
         ->check(CLI::Range(1u, 10000u));
-    setAction(sync, [options] { return runSync(*options); });
+    // The synchronization may add to the databases and save them: an unreadable one is refused.
+    setAction(sync, [options](Workspace& workspace) { return runSync(workspace, *options); }, ProgramKind::Exchange);
 }
 
 }  // namespace vrx::cli

@@ -135,6 +135,14 @@ constexpr TextEntry kTexts[] = {
     // ---- Chambers database --------------------------------------------------------------
     {text_id::kChambersDbMissing, "Chambers database is missing or corrupt!\nPlease reinstall the application."},
 
+    // ---- The data folder's files as vrxtool loads them: a file and what is wrong with it ------
+    {text_id::kFileNotUsable, "%1: %2"},
+    {text_id::kSensorsUnknown, "no usable %1 (%2); sensors are unknown"},
+    {text_id::kChambersUnknown, "no usable %1 (%2); chambers are unknown"},
+    {text_id::kDatabaseRefused, "cannot read %1 (%2); nothing is done, so that it is not replaced"},
+    {text_id::kNoSuchProject, "no project %1 (%2: %3)"},
+    {text_id::kNetEntryLeftOut, "%1: left out: %2"},
+
     // ---- Project descriptor dialog ------------------------------------------------------
     {text_id::kSelectSensor, "Please select at least one sensor!"},
     {text_id::kIntervalCycles, "Please set measurement time interval to get integer\nnumber of cycles per hour (30, 20, 15, 10, 5,... minutes or seconds)!"},

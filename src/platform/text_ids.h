@@ -76,6 +76,13 @@ inline constexpr int kExportFilter = 10006;
 // ---- Databases -------------------------------------------------------------------------------------
 inline constexpr int kSensorsDbMissing = 10051;
 inline constexpr int kChambersDbMissing = 10050;
+// The data folder's files as a program other than the window loads them (connection/workspace.h).
+inline constexpr int kFileNotUsable = 63140;
+inline constexpr int kSensorsUnknown = 63141;
+inline constexpr int kChambersUnknown = 63142;
+inline constexpr int kDatabaseRefused = 63143;
+inline constexpr int kNoSuchProject = 63144;
+inline constexpr int kNetEntryLeftOut = 63145;
 
 // ---- Project descriptor dialog --------------------------------------------------------------------
 inline constexpr int kSelectSensor = 10055;

@@ -123,14 +123,6 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::Create() {
     UpdateTitle();
     UpdateOnlineIndicator(false);
-    if (!app_.sensors().Load()) {
-        ShowMessage(text_id::kSensorsDbMissing, PromptIcon::Error, PromptButtons::Ok);
-        return false;
-    }
-    if (!app_.chambers().Load()) {
-        ShowMessage(text_id::kChambersDbMissing, PromptIcon::Error, PromptButtons::Ok);
-        return false;
-    }
     ConnectionSeams seams{
         .clock = app_.clock(),
         .prompts = app_.prompts(),

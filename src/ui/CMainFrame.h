@@ -39,7 +39,7 @@ public:
     explicit CMainFrame(CViridexApp& app);
     ~CMainFrame() override;
 
-    // The creation steps that can fail: the databases (10051, 10050), then the settings and the
+    // The creation steps after the workspace has loaded: the connection core, the settings and the
     // 1 ms timer that brings the start-up choice once the event loop runs.
     bool Create();
 

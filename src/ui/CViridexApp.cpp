@@ -5,7 +5,6 @@
 #include "link/serial_port.h"
 #include "platform/data_dir.h"
 #include "platform/settings.h"
-#include "refdb/net_list.h"
 #include "ui/CMainFrame.h"
 #include "ui/event_loop_wait.h"
 
@@ -26,7 +25,7 @@ CViridexApp::CViridexApp(std::unique_ptr<SerialDevice> device, Clock* clock) : d
 CViridexApp::~CViridexApp() {
     // The window goes before the document it shows; the lock goes last.
     mainFrame_.reset();
-    document_.reset();
+    workspace_.reset();
     // The port closes before the lock goes, so the next program finds the device free.
     if (device_ && device_->IsOpen()) device_->Close();
 }
@@ -42,11 +41,15 @@ CViridexApp::Start CViridexApp::InitInstance(std::string& error) {
     appDir_ = dataDir();
     // 3. The companion graph program counts as installed when it is on the search path.
     graphInstalled_ = !QStandardPaths::findExecutable(QStringLiteral("plotvine")).isEmpty();
-    // 4. The network list; missing or unreadable gives an empty list.
-    devices_ = LoadNetDevices();
-    // 5-6. The one document, starting empty.
-    document_ = std::make_unique<CProjectDoc>(&lookup_);
-    // 7. The main window; it loads the databases and stops the start when one is missing.
+    // 4-6. The workspace by the window's policy: the databases, without which the program does not
+    // start (nothing is shown before their stop message), the network list (missing or unreadable
+    // gives an empty list; the entries it leaves out are not shown) and the one document, empty.
+    workspace_ = std::make_unique<Workspace>(appDir_);
+    if (Done loaded = workspace_->Load(ProgramKind::Window); !loaded) {
+        ShowProblem(prompts(), loaded.problem());
+        return Start::Failed;
+    }
+    // 7. The main window.
     mainFrame_ = std::make_unique<CMainFrame>(*this);
     if (!mainFrame_->Create()) {
         mainFrame_.reset();

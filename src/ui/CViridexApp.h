@@ -1,16 +1,16 @@
 #pragma once
-// The application object: the single-instance lock of the data folder, the network list, the one
-// project document, the databases and the main window, created in the start-up order and kept for
-// the whole run.
+// The application object: the single-instance lock of the data folder, the workspace (settings,
+// databases, network list and the one project document, loaded by the window's policy) and the main
+// window, created in the start-up order and kept for the whole run.
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "connection/workspace.h"
 #include "link/serial_device.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
-#include "project/database_lookup.h"
 #include "project/document.h"
 #include "records/records.h"
 #include "refdb/chambers_db.h"
@@ -34,17 +34,18 @@ public:
 
     // Start-up in its order, for the data folder set before. AlreadyRunning: another program holds
     // the folder, and nothing here was touched; Failed: a database is missing or corrupt (its
-    // message was shown) or the folder is unusable (`error` says why).
+    // message, 10051 or 10050, was shown) or the folder is unusable (`error` says why).
     Start InitInstance(std::string& error);
 
     // Data folder + name + extension.
     std::string MakeAppPath(std::string_view name, std::string_view extension) const;
 
     CMainFrame* mainFrame() const { return mainFrame_.get(); }
-    CProjectDoc& document() { return *document_; }
-    CSensorsDb& sensors() { return sensors_; }
-    CChambersDb& chambers() { return chambers_; }
-    const std::vector<NetDevice>& devices() const { return devices_; }
+    Workspace& workspace() { return *workspace_; }
+    CProjectDoc& document() { return workspace_->document(); }
+    CSensorsDb& sensors() { return workspace_->sensors(); }
+    CChambersDb& chambers() { return workspace_->chambers(); }
+    const std::vector<NetDevice>& devices() const { return workspace_->devices(); }
     const std::string& appDir() const { return appDir_; }
     bool graphInstalled() const { return graphInstalled_; }
     SerialDevice& device() { return *device_; }
@@ -66,11 +67,7 @@ private:
     Clock* clock_;
     CurrentPrompts currentPrompts_;
     std::string appDir_;
-    std::vector<NetDevice> devices_;
-    CSensorsDb sensors_;
-    CChambersDb chambers_;
-    DatabaseLookup lookup_{sensors_, chambers_};
-    std::unique_ptr<CProjectDoc> document_;
+    std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<CMainFrame> mainFrame_;
     bool graphInstalled_ = false;
 };

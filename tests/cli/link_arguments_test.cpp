@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/link_arguments.h"
-#include "platform/safe_file.h"
-#include "test_support.h"
+#include "refdb/net_list.h"
 
 namespace vrx {
 namespace {
@@ -28,7 +28,7 @@ TEST_P(LinkArgumentCases, Resolve) {
     std::string path, error;
     InstrumentSelection selection;
     std::memset(selection.deviceName, 'z', sizeof selection.deviceName);  // must be cleared, not appended to
-    ASSERT_EQ(resolveLinkArguments(c.arguments, path, selection, error), c.valid) << error;
+    ASSERT_EQ(resolveLinkArguments(c.arguments, {}, path, selection, error), c.valid) << error;
     if (!c.valid) {
         EXPECT_EQ(error.rfind(c.path, 0), 0u) << error;
         return;
@@ -65,18 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"UnknownDevice", {"1", "", "", "nowhere"}, false, "--device nowhere", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --device takes name and address from the data folder's net.xcfg, whatever case it is typed in.
+// --device takes name and address from the network list, whatever case it is typed in.
 TEST(LinkArguments, DeviceComesFromTheNetworkList) {
-    test::ScopedDataDir data;
-    ASSERT_TRUE(replaceFile(data.file("net.xcfg"),
-                            "<?xml version=\"1.0\"?><net><device id=\"greenhouse-a\" xsaddr=\"26\"/>"
-                            "<device id=\"cable\" xsaddr=\"0\"/></net>"));
+    const std::vector<NetDevice> devices = parseNetDevices("<?xml version=\"1.0\"?><net><device id=\"greenhouse-a\" xsaddr=\"26\"/>"
+                                                           "<device id=\"cable\" xsaddr=\"0\"/></net>");
+    ASSERT_EQ(devices.size(), 2u);
     std::string path, error;
     InstrumentSelection selection;
-    ASSERT_TRUE(resolveLinkArguments({"/dev/ttyUSB0", "", "", "Greenhouse-A"}, path, selection, error)) << error;
+    ASSERT_TRUE(resolveLinkArguments({"/dev/ttyUSB0", "", "", "Greenhouse-A"}, devices, path, selection, error)) << error;
     EXPECT_EQ(std::string(selection.deviceName), "greenhouse-a");
     EXPECT_EQ(selection.deviceAddress, 26);
-    ASSERT_TRUE(resolveLinkArguments({"/dev/ttyUSB0", "", "", "cable"}, path, selection, error)) << error;
+    ASSERT_TRUE(resolveLinkArguments({"/dev/ttyUSB0", "", "", "cable"}, devices, path, selection, error)) << error;
     EXPECT_EQ(std::string(selection.deviceName), "cable");
     EXPECT_EQ(selection.deviceAddress, kDirectAddress) << "no address: no radio";
 }
