@@ -1,9 +1,9 @@
 #pragma once
 // The connection core that the main window owns: the polling loop that connects, identifies,
 // synchronizes, downloads and watches the instrument one step per timer tick, and the device
-// control commands with their enable and check rules. Window-free: the shell drives Tick from a
-// timer at TimerPeriodMs(), asks Enabled/Checked for its menus, runs commands with Run, and paints
-// what the frame seam is told. vrxtool and the tests drive the same object headlessly.
+// control commands. Window-free: the shell drives Tick from a timer at TimerPeriodMs(), hands the
+// instrument's commands to Run (their enable and check rules are the command table's, in models/),
+// and paints what the frame seam is told. vrxtool and the tests drive the same object headlessly.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,6 +19,7 @@
 #include "connection/serial_devices.h"
 #include "link/serial_device.h"
 #include "link/transport.h"
+#include "platform/command_ids.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "project/document.h"
@@ -30,24 +31,6 @@ class CSensorsDb;
 class CChambersDb;
 class ChoiceSurface;
 class Settings;
-
-// Menu and toolbar commands.
-enum CommandId : int {
-    CmdConnect = 32777,        // "&Syncronize project\tF2"
-    CmdSwitchDevice = 32823,   // "S&witch to Next VRX-30C"
-    CmdManualMode = 32810,     // "Manual mode"
-    CmdAutomaticMode = 32811,  // "Automatic mode"
-    CmdStopRecord = 32812,     // "Stop record"
-    CmdDownload = 32799,       // "Download &data records"
-    CmdAutoDownload = 32821,   // "&Automatic data download"
-    CmdLogging = 32826,        // "Lo&gging"
-    CmdSyncTime = 32784,       // "Synchronize &time"
-    CmdZeroGa = 32825,         // "&Zero GA"
-    CmdLinkSetup = 32788,      // "&Link setup..."
-    CmdClearMemory = 32819,    // "&Clear VRX-30C memory"
-    CmdModify = 32780,         // "&Modify..."
-    CmdSensorsDb = 32773,      // "Sensors database..."
-};
 
 // The control panel's buttons (PanelAction).
 enum PanelKind : int { PanelNextChamber = 0, PanelOpenClose = 1, PanelPump = 2, PanelMode = 3 };
@@ -127,10 +110,9 @@ public:
     void UpdateOnlineIndicator();
 
     // ---- device control commands ----
-    bool Enabled(int id) const;
-    bool Checked(int id) const;
-    // Runs command `id` as its menu item does (dialogs through the seams); false when `id` is unknown
-    // or disabled.
+    // Carries out command `id` as its menu item does (dialogs through the seams); false when `id` is
+    // none of the connection's. Whether it may be given now is the command table's rule, which the
+    // caller asks first.
     bool Run(int id);
 
     void ConnectDevice();

@@ -1,4 +1,4 @@
-// The device control commands: each menu command's enable rule, check mark and handler.
+// The device control commands: the handler of each menu command.
 #include <cstring>
 
 #include "records/vocabulary.h"
@@ -14,37 +14,7 @@ namespace {
 
 }  // namespace
 
-bool CConnection::Enabled(int id) const {
-    const bool online = state_.online;
-    const bool project = doc_.hasProject();
-    const int mode = doc_.status.lastMode;
-    switch (id) {
-    case CmdConnect:
-    case CmdAutoDownload:
-    case CmdLogging:
-    case CmdLinkSetup:
-    case CmdSensorsDb: return true;
-    case CmdSwitchDevice: return seams_.devices.size() > 1;
-    case CmdManualMode: return online && mode != ModeManual;
-    case CmdAutomaticMode: return online && mode != ModeStart;
-    case CmdStopRecord: return online && mode != ModeStop;
-    case CmdDownload: return online && project && state_.synchronized;
-    case CmdSyncTime: return online;
-    case CmdZeroGa: return online && project && mode == ModeManual && PumpRunning(doc_.current);
-    case CmdClearMemory: return online && project;
-    case CmdModify: return project;
-    default: return false;
-    }
-}
-
-bool CConnection::Checked(int id) const {
-    if (id == CmdAutoDownload) return autoDownload_;
-    if (id == CmdLogging) return logging();
-    return false;
-}
-
 bool CConnection::Run(int id) {
-    if (!Enabled(id)) return false;
     switch (id) {
     case CmdConnect: ConnectDevice(); break;
     case CmdSwitchDevice: SelectDevice(); break;

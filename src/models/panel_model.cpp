@@ -116,26 +116,7 @@ void CPanelModel::setColumnWidth(int list, int column, int width) {
     widths_[std::size_t(list)][std::size_t(column)] = width;
 }
 
-bool CPanelModel::Enabled(int id) const {
-    switch (id) {
-    case CmdCurrentValues: return !(doc_.status.lastMode == ModeStart && !diagnostic_);
-    case CmdLastRecord: return doc_.hasProject();
-    case CmdDiagnosticMode: return true;
-    default: return false;
-    }
-}
-
-bool CPanelModel::Checked(int id) const {
-    switch (id) {
-    case CmdCurrentValues: return mode_ == PanelCurrentValues || !doc_.hasProject();
-    case CmdLastRecord: return mode_ == PanelLastRecord && doc_.hasProject();
-    case CmdDiagnosticMode: return diagnostic_ != 0;
-    default: return false;
-    }
-}
-
 bool CPanelModel::Run(int id) {
-    if (!Enabled(id)) return false;
     switch (id) {
     case CmdCurrentValues:
     case CmdLastRecord: SetMode(id == CmdCurrentValues ? PanelCurrentValues : PanelLastRecord); return true;

@@ -11,19 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/command_ids.h"
 #include "records/records.h"
 
 namespace vrx {
 
 class CProjectDoc;
 class Settings;
-
-// The panel's commands while it is the active view.
-enum PanelCommand : int {
-    CmdCurrentValues = 32800,  // "&Current values view"
-    CmdLastRecord = 32801,     // "&Last data record"
-    CmdDiagnosticMode = 32822, // "D&iagnostic mode"
-};
 
 // The four buttons' ids; button id - kFirstPanelButton is the PanelAction kind.
 inline constexpr int kFirstPanelButton = 5000;
@@ -85,9 +79,8 @@ public:
     void SaveSettings() const;
 
     // ---- commands ----
-    bool Enabled(int id) const;
-    bool Checked(int id) const;
-    // Runs a panel command; false when it is not one or it is disabled.
+    // Carries out a panel command (CmdCurrentValues, CmdLastRecord, CmdDiagnosticMode); false when it
+    // is not one. Whether it may be given is the command table's rule.
     bool Run(int id);
     // Mode 0 or 1, then the rows rebuilt and the update run (what the mode commands do).
     void SetMode(int mode);

@@ -17,25 +17,6 @@ bool chamberUsed(const ProjectParams& params, int chamber) { return params.chamb
 
 }  // namespace
 
-const std::vector<TableCommandText>& tableCommands() {
-    static const std::vector<TableCommandText> commands = {
-        {CmdModeFull, "&Full"},
-        {CmdModeBrief, "&Brief"},
-        {CmdModeCustom, "&Custom"},
-        {CmdModeDiagnostic, "D&iagnostic mode"},
-        {CmdDefineCustom, "&Define custom columns..."},
-        {CmdExportValid, "&Valid data"},
-        {CmdExportAll, "&All data"},
-    };
-    return commands;
-}
-
-std::string_view commandPrompt(int id) {
-    for (const TableCommandText& command : tableCommands())
-        if (command.id == id) return LoadText(id);
-    return {};
-}
-
 int modeOfCommand(int id) {
     switch (id) {
     case CmdModeFull: return ModeFull;

@@ -1,7 +1,7 @@
 #pragma once
 // What the table window shows of the columns beyond their choice and texts: the tint of each
 // column, its width remembered per quantity in the settings ("ColWidthK" of section "Table"), the
-// entries of the custom-columns dialog and the table's commands. The column choice and the cell
+// entries of the custom-columns dialog and the mode of each mode command. The column choice and the cell
 // texts are CTableColumns', which the export reads without any of this.
 #include <array>
 #include <string>
@@ -9,31 +9,14 @@
 #include <vector>
 
 #include "export/table_columns.h"
+#include "platform/command_ids.h"
 
 namespace vrx {
 
 class CProjectDoc;
 class Settings;
 
-// The table's commands, with the ids the menus and the toolbar use.
-enum TableCommand : int {
-    CmdDefineCustom = 32793,
-    CmdModeFull = 32794,
-    CmdModeBrief = 32795,
-    CmdModeCustom = 32796,
-    CmdModeDiagnostic = 32797,
-    CmdExportValid = 32803,
-    CmdExportAll = 32804,
-};
-struct TableCommandText {
-    int id;
-    std::string_view menuText;  // with "&" before the access key
-};
-// The mode, custom-columns and export commands in menu order.
-const std::vector<TableCommandText>& tableCommands();
-// The status-bar prompt of a table command; empty for any other id.
-std::string_view commandPrompt(int id);
-// Mode command id of a view mode and back; -1 when it is none.
+// The view mode a mode command chooses; -1 for any other command.
 int modeOfCommand(int id);
 
 struct Rgb {

@@ -119,14 +119,7 @@ constexpr TextEntry kTexts[] = {
     {text_id::kChamberColumnUnitsBase + 12, "mm/s"},
     {text_id::kChamberColumnUnitsBase + 13, "micromol(CO2)/m2*s"},
 
-    // ---- Data table: command prompts, and the text and CSV export -------------------------
-    {text_id::kCustomColumnsPrompt, "Define columns for the custom view mode"},
-    {text_id::kAllDataPrompt, "All data"},
-    {text_id::kBriefDataPrompt, "Brief data"},
-    {text_id::kCustomDataPrompt, "Custom defined columns"},
-    {text_id::kDiagnosticPrompt, "Diagnostic mode"},
-    {text_id::kExportValidPrompt, "Export valid project data to .txt or .csv file"},
-    {text_id::kExportAllPrompt, "Export all project data to .txt or .csv file"},
+    // ---- Data table: the text and CSV export (the commands' prompts are the command table's) ----
     {text_id::kExportFilter, "CSV files (*.csv)|*.csv|Text files (*.txt)|*.txt|"},
 
     // ---- Sensors database ---------------------------------------------------------------
@@ -235,8 +228,6 @@ constexpr TextEntry kTexts[] = {
     {text_id::kModeBase + 1, "Manual"},
     {text_id::kModeBase + 2, "Automatic"},
     {text_id::kModeBase + 3, "Stop"},
-    {text_id::kCurrentValuesPrompt, "Current values"},
-    {text_id::kLastRecordPrompt, "Last record"},
 };
 
 const std::unordered_map<int, std::string_view>& table() {

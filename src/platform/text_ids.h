@@ -63,14 +63,7 @@ inline constexpr int kAlarmCategoryBase = 10804;
 inline constexpr int kChamberColumnTitleBase = 33000;
 inline constexpr int kChamberColumnUnitsBase = 33050;
 
-// ---- Data table: command prompts, the export's file filter ---------------------------------------
-inline constexpr int kCustomColumnsPrompt = 32793;
-inline constexpr int kAllDataPrompt = 32794;
-inline constexpr int kBriefDataPrompt = 32795;
-inline constexpr int kCustomDataPrompt = 32796;
-inline constexpr int kDiagnosticPrompt = 32797;
-inline constexpr int kExportValidPrompt = 32803;
-inline constexpr int kExportAllPrompt = 32804;
+// ---- Data table: the export's file filter (the commands' prompts are the command table's) -------------
 inline constexpr int kExportFilter = 10006;
 
 // ---- Databases -------------------------------------------------------------------------------------
@@ -163,9 +156,7 @@ inline constexpr int kSensorsNotRegistered = 10035;
 inline constexpr int kUnsafeInstrumentProjectName = 10400;
 inline constexpr int kSyncNotInTime = 10401;
 
-// ---- Control panel: the instrument's modes (+ mode) and the panel's command prompts ----------------
+// ---- Control panel: the instrument's modes (+ mode) ----------------------------------------------
 inline constexpr int kModeBase = 10092;
-inline constexpr int kCurrentValuesPrompt = 32800;
-inline constexpr int kLastRecordPrompt = 32801;
 
 }  // namespace vrx::text_id

@@ -33,7 +33,6 @@
 #include "ui/CTableView.h"
 #include "ui/CStartupDlg.h"
 #include "ui/CViridexApp.h"
-#include "ui/command_ids.h"
 #include "ui/qt_text.h"
 
 namespace vrx::ui {

@@ -21,6 +21,8 @@ class QTimer;
 
 namespace vrx {
 class CConnection;
+struct CommandState;
+struct MenuItem;
 class ProgramStarter;
 class CTableView;
 class CProjectDoc;
@@ -75,9 +77,13 @@ public:
     // Starts the graph program; null: a QProcess of its own. Tests put a recorder here.
     ProgramStarter* graphStarter = nullptr;
 
-    // ---- commands ----
+    // ---- commands (main_frame_menus.cpp) ----
+    // What the command table's rules read, filled from the connection, the document and the views.
+    CommandState commandState() const;
     bool CommandEnabled(int id);
     bool CommandChecked(int id);
+    // Carries out command `id` when its rule allows it: by the window, the active view, or as a
+    // request to the connection.
     void RunCommand(int id);
     void UpdateCommands();  // every action's enable state and check mark from the rules
     QAction* action(int id) const;
@@ -119,10 +125,13 @@ private:
     void SaveSettings();
     void SetStatusLine(const QString& text);
     int scaled(unsigned ms) const { return int(ms) / (timerDivisor > 0 ? timerDivisor : 1); }
+    void buildActions();
     void buildMenus();
+    QMenu* buildMenu(const MenuItem& layout, QWidget* parent);
     void buildToolBar();
     void buildStatusBar();
-    QAction* addCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key = {});
+    void RequestCommand(int id);
+    void RunWindowCommand(int id);
     CChildFrame* showChild(QPointer<CChildFrame>& frame, QWidget* (CMainFrame::*makeView)());
     QWidget* makePanelView();
     QWidget* makeTableView();

@@ -309,10 +309,6 @@ void CMnemoView::ShowCurrentValues() {
     showModel();
 }
 
-bool CMnemoView::IsPanelCommand(int id) {
-    return id == CmdCurrentValues || id == CmdLastRecord || id == CmdDiagnosticMode;
-}
-
 bool CMnemoView::OnCommand(int id) {
     if (!model_.Run(id)) return false;
     showModel();

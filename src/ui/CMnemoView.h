@@ -48,13 +48,12 @@ public:
     // The current-values mode, as the main window asks when it brings the panel forward.
     void ShowCurrentValues();
 
-    static bool IsPanelCommand(int id);
+    // A panel command, as the main window hands it on (its rule is the command table's).
     bool OnCommand(int id);
-    bool IsCommandEnabled(int id) const { return model_.Enabled(id); }
-    bool IsCommandChecked(int id) const { return model_.Checked(id); }
 
     // ---- what the panel shows (for the tests and the screenshots) ----
     CPanelModel& model() { return model_; }
+    const CPanelModel& model() const { return model_; }
     // Where the layout's origin lies in the scrolled area.
     QPoint layoutOrigin() const { return origin_; }
     // The control with that id (5000.. buttons, 5100.. pictures, 5400.. lists, 5500.. labels).

@@ -1,7 +1,5 @@
 #include "ui/CTableView.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -47,7 +45,7 @@ private:
 }  // namespace
 
 CTableView::CTableView(CProjectDoc* doc, Settings* settings, QWidget* parent)
-    : QTableView(parent), columns_(doc, settings), modes_(new QActionGroup(this)) {
+    : QTableView(parent), columns_(doc, settings) {
     columns_.LoadSettings();
     model_ = new CTableViewModel(columns_, this);
     setModel(model_);
@@ -66,19 +64,6 @@ CTableView::CTableView(CProjectDoc* doc, Settings* settings, QWidget* parent)
         if (!applyingWidths_) columns_.setColumnWidth(section, width);
     });
 
-    for (const TableCommandText& command : tableCommands()) {
-        auto* action = new QAction(QString::fromUtf8(command.menuText.data(), qsizetype(command.menuText.size())), this);
-        const std::string_view prompt = commandPrompt(command.id);
-        action->setStatusTip(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
-        action->setData(command.id);
-        if (modeOfCommand(command.id) >= 0) {
-            action->setCheckable(true);
-            modes_->addAction(action);
-        }
-        const int id = command.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        actions_.push_back(action);
-    }
     RebuildColumns();
 }
 
@@ -105,7 +90,6 @@ void CTableView::RebuildColumns() {
     columns_.RebuildColumns();
     model_->ColumnsRebuilt();
     applyWidths();
-    updateChecks();
     viewport()->update();
 }
 
@@ -154,11 +138,6 @@ int CTableView::fittingWidth(int position) const {
     return width;
 }
 
-void CTableView::updateChecks() {
-    for (QAction* action : actions_)
-        if (action->isCheckable()) action->setChecked(IsCommandChecked(action->data().toInt()));
-}
-
 bool CTableView::OnCommand(int id) {
     if (const int mode = modeOfCommand(id); mode >= 0) {
         SetMode(mode);
@@ -172,22 +151,10 @@ bool CTableView::OnCommand(int id) {
     }
 }
 
-bool CTableView::IsCommandChecked(int id) const {
-    const int mode = modeOfCommand(id);
-    return mode >= 0 && mode == columns_.table().mode();
-}
-
-QAction* CTableView::commandAction(int id) const {
-    for (QAction* action : actions_)
-        if (action->data().toInt() == id) return action;
-    return nullptr;
-}
-
 void CTableView::SetMode(int mode) {
     columns_.setMode(mode);
     model_->ColumnsRebuilt();
     applyWidths();
-    updateChecks();
     viewport()->update();
 }
 

@@ -8,15 +8,11 @@
 // For the main window: construct it with the document (whose ReferenceLookup holds the sensors and
 // chambers databases) and the settings file; call OnUpdate(hint) for every document update,
 // OnRecordAdded for each record a download stored, RebuildColumns after changes to the project,
-// the databases or the instrument's state; put commandActions() into the menus and toolbar.
-#include <QList>
+// the databases or the instrument's state; hand it the table's commands with OnCommand.
 #include <QTableView>
 
 #include "export/record_export.h"
 #include "models/table_view_columns.h"
-
-class QAction;
-class QActionGroup;
 
 namespace vrx {
 
@@ -41,12 +37,9 @@ public:
     void RebuildColumns();
 
     // The commands: 32794..32797 choose a mode, 32793 opens the custom-columns dialog, 32803 and
-    // 32804 export valid or all data. False for any other id.
+    // 32804 export valid or all data. False for any other id. Their texts and rules are the command
+    // table's (models/command_table.h), which the main window's menus show.
     bool OnCommand(int id);
-    bool IsCommandChecked(int id) const;  // a mode command while its mode is chosen
-    // Menu texts, status prompts and check marks of the commands, in menu order.
-    const QList<QAction*>& commandActions() const { return actions_; }
-    QAction* commandAction(int id) const;
 
     void SetMode(int mode);
     int Mode() const { return columns_.table().mode(); }
@@ -72,12 +65,9 @@ private:
     int fittingWidth(int position) const;
     int cellWidth(const QString& text) const;
     void fitFirstRows();
-    void updateChecks();
 
     CTableViewColumns columns_;
     CTableViewModel* model_;
-    QList<QAction*> actions_;
-    QActionGroup* modes_;
     bool applyingWidths_ = false;
     bool widthsFitRows_ = false;
 };

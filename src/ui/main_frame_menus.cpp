@@ -1,20 +1,19 @@
-// The main window's menus, toolbar and keys, and the commands they give.
+// The main window's menus, toolbar and keys, built from the command table, and the commands they give.
 #include <QAction>
 #include <QFile>
 #include <QIcon>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QToolBar>
 
-#include "ui/CMainFrame.h"
-#include "ui/CChildFrame.h"
-#include "ui/CViridexApp.h"
-#include "ui/command_ids.h"
 #include "connection/connection.h"
+#include "models/command_table.h"
+#include "models/panel_model.h"
 #include "project/document.h"
-#include "platform/strings.h"
+#include "ui/CChildFrame.h"
+#include "ui/CMainFrame.h"
 #include "ui/CMnemoView.h"
 #include "ui/CTableView.h"
 #include "ui/qt_text.h"
@@ -22,30 +21,33 @@
 namespace vrx::ui {
 namespace {
 
-// The data table's own commands: view modes, custom columns, the text and CSV exports.
-bool isTableCommand(int id) {
-    return (id >= IdTableFull && id <= IdTableDiagnostic) || id == IdTableColumns || id == IdExportValid || id == IdExportAll;
-}
+#ifdef VIRIDEX_HAS_CHARTS
+constexpr bool kBuiltInChart = true;
+#else
+constexpr bool kBuiltInChart = false;
+#endif
 
 }  // namespace
 
-QAction* CMainFrame::addCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key) {
-    QString caption = text;
-    // The key goes to the action (so it works while the menu is closed), not into the caption.
-    caption = caption.section(QLatin1Char('\t'), 0, 0);
-    auto* a = new QAction(caption, this);
-    a->setData(id);
-    a->setObjectName(QStringLiteral("command%1").arg(id));
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::ApplicationShortcut);
+void CMainFrame::buildActions() {
+    for (const Command& command : commandTable()) {
+        const int id = command.id;
+        auto* a = new QAction(qtText(command.caption), this);
+        a->setData(id);
+        a->setObjectName(QStringLiteral("command%1").arg(id));
+        a->setStatusTip(qtText(command.prompt));
+        a->setCheckable(command.checked != nullptr);
+        if (!command.accelerator.empty()) {
+            // On the action, so the key works while every menu is closed.
+            a->setShortcut(QKeySequence(qtText(command.accelerator), QKeySequence::PortableText));
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        // The window's only addition: our own art for the commands that have a button.
+        const QString art = QStringLiteral(":/art/%1.svg").arg(id);
+        if (QFile::exists(art)) a->setIcon(QIcon(art));
+        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        actions_[id] = a;
     }
-    const QString art = QStringLiteral(":/art/%1.svg").arg(id);
-    if (QFile::exists(art)) a->setIcon(QIcon(art));
-    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-    if (menu) menu->addAction(a);
-    actions_[id] = a;
-    return a;
 }
 
 QAction* CMainFrame::action(int id) const {
@@ -53,82 +55,26 @@ QAction* CMainFrame::action(int id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+QMenu* CMainFrame::buildMenu(const MenuItem& layout, QWidget* parent) {
+    auto* menu = new QMenu(qtText(layout.title), parent);
+    // Enable rules and check marks are asked again whenever a menu opens.
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+    for (const MenuItem& item : layout.items) {
+        switch (item.kind) {
+        case MenuItem::CommandItem: menu->addAction(action(item.id)); break;
+        case MenuItem::SeparatorItem: menu->addSeparator(); break;
+        case MenuItem::SubmenuItem: menu->addMenu(buildMenu(item, menu)); break;
+        }
+    }
+    return menu;
+}
+
 void CMainFrame::buildMenus() {
-    QMenuBar* bar = menuBar();
-    auto addMenu = [&](const QString& title) {
-        QMenu* m = bar->addMenu(title);
-        // Enable rules and check marks are asked again whenever a menu opens.
-        connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-        return m;
-    };
-
-    QMenu* project = addMenu(tr("&Project"));
-    addCommand(project, IdOpenProject, tr("&Open / New...\tCtrl+O"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    addCommand(project, IdModify, tr("&Modify..."));
-    QMenu* exportMenu = project->addMenu(tr("&Export..."));
-    connect(exportMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-    addCommand(exportMenu, IdExportValid, tr("&Valid data"));
-    addCommand(exportMenu, IdExportAll, tr("&All data"));
-    addCommand(exportMenu, IdExportGraph, tr("&Plotvine"), QKeySequence(Qt::CTRL | Qt::Key_G));
-    project->addSeparator();
-    addCommand(project, IdSensorsDb, tr("Sensors database..."));
-    project->addSeparator();
-    addCommand(project, IdExit, tr("E&xit\tAlt+X"), QKeySequence(Qt::ALT | Qt::Key_X));
-
-    QMenu* view = addMenu(tr("&View"));
-    addCommand(view, IdControlPanel, tr("Control &panel\tCtrl+P"), QKeySequence(Qt::CTRL | Qt::Key_P))->setCheckable(true);
-    addCommand(view, IdDataTable, tr("Data &table\tCtrl+T"), QKeySequence(Qt::CTRL | Qt::Key_T))->setCheckable(true);
-#ifdef VIRIDEX_HAS_CHARTS
-    addCommand(view, IdChart, tr("C&hart"))->setCheckable(true);
-#endif
-    view->addSeparator();
-    QMenu* tableMode = view->addMenu(tr("Table view &mode"));
-    connect(tableMode, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-    addCommand(tableMode, IdTableFull, tr("&Full"))->setCheckable(true);
-    addCommand(tableMode, IdTableBrief, tr("&Brief"))->setCheckable(true);
-    addCommand(tableMode, IdTableCustom, tr("&Custom"))->setCheckable(true);
-    addCommand(tableMode, IdTableDiagnostic, tr("&Diagnostic"))->setCheckable(true);
-    tableMode->addSeparator();
-    addCommand(tableMode, IdTableColumns, tr("Custom &columns..."));
-    QMenu* panelMode = view->addMenu(tr("&Control panel view mode"));
-    connect(panelMode, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-    addCommand(panelMode, IdPanelCurrent, tr("&Current values view"))->setCheckable(true);
-    addCommand(panelMode, IdPanelList, tr("&Last data record"))->setCheckable(true);
-    // The panel's status-bar prompts.
-    for (int id : {IdPanelCurrent, IdPanelList}) action(id)->setStatusTip(qtText(LoadText(id)));
-    view->addSeparator();
-    addCommand(view, IdShowStartup, tr("Show start-up dialog"))->setCheckable(true);
-
-    QMenu* device = addMenu(tr("V&RX-30C"));
-    addCommand(device, IdSynchronize, tr("&Syncronize project\tF2"), QKeySequence(Qt::Key_F2));
-    addCommand(device, IdNextDevice, tr("S&witch to Next VRX-30C"));
-    device->addSeparator();
-    addCommand(device, IdManualMode, tr("Manual mode"));
-    addCommand(device, IdAutomaticMode, tr("Automatic mode"));
-    addCommand(device, IdStopRecord, tr("Stop record"));
-    device->addSeparator();
-    addCommand(device, IdDownload, tr("Download &data records"));
-    addCommand(device, IdAutoDownload, tr("&Automatic data download"))->setCheckable(true);
-    addCommand(device, IdLogging, tr("Lo&gging"))->setCheckable(true);
-    device->addSeparator();
-    addCommand(device, IdSyncTime, tr("Synchronize &time"));
-    addCommand(device, IdZeroGa, tr("&Zero GA"));
-    QMenu* diagnostic = device->addMenu(tr("Diagnostic"));
-    connect(diagnostic, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-    addCommand(diagnostic, IdDiagnosticMode, tr("D&iagnostic mode"))->setCheckable(true);
-    device->addSeparator();
-    addCommand(device, IdLinkSetup, tr("&Link setup..."));
-    addCommand(device, IdClearMemory, tr("&Clear VRX-30C memory"));
-
-    QMenu* help = addMenu(tr("&?"));
-    addCommand(help, IdAbout, tr("&About"));
-
-    // Keys without a menu item: help, the unhandled disconnect key, and the pane keys.
-    addCommand(nullptr, IdHelp, tr("Help"), QKeySequence(Qt::Key_F1));
-    addCommand(nullptr, IdDisconnect, tr("Disconnect from VRX-30C"), QKeySequence(Qt::Key_F3));
-    addCommand(nullptr, IdCloseProject, tr("Close current project"));
-    addAction(action(IdHelp));
-    addAction(action(IdDisconnect));
+    buildActions();
+    for (const MenuItem& menu : menuBarLayout(kBuiltInChart)) menuBar()->addMenu(buildMenu(menu, menuBar()));
+    // Keys without a menu item: the window holds their actions, so the keys work.
+    for (int id : keyOnlyCommands()) addAction(action(id));
+    // The pane keys move between the child windows; they are no commands.
     auto* next = new QShortcut(QKeySequence(Qt::Key_F6), this);
     connect(next, &QShortcut::activated, this, [this] { mdi_->activateNextSubWindow(); });
     auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
@@ -141,11 +87,7 @@ void CMainFrame::buildToolBar() {
     bar->setIconSize(QSize(20, 20));
     bar->setMovable(true);  // the band's gripper
     bar->setFloatable(false);
-    static constexpr int kButtons[] = {IdOpenProject, IdModify,  IdCloseProject, 0, IdSensorsDb,     0,
-                                       IdControlPanel, IdDataTable, 0,           IdPanelCurrent, IdPanelList, 0,
-                                       IdSynchronize, 0,         IdDownload,     0, IdSyncTime,      IdZeroGa,
-                                       0,              IdManualMode, IdAutomaticMode, IdStopRecord, 0, IdExportGraph};
-    for (int id : kButtons) {
+    for (int id : toolBarLayout()) {
         if (id == 0) {
             bar->addSeparator();
         } else {
@@ -154,85 +96,74 @@ void CMainFrame::buildToolBar() {
     }
 }
 
-bool CMainFrame::CommandEnabled(int id) {
-    switch (id) {
-    // The window's own commands that never reach the instrument or the project.
-    case IdControlPanel:
-    case IdShowStartup:
-    case IdAbout:
-    case IdHelp:
-    case IdExit: return true;
-    case IdDataTable: return document_.hasProject();
-    case IdChart: return document_.hasProject();
-    case IdCloseProject:
-    case IdDisconnect: return false;
-    default: break;
+CommandState CMainFrame::commandState() const {
+    CommandState s;
+    if (connection_) {
+        s = exchangeState(*connection_);
+    } else {
+        // Before the connection exists (a start that failed) nothing may start.
+        s.stepRunning = true;
+        s.projectOpen = document_.hasProject();
     }
-    // While a tick or a command dialog runs, nothing may start that talks to the instrument or
-    // changes the project under the running step.
-    if (!connection_ || busy()) return false;
-    if (id == IdOpenProject) return true;
-#ifdef VIRIDEX_HAS_CHARTS
-    // Without a graph program the command offers the built-in chart.
-    if (id == IdExportGraph) return document_.hasProject();
-#else
-    if (id == IdExportGraph) return document_.hasProject() && graphProgramAvailable();
-#endif
-    // The panel's mode commands belong to the panel while it is the active view.
-    if (CMnemoView::IsPanelCommand(id)) return IsControlPanelActive() && panelView() && panelView()->IsCommandEnabled(id);
-    if (isTableCommand(id)) {
-        if (!tableView()) return false;
-        // The exports need a project to take the records from; the view modes only the table.
-        return (id == IdExportValid || id == IdExportAll) ? document_.hasProject() : true;
-    }
-    return connection_->Enabled(id);
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (active && active == panelFrame_) s.activeView = ActiveView::Panel;
+    else if (active && active == tableFrame_) s.activeView = ActiveView::Table;
+    else if (active && active == chartFrame_) s.activeView = ActiveView::Chart;
+    if (const CTableView* table = tableView()) s.tableMode = table->Mode();
+    if (const CMnemoView* panel = panelView()) addPanelState(s, panel->model());
+    s.showStartup = showStartup != 0;
+    s.graphProgram = graphProgramAvailable();
+    s.builtInChart = kBuiltInChart;
+    return s;
 }
 
-bool CMainFrame::CommandChecked(int id) {
-    switch (id) {
-    case IdControlPanel: return IsControlPanelActive();
-    case IdDataTable: return IsDataTableActive();
-    case IdChart: return chartFrame_ && mdi_->activeSubWindow() == chartFrame_;
-    case IdShowStartup: return showStartup != 0;
-    default:
-        if (CMnemoView::IsPanelCommand(id)) return panelView() && panelView()->IsCommandChecked(id);
-        if (isTableCommand(id)) return tableView() && tableView()->IsCommandChecked(id);
-        return connection_ && connection_->Checked(id);
-    }
-}
+bool CMainFrame::CommandEnabled(int id) { return commandEnabled(id, commandState()); }
+
+bool CMainFrame::CommandChecked(int id) { return commandChecked(id, commandState()); }
 
 void CMainFrame::RunCommand(int id) {
-    if (!CommandEnabled(id)) return;
-    switch (id) {
-    case IdOpenProject: OpenProject(false); break;
-    case IdControlPanel: ShowControlPanel(false); break;
-    case IdDataTable: ShowDataTable(); break;
-    case IdChart: ShowChart(); break;
-    case IdExportGraph: OnGraphCommand(); break;
-    case IdShowStartup: showStartup = showStartup ? 0 : 1; break;
-    case IdHelp: OnHelp(); break;
-    case IdAbout: OnAbout(); break;
-    case IdExit: close(); break;
-    default:
-        if (CMnemoView::IsPanelCommand(id)) {
-            panelView()->OnCommand(id);
-            break;
-        }
-        if (isTableCommand(id)) {
-            tableView()->OnCommand(id);
-            break;
-        }
-        connection_->Run(id);
-        UpdateTitle();
+    const Command* command = findCommand(id);
+    if (!command || !command->enabled(commandState())) return;
+    switch (command->target) {
+    case CommandTarget::Connection: RequestCommand(id); break;
+    case CommandTarget::Table:
+        if (CTableView* view = tableView()) view->OnCommand(id);
         break;
+    case CommandTarget::Panel:
+        if (CMnemoView* view = panelView()) view->OnCommand(id);
+        break;
+    case CommandTarget::Window: RunWindowCommand(id); break;
     }
     UpdateCommands();
 }
 
+void CMainFrame::RequestCommand(int id) {
+    // The one place where a command reaches the connection.
+    connection_->Run(id);
+    UpdateTitle();
+}
+
+void CMainFrame::RunWindowCommand(int id) {
+    switch (id) {
+    case CmdOpenProject: OpenProject(false); break;
+    case CmdControlPanel: ShowControlPanel(false); break;
+    case CmdDataTable: ShowDataTable(); break;
+    case CmdChart: ShowChart(); break;
+    case CmdExportGraph: OnGraphCommand(); break;
+    case CmdShowStartup: showStartup = showStartup ? 0 : 1; break;
+    case CmdHelp: OnHelp(); break;
+    case CmdAbout: OnAbout(); break;
+    case CmdExit: close(); break;
+    default: break;  // the commands without a handler (close project, disconnect)
+    }
+}
+
 void CMainFrame::UpdateCommands() {
+    const CommandState state = commandState();
     for (auto& [id, a] : actions_) {
-        a->setEnabled(CommandEnabled(id));
-        if (a->isCheckable()) a->setChecked(CommandChecked(id));
+        const Command* command = findCommand(id);
+        a->setEnabled(command->enabled(state));
+        if (command->checked) a->setChecked(command->checked(state));
     }
 }
 

@@ -1,4 +1,4 @@
-// The device control commands: enable rules and check marks, the handlers against the simulator,
+// The device control commands: their rules on the state read from a connection, the handlers against the simulator,
 // the Devices list rules with SelectDevice, and the serial devices of Link setup.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "connection/connection_writer.h"
 #include "connection/serial_devices.h"
 #include "connection_fixture.h"
+#include "models/command_table.h"
 #include "platform/settings.h"
 #include "records/record_cells.h"
 
@@ -21,7 +22,7 @@ void setPump(DataRecord& r, bool on) { *flagAddress(r, FlagPump) = on ? 1 : 0; }
 
 TEST(ControlCommands, EnableRules) {
     ConnectionRig rig({quickInstrument()}, {}, {netDevice("a", 1), netDevice("b", 2)});
-    auto enabled = [&](int id) { return rig.connection.Enabled(id); };
+    auto enabled = [&](int id) { return commandEnabled(id, exchangeState(rig.connection)); };
     // Offline, no project.
     for (int id : {CmdConnect, CmdSwitchDevice, CmdAutoDownload, CmdLogging, CmdLinkSetup, CmdSensorsDb})
         EXPECT_TRUE(enabled(id)) << id;
@@ -51,14 +52,20 @@ TEST(ControlCommands, EnableRules) {
     setPump(rig.doc.current, false);
     EXPECT_FALSE(enabled(CmdZeroGa));
 
-    // A disabled command does not run.
-    rig.doc.status.lastMode = ModeStart;
-    EXPECT_FALSE(rig.connection.Run(CmdAutomaticMode));
+    // A step under way holds every instrument command back.
+    {
+        const auto step = rig.connection.holdBusy();
+        for (int id : {CmdConnect, CmdManualMode, CmdStopRecord, CmdDownload, CmdSyncTime, CmdClearMemory, CmdModify})
+            EXPECT_FALSE(enabled(id)) << id;
+    }
+    EXPECT_TRUE(enabled(CmdModify));
+    // An id that is none of the connection's is refused.
+    EXPECT_FALSE(rig.connection.Run(CmdAbout));
 }
 
 TEST(ControlCommands, OneInstrumentListDisablesSwitching) {
     ConnectionRig rig({quickInstrument()}, {}, {netDevice("a", 1)});
-    EXPECT_FALSE(rig.connection.Enabled(CmdSwitchDevice));
+    EXPECT_FALSE(commandEnabled(CmdSwitchDevice, exchangeState(rig.connection)));
     rig.connection.ConnectDevice();
     EXPECT_EQ(rig.devicesDialogRuns, 0);
     EXPECT_TRUE(rig.connection.portOpen());
@@ -67,15 +74,15 @@ TEST(ControlCommands, OneInstrumentListDisablesSwitching) {
 TEST(ControlCommands, SwitchesAndCheckMarks) {
     ConnectionRig rig;
     rig.openProject();
-    EXPECT_FALSE(rig.connection.Checked(CmdAutoDownload));
+    EXPECT_FALSE(commandChecked(CmdAutoDownload, exchangeState(rig.connection)));
     rig.connection.Run(CmdAutoDownload);
-    EXPECT_TRUE(rig.connection.Checked(CmdAutoDownload));
+    EXPECT_TRUE(commandChecked(CmdAutoDownload, exchangeState(rig.connection)));
     rig.connection.Run(CmdAutoDownload);
-    EXPECT_FALSE(rig.connection.Checked(CmdAutoDownload));
+    EXPECT_FALSE(commandChecked(CmdAutoDownload, exchangeState(rig.connection)));
 
     // Logging while disconnected: no poll.
     rig.connection.Run(CmdLogging);
-    EXPECT_TRUE(rig.connection.Checked(CmdLogging));
+    EXPECT_TRUE(commandChecked(CmdLogging, exchangeState(rig.connection)));
     EXPECT_TRUE(rig.connection.link().logging);
     EXPECT_TRUE(rig.device.written.empty());
     rig.connection.Run(CmdLogging);

@@ -9,6 +9,7 @@
 #include "connection/calendar.h"
 #include "connection/connection_writer.h"
 #include "connection_fixture.h"
+#include "models/command_table.h"
 
 namespace vrx::test::loop {
 namespace {
@@ -291,7 +292,7 @@ TEST(PollingLoop, ManualDownloadMessages) {
         rig.connection.setAutoDownload(c.autoDownload != 0);
         rig.prompts.ids.clear();
         rig.prompts.texts.clear();
-        ASSERT_TRUE(rig.connection.Enabled(CmdDownload));
+        ASSERT_TRUE(commandEnabled(CmdDownload, exchangeState(rig.connection)));
         rig.connection.Run(CmdDownload);
         rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         ASSERT_EQ(rig.prompts.ids, std::vector<int>{c.message});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "connection/connection_writer.h"
+#include "models/command_table.h"
 #include "models/panel_model.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
@@ -64,6 +65,18 @@ protected:
         return out;
     }
 
+    // The command table's rules as they stand for `view` while the panel is the active view.
+    bool enabled(const CPanelModel& view, int id) const { return commandEnabled(id, stateOf(view)); }
+    bool checked(const CPanelModel& view, int id) const { return commandChecked(id, stateOf(view)); }
+    CommandState stateOf(const CPanelModel& view) const {
+        CommandState s;
+        s.activeView = ActiveView::Panel;
+        s.projectOpen = doc.hasProject();
+        s.deviceMode = doc.status.lastMode;
+        addPanelState(s, view);
+        return s;
+    }
+
     ScopedDataDir data;
     TestReferences refs;
     CProjectDoc doc{&refs};
@@ -86,9 +99,9 @@ TEST_F(PanelTest, AutomaticOperationFollowsTheDownloadsUnlessDiagnosticIsOn) {
         view.Update(HintStatus);
         EXPECT_EQ(view.mode(), diagnostic ? PanelCurrentValues : PanelLastRecord);
         EXPECT_EQ(view.valuesCaption(), diagnostic ? "Current values" : "Last downloaded record");
-        EXPECT_EQ(view.Enabled(CmdCurrentValues), diagnostic);
-        EXPECT_EQ(view.Checked(CmdLastRecord), !diagnostic);
-        EXPECT_EQ(view.Checked(CmdDiagnosticMode), diagnostic);
+        EXPECT_EQ(enabled(view, CmdCurrentValues), diagnostic);
+        EXPECT_EQ(checked(view, CmdLastRecord), !diagnostic);
+        EXPECT_EQ(checked(view, CmdDiagnosticMode), diagnostic);
         // Entering the record mode from a status line shows the record, not the live values.
         if (!diagnostic) {
             ASSERT_GE(view.values().size(), 1u);
@@ -99,21 +112,21 @@ TEST_F(PanelTest, AutomaticOperationFollowsTheDownloadsUnlessDiagnosticIsOn) {
 
 TEST_F(PanelTest, ModeCommandsAndTheirRules) {
     panel.LoadSettings();
-    EXPECT_FALSE(panel.Enabled(CmdLastRecord)) << "no project";
-    EXPECT_TRUE(panel.Checked(CmdCurrentValues));
-    EXPECT_FALSE(panel.Run(CmdLastRecord));
+    EXPECT_FALSE(enabled(panel, CmdLastRecord)) << "no project";
+    EXPECT_TRUE(checked(panel, CmdCurrentValues));
     EXPECT_FALSE(panel.Run(32799)) << "not a panel command";
 
     openProject();
     addRecord(";S1;21.5", 10);
     ASSERT_TRUE(panel.Run(CmdLastRecord));
     EXPECT_EQ(panel.valuesCaption(), "Last downloaded record");
-    EXPECT_FALSE(panel.Checked(CmdCurrentValues));
+    EXPECT_FALSE(checked(panel, CmdCurrentValues));
+    EXPECT_TRUE(checked(panel, CmdLastRecord));
     ASSERT_TRUE(panel.Run(CmdCurrentValues));
     EXPECT_EQ(panel.valuesCaption(), "Current values");
 
     doc.status.lastMode = ModeStart;
-    EXPECT_FALSE(panel.Run(CmdCurrentValues)) << "disabled in automatic operation";
+    EXPECT_FALSE(enabled(panel, CmdCurrentValues)) << "disabled in automatic operation";
 }
 
 TEST_F(PanelTest, LastRecordRowsAndTexts) {
@@ -380,7 +393,7 @@ TEST_F(PanelTest, Settings) {
     CPanelModel again(doc, &settings);
     again.LoadSettings();
     EXPECT_EQ(again.mode(), PanelLastRecord);
-    EXPECT_TRUE(again.Checked(CmdDiagnosticMode));
+    EXPECT_TRUE(checked(again, CmdDiagnosticMode));
     EXPECT_EQ(again.columnWidth(2, 1), 150);
 
     ASSERT_TRUE(again.Run(CmdDiagnosticMode));

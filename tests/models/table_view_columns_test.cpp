@@ -108,17 +108,13 @@ TEST_F(TableViewColumnsTest, WidthsFollowTheirQuantityAcrossModesAndRestarts) {
     EXPECT_FALSE(restarted.widthSet(restarted.table().positionOfKey(chamberKey(0, 1))));
 }
 
-TEST(TableCommands, PromptsAndModes) {
-    EXPECT_EQ(commandPrompt(CmdModeFull), "All data");
-    EXPECT_EQ(commandPrompt(CmdModeBrief), "Brief data");
-    EXPECT_EQ(commandPrompt(CmdModeCustom), "Custom defined columns");
-    EXPECT_EQ(commandPrompt(CmdModeDiagnostic), "Diagnostic mode");
-    EXPECT_EQ(commandPrompt(CmdDefineCustom), "Define columns for the custom view mode");
-    EXPECT_EQ(commandPrompt(CmdExportValid), "Export valid project data to .txt or .csv file");
-    EXPECT_EQ(commandPrompt(CmdExportAll), "Export all project data to .txt or .csv file");
-    EXPECT_EQ(commandPrompt(10007), "");
+TEST(TableCommands, EachModeCommandChoosesItsMode) {
+    EXPECT_EQ(modeOfCommand(CmdModeFull), ModeFull);
+    EXPECT_EQ(modeOfCommand(CmdModeBrief), ModeBrief);
+    EXPECT_EQ(modeOfCommand(CmdModeCustom), ModeCustom);
     EXPECT_EQ(modeOfCommand(CmdModeDiagnostic), ModeDiagnostic);
     EXPECT_EQ(modeOfCommand(CmdExportAll), -1);
+    EXPECT_EQ(modeOfCommand(CmdDefineCustom), -1);
 }
 
 }  // namespace

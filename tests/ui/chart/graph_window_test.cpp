@@ -21,7 +21,6 @@
 #include "ui/CGraphTypeDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/CViridexApp.h"
-#include "ui/command_ids.h"
 
 using vrx::ui::CMainFrame;
 using vrx::ui::CViridexApp;
@@ -133,15 +132,18 @@ private slots:
         QVERIFY(waitFor([&] { return run.downloaded(); }, 15000));
         CMainFrame* frame = run.frame();
         QVERIFY(!frame->graphProgramAvailable());
-        QVERIFY(frame->CommandEnabled(ui::IdExportGraph));
+        // The graph command is the data table's: enabled while the table is the active view.
+        QVERIFY(!frame->CommandEnabled(CmdExportGraph));
+        frame->RunCommand(CmdDataTable);
+        QVERIFY(frame->CommandEnabled(CmdExportGraph));
         drawWith(1);
-        frame->RunCommand(ui::IdExportGraph);
+        frame->RunCommand(CmdExportGraph);
         auto* chart = qobject_cast<ui::CChartView*>(frame->chartView());
         QVERIFY(chart);
         QCOMPARE(chart->graphType(), int(GraphEma));
         QCOMPARE(settings().GetInt(kGraphSection, kGraphTypeKey, -1), 1);
         QVERIFY(!chart->curveSeries().empty());
-        QVERIFY(frame->CommandChecked(ui::IdChart));
+        QVERIFY(frame->CommandChecked(CmdChart));
         // No graph file is written for the chart.
         QVERIFY(!run.data.exists("Field 1-ag.xml"));
     }
@@ -154,8 +156,9 @@ private slots:
         QVERIFY(run.start());
         QVERIFY(waitFor([&] { return run.downloaded(); }, 15000));
         QVERIFY(run.frame()->graphProgramAvailable());
+        run.frame()->RunCommand(CmdDataTable);
         drawWith(0);
-        run.frame()->RunCommand(ui::IdExportGraph);
+        run.frame()->RunCommand(CmdExportGraph);
         const std::string recorded = run.bin() + "/plotvine.txt";
         QVERIFY(waitFor([&] { return std::filesystem::exists(recorded); }, 10000));
         QCOMPARE(readText(recorded), run.data.file("Field 1-ag.xml") + "\n");

@@ -164,31 +164,15 @@ private slots:
         QCOMPARE(reset.count(), 1);
     }
 
-    void modeCommandsCarryChecksAndPrompts() {
+    void modeCommandsChooseTheColumns() {
         auto view = makeView();
-        struct Case {
-            int id;
-            const char* prompt;
-        };
-        for (Case c : {Case{CmdModeFull, "All data"}, Case{CmdModeBrief, "Brief data"},
-                       Case{CmdModeCustom, "Custom defined columns"}, Case{CmdModeDiagnostic, "Diagnostic mode"},
-                       Case{CmdDefineCustom, "Define columns for the custom view mode"},
-                       Case{CmdExportValid, "Export valid project data to .txt or .csv file"},
-                       Case{CmdExportAll, "Export all project data to .txt or .csv file"}}) {
-            QAction* action = view->commandAction(c.id);
-            QVERIFY(action);
-            QCOMPARE(action->statusTip(), QString::fromLatin1(c.prompt));
-        }
-        QVERIFY(view->commandAction(CmdModeFull)->isChecked());
+        QCOMPARE(view->Mode(), int(ModeFull));
         const int fullColumns = view->model()->columnCount();
-        view->commandAction(CmdModeBrief)->trigger();
+        QVERIFY(view->OnCommand(CmdModeBrief));
         QCOMPARE(view->Mode(), int(ModeBrief));
-        QVERIFY(view->IsCommandChecked(CmdModeBrief));
-        QVERIFY(view->commandAction(CmdModeBrief)->isChecked());
-        QVERIFY(!view->commandAction(CmdModeFull)->isChecked());
         QVERIFY(view->model()->columnCount() < fullColumns);
         QCOMPARE(view->model()->rowCount(), 5);
-        view->commandAction(CmdModeDiagnostic)->trigger();
+        QVERIFY(view->OnCommand(CmdModeDiagnostic));
         QVERIFY(view->model()->columnCount() > fullColumns);
         QCOMPARE(view->model()->headerData(view->model()->columnCount() - 1, Qt::Horizontal).toString(),
                  QStringLiteral("SMTE"));
@@ -204,7 +188,7 @@ private slots:
             fittedTime = view->columnWidth(0);
             view->horizontalHeader()->resizeSection(view->columns().table().positionOfKey(key), 151);
             view->horizontalHeader()->resizeSection(view->columns().table().positionOfKey(narrow), 31);
-            view->commandAction(CmdModeBrief)->trigger();
+            view->OnCommand(CmdModeBrief);
             QCOMPARE(view->columnWidth(view->columns().table().positionOfKey(key)), 151);
             QCOMPARE(view->columnWidth(view->columns().table().positionOfKey(narrow)), 31);
             QCOMPARE(view->columnWidth(0), fittedTime);
@@ -302,7 +286,7 @@ private slots:
                 dialog->list()->item(i)->setCheckState(i == kTimeKey || i == slotKey(1) ? Qt::Checked : Qt::Unchecked);
             dialog->okButton()->click();
         });
-        view->commandAction(CmdDefineCustom)->trigger();
+        view->OnCommand(CmdDefineCustom);
         QCOMPARE(view->columns().table().columnKeys(), (std::vector<int>{kTimeKey, slotKey(1)}));
         QCOMPARE(view->model()->columnCount(), 2);
 
@@ -360,7 +344,7 @@ private slots:
             });
             save(dialog);
         });
-        view->commandAction(CmdExportAll)->trigger();
+        view->OnCommand(CmdExportAll);
         QCOMPARE(questions, 1);
         const std::string all = readAll(written);
         QVERIFY2(all != "older", "the file is replaced after Yes");
