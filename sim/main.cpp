@@ -71,7 +71,7 @@ int serveStdio(vrx::sim::Endpoint& endpoint) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Simulated VRX-30C instruments and radio modem"};
+    CLI::App app{"vrx-sim - simulated VRX-30C instruments and radio modem"};
     bool pty = false, noRth = false, analyzerOff = false, echo = false, lineFeed = false, pacing = false, noExact = false, answerAny = false;
     std::string linkFile, firmware = "1.0.2.0", netFile, dataDir;
     std::size_t records = 0, capacity = 10000;
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     CLI::Option* net = app.add_option("--net", netFile, "instruments of a net.xcfg network list (without FILE: the data folder's)")
                            ->expected(0, 1)
                            ->type_name("FILE");
-    app.add_option("--data-dir", dataDir, "data folder whose net.xcfg --net reads without FILE (default: as for vrxtool)");
+    app.add_option("--data-dir", dataDir, "data folder whose net.xcfg --net reads without FILE (default: as for vrxtool)")
+        ->type_name("DIR");
     app.add_option("--interval", interval, "measurement interval in seconds")->check(CLI::Range(1u, 86400u));
     app.add_flag("--no-exact", noExact, "records one interval after START rather than on whole multiples");
     app.add_option("--clock-offset", clockOffset, "the instrument's clock minus the PC's, in seconds");
@@ -110,7 +111,12 @@ int main(int argc, char** argv) {
     app.add_flag("--pacing", pacing, "replies at the real 9600 baud, about 1.04 ms per byte");
     app.set_version_flag("--version", std::string("vrx-sim ") + VIRIDEX_VERSION);
     if (vrx::printCommandLineOnRequest(app, argc, argv)) return 0;
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;  // --help and --version, or wrong usage
+    }
 
     if (net->count() > 0 && netFile.empty()) {
         std::string error;

@@ -67,7 +67,7 @@ int run(int argc, char** argv) {
     app.fallthrough();  // the common options may follow the subcommand
     std::string dataDirArgument;
     bool yes = false, verbose = false;
-    app.add_option("--data-dir", dataDirArgument, kDataDirOptionHelp);
+    app.add_option("--data-dir", dataDirArgument, kDataDirOptionHelp)->type_name("DIR");
     app.add_flag("--yes", yes, "answer Yes to every question (without it every question is answered No)");
     app.add_flag("--verbose", verbose, "every line sent to and received from the instrument, with its time, on stderr");
     app.set_version_flag("--version", std::string("vrxtool ") + VIRIDEX_VERSION);

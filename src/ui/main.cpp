@@ -19,6 +19,9 @@
 #ifndef VIRIDEX_VERSION
 #define VIRIDEX_VERSION "unknown"
 #endif
+#ifndef VIRIDEX_APP_ID
+#define VIRIDEX_APP_ID "viridex"
+#endif
 
 namespace {
 
@@ -30,14 +33,16 @@ std::optional<int> parseOptions(int argc, char** argv, std::vector<std::string>&
     CLI::App options{"viridex - the desktop program of the VRX-30C plant gas-exchange instrument"};
     std::string dataDir;
     options.add_option("--data-dir", dataDir,
-                       vrx::kDataDirOptionHelp);
+                       vrx::kDataDirOptionHelp)
+        ->type_name("DIR");
     options.set_version_flag("--version", std::string("viridex ") + VIRIDEX_VERSION);
     options.allow_extras();
     if (vrx::printCommandLineOnRequest(options, argc, argv)) return 0;
     try {
         options.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return options.exit(e);
+        const int code = options.exit(e);
+        return code == 0 ? 0 : kUsageExit;  // --help and --version, or wrong usage
     }
     std::string error;
     const bool usable = options.count("--data-dir") > 0 ? vrx::useDataDir(dataDir, true, error) : vrx::useDefaultDataDir(error);
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
 
     QApplication application(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Viridex"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VIRIDEX_APP_ID));  // docks match the window to its menu entry
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/viridex.svg")));
     vrx::ui::MessageBoxPrompts boxes;
     vrx::setPrompts(&boxes);

@@ -1,0 +1,18 @@
+# cmake -DOUT=FILE -P RunToFile.cmake -- COMMAND ARGS...: runs the command and writes what it prints
+# into FILE (whole or not at all); fails with the command.
+set(command "")
+set(take OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(take)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+    set(take ON)
+  endif()
+endforeach()
+execute_process(COMMAND ${command} OUTPUT_FILE ${OUT}.tmp RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  file(REMOVE ${OUT}.tmp)
+  message(FATAL_ERROR "${command}: ${rc}")
+endif()
+file(RENAME ${OUT}.tmp ${OUT})
