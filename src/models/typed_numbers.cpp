@@ -65,7 +65,10 @@ TypedNumber readTypedNumber(std::string_view text) {
     }
     double value = 0;
     std::size_t used = parseCDouble(number, value);
-    if (used == 0 || used != number.size()) {
+    // The C reading would skip a leading line break or form feed as well; only the blanks trimmed
+    // above may stand around the number, as a line break after it is refused too.
+    const bool hiddenBlank = std::string_view("\n\v\f\r").find(number.front()) != std::string_view::npos;
+    if (used == 0 || used != number.size() || hiddenBlank) {
         result.problem = TypedNumberProblem::NotANumber;
         return result;
     }

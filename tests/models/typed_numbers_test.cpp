@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TypedNumbers, testing::Values(
     NumberCase{E, "12x", TypedNumberProblem::NotANumber, 0},  // not silently 12
     NumberCase{E, "1.2.3", TypedNumberProblem::NotANumber, 0},
     NumberCase{E, "nan", TypedNumberProblem::NotANumber, 0},
+    NumberCase{E, "\v.0", TypedNumberProblem::NotANumber, 0},  // not blanks, before the number as after it
+    NumberCase{G, "\n7", TypedNumberProblem::NotANumber, 0},
+    NumberCase{E, "7\n", TypedNumberProblem::NotANumber, 0},
     NumberCase{G, "1,5,0", TypedNumberProblem::NotANumber, 0},
     NumberCase{E, "0,45", TypedNumberProblem::OtherDecimalForm, 0},  // not silently 0
     NumberCase{G, "0.45", TypedNumberProblem::OtherDecimalForm, 0},
