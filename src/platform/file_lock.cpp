@@ -24,19 +24,6 @@ std::string lockFileOf(const std::string& path) { return path + ".lock"; }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// "<pid> <program>\n", as Take writes it.
-std::optional<LockHolder> parseHolder(const std::string& text) {
-    LockHolder holder;
-    long pid = 0;
-    const std::size_t blank = text.find(' ');
-    if (blank == std::string::npos || parseCLong(text.substr(0, blank), pid) == 0 || pid <= 0) return std::nullopt;
-    holder.pid = pid;
-    holder.program = text.substr(blank + 1);
-    while (!holder.program.empty() && (holder.program.back() == '\n' || holder.program.back() == '\r'))
-        holder.program.pop_back();
-    return holder;
-}
-
 std::string readHolderText(int fd) {
     char text[kMaxHolderText];
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
@@ -149,12 +136,29 @@ FileLock FileLock::Take(const std::string& path, std::string* refusal) {
     return {};
 }
 
+std::optional<LockHolder> parseLockHolder(std::string_view text) {
+    const std::string_view line = text.substr(0, text.find('\n'));
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos || blank == 0) return std::nullopt;
+    const std::string_view digits = line.substr(0, blank);
+    // Process numbers stay below 2^22; ten digits leave no room for a saturated reading.
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    long pid = 0;
+    if (parseCLong(digits, pid) != digits.size() || pid <= 0) return std::nullopt;
+    std::string_view program = line.substr(blank + 1);
+    if (program.ends_with('\r')) program.remove_suffix(1);
+    // The name goes into a message and onto a terminal: a line that holds control characters names nobody.
+    for (const char c : program)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+    return LockHolder{pid, std::string(program)};
+}
+
 std::optional<LockHolder> lockHolder(const std::string& path) {
     const int fd = ::open(lockFileOf(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::optional<LockHolder> holder;
     // Only a lock file that is locked names a holder; one left by an ended program names nobody.
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) holder = parseHolder(readHolderText(fd));
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) holder = parseLockHolder(readHolderText(fd));
     ::close(fd);
     return holder;
 }

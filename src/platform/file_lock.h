@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/problem.h"
 
@@ -42,6 +43,9 @@ private:
 
 // The holder as the lock file of `path` names it, while a program (this one too) holds the lock.
 std::optional<LockHolder> lockHolder(const std::string& path);
+// The holder a lock file's text names: its first line, "<pid> <program>" as Take writes it (a
+// decimal process number above 0, one blank, a name without control characters); nothing otherwise.
+std::optional<LockHolder> parseLockHolder(std::string_view text);
 
 // The refusal of a lock on `path`: 62010 naming the holder where the lock file tells it, else 62011.
 Problem lockProblem(const std::string& path);

@@ -1,6 +1,10 @@
 #pragma once
 // What the fuzz targets share: a scratch folder for what a harness must write, made once per run
-// and removed with everything in it when the run ends.
+// and removed with everything in it when the run ends. It lies in memory (/dev/shm) where it can, as
+// a disk's file system may write a file back at every close, which a harness does thousands of times
+// a second; $TMPDIR, when set, chooses another place.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,7 +18,10 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "viridex-fuzz-XXXXXX").string();
+        std::filesystem::path parent = "/dev/shm";
+        if (std::getenv("TMPDIR") != nullptr || ::access(parent.c_str(), W_OK) != 0)
+            parent = std::filesystem::temp_directory_path(error);
+        std::string pattern = (parent / "viridex-fuzz-XXXXXX").string();
         if (error || !mkdtemp(pattern.data())) std::abort();
         path_ = pattern;
     }

@@ -71,5 +71,40 @@ TEST(FileLock, AFolderWhereNoLockFileCanBeMadeDoesNotStopTheWriter) {
     EXPECT_TRUE(FileLock::Take(folder + "/field.phj").held());
 }
 
+// The lock file is text anybody can write: only the line Take writes names a holder, and a name that
+// would put control characters into a message or onto a terminal names nobody.
+TEST(FileLock, OnlyAWellFormedHolderLineNamesAHolder) {
+    const struct {
+        const char* text;
+        long pid;  // 0: names nobody
+        const char* program;
+    } cases[] = {
+        {"4242 viridex\n", 4242, "viridex"},
+        {"17 vrxtool", 17, "vrxtool"},
+        {"17 vrx tool\r\n", 17, "vrx tool"},
+        {"17 \n", 17, ""},
+        {"17 first\nsecond line", 17, "first"},
+        {"0 viridex\n", 0, ""},
+        {"-5 viridex\n", 0, ""},
+        {"+5 viridex\n", 0, ""},
+        {"12abc viridex\n", 0, ""},
+        {" 12 viridex\n", 0, ""},
+        {"viridex 12\n", 0, ""},
+        {"12\n", 0, ""},
+        {"", 0, ""},
+        {"99999999999999999999 viridex\n", 0, ""},
+        {"17 vi\x1b[2Jridex\n", 0, ""},
+        {"17 vi\tridex\n", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto holder = parseLockHolder(c.text);
+        ASSERT_EQ(holder.has_value(), c.pid != 0);
+        if (!holder) continue;
+        EXPECT_EQ(holder->pid, c.pid);
+        EXPECT_EQ(holder->program, c.program);
+    }
+}
+
 }  // namespace
 }  // namespace vrx
