@@ -28,9 +28,9 @@
 #include "platform/prompts.h"
 #include "platform/qt_user_locale.h"
 #include "platform/user_locale.h"
-#include "project/descriptor_rules.h"
-#include "project/sensor_editor_rules.h"
-#include "project/typed_numbers.h"
+#include "models/descriptor_rules.h"
+#include "models/sensor_editor_rules.h"
+#include "models/typed_numbers.h"
 #include "project/value_texts.h"
 #include "records/records.h"
 
