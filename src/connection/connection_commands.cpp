@@ -112,10 +112,7 @@ void CConnection::ToggleLogging() {
 void CConnection::ApplyLinkSetup(const LinkSetupChoice& choice) {
     portIndex_ = choice.portIndex;
     devicePath_ = choice.devicePath;
-    if (seams_.settings == nullptr) return;
-    seams_.settings->WriteInt("Port", "PortNo", portIndex_);
-    // An empty Device lets PortNo name the port, so whichever form was chosen last is the one used.
-    seams_.settings->WriteString("Port", "Device", devicePath_);
+    if (seams_.settings != nullptr) WriteLinkSetup(*seams_.settings, choice);
 }
 
 void CConnection::ClearMemory() {

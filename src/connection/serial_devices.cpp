@@ -54,9 +54,16 @@ std::vector<std::string> ListSerialDevices(const std::string& root) {
 
 LinkSetupChoice ReadLinkSetup(const Settings& settings) {
     LinkSetupChoice choice;
-    choice.portIndex = std::max(0, settings.GetInt("Port", "PortNo", 0));
+    const int index = settings.GetInt("Port", "PortNo", 0);
+    choice.portIndex = index < 0 || index > kMaxPortIndex ? 0 : index;
     choice.devicePath = settings.GetString("Port", "Device", "");
     return choice;
+}
+
+void WriteLinkSetup(Settings& settings, const LinkSetupChoice& choice) {
+    settings.WriteInt("Port", "PortNo", choice.portIndex);
+    // An empty Device lets PortNo name the port.
+    settings.WriteString("Port", "Device", choice.devicePath);
 }
 
 std::string SerialOpenReason(int error) {

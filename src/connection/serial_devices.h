@@ -18,9 +18,15 @@ struct LinkSetupChoice {
     std::string devicePath;  // kept in Port/Device; empty: the index form is used
 };
 
+// The highest port index of the index form: /dev/ttyS255.
+inline constexpr int kMaxPortIndex = 255;
+
 // Link setup's choice as the settings file keeps it: Port/PortNo, and Port/Device when a device was
-// chosen by name (an empty Device leaves the port to PortNo).
+// chosen by name (an empty Device leaves the port to PortNo). A PortNo no serial device has (below 0,
+// above kMaxPortIndex) reads as 0.
 LinkSetupChoice ReadLinkSetup(const Settings& settings);
+// Keeps the choice there, so that whichever form was chosen last is the one used.
+void WriteLinkSetup(Settings& settings, const LinkSetupChoice& choice);
 
 // The reason behind an open that failed with `error` (an errno), as a sentence: no such device,
 // permission denied (the dialout group), held by another program, or the system's own words.

@@ -1,5 +1,7 @@
 #include "models/panel_model.h"
 
+#include "models/column_widths.h"
+
 #include "platform/c_number.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
@@ -83,8 +85,8 @@ void CPanelModel::LoadSettings() {
         for (int list = 0; list < kPanelLists; ++list)
             for (int column = 0; column < columnCount(list); ++column) {
                 int& width = widths_[std::size_t(list)][std::size_t(column)];
-                width = settings_->GetInt(listKey(list), widthKey(column), width);
-                if (width < 0) width = 0;
+                const int fallback = kDefaultWidths[std::size_t(list)][std::size_t(column)];
+                width = storedColumnWidth(settings_->GetInt(listKey(list), widthKey(column), fallback), fallback);
             }
     }
     rowMask_.reset();

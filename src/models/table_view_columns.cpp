@@ -1,5 +1,7 @@
 #include "models/table_view_columns.h"
 
+#include "models/column_widths.h"
+
 #include "platform/c_number.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
@@ -69,8 +71,7 @@ void CTableViewColumns::setCustomMask(const ColumnMask& mask) {
 
 int CTableViewColumns::storedWidth(int key) const {
     if (!settings_) return kNoWidth;
-    const int width = settings_->GetInt(kTableSection, widthKey(key), kNoWidth);
-    return width < 0 ? kNoWidth : width;
+    return storedColumnWidth(settings_->GetInt(kTableSection, widthKey(key), kNoWidth), kNoWidth);
 }
 
 void CTableViewColumns::loadWidths() {

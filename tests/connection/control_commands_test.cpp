@@ -338,6 +338,22 @@ TEST(ControlCommands, LinkSetupStoresTheFormChosenLast) {
     EXPECT_EQ(next.devicePath(), "");
 }
 
+// Anybody's editor can change the settings file: a port index no serial device has reads as the
+// first port, so that the COM number (one more) and the device name stay sound.
+TEST(ControlCommands, LinkSetupReadsOnlyPortsThatExist) {
+    ScopedDataDir data;
+    Settings settings(data.file("viridex.ini"));
+    const struct {
+        const char* stored;
+        int index;
+    } cases[] = {{"4", 4}, {"255", 255}, {"256", 0}, {"-3", 0}, {"2147483647", 0}, {"99999999999", 0}, {"x", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(settings.WriteString("Port", "PortNo", c.stored));
+        EXPECT_EQ(ReadLinkSetup(settings).portIndex, c.index);
+    }
+}
+
 TEST(ControlCommands, PortThatCannotBeOpenedSaysWhy) {
     struct Case {
         int error;

@@ -1,6 +1,6 @@
 #pragma once
 // What the fuzz targets share: a scratch folder for what a harness must write, made once per run
-// and removed with everything in it when the run ends. It lies in memory (/dev/shm) where it can, as
+// and removed with everything in it when the run ends; references that know every sensor and chamber. It lies in memory (/dev/shm) where it can, as
 // a disk's file system may write a file back at every close, which a harness does thousands of times
 // a second; $TMPDIR, when set, chooses another place.
 #include <unistd.h>
@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "platform/data_dir.h"
+#include "records/records.h"
+#include "records/reference_lookup.h"
 
 namespace vrx::fuzz {
 
@@ -50,5 +52,29 @@ inline const std::string& useScratchDataFolder() {
     (void)set;
     return scratchFolder();
 }
+
+// Every sensor and chamber a file names is known, so that the evaluation's range and flow rules run;
+// the chamber's kind follows the name's first byte, so that every kind's columns appear.
+class EveryReference final : public ReferenceLookup {
+public:
+    EveryReference() {
+        sensor_.decimals = 2;
+        sensor_.minimum = -10;
+        sensor_.maximum = 100;
+        for (int kind = 0; kind < 3; ++kind) {
+            chambers_[kind].kind = kind;
+            chambers_[kind].flowMin = 0.5;
+            chambers_[kind].flowMax = 1.5;
+        }
+    }
+    const SensorDef* findSensor(std::string_view) const override { return &sensor_; }
+    const ChamberDef* findChamber(std::string_view name) const override {
+        return name.empty() ? nullptr : &chambers_[static_cast<unsigned char>(name[0]) % 3];
+    }
+
+private:
+    SensorDef sensor_{};
+    ChamberDef chambers_[3]{};
+};
 
 }  // namespace vrx::fuzz

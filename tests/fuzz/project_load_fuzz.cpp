@@ -19,30 +19,6 @@
 
 namespace {
 
-// Every sensor and chamber a file names is known, so that the evaluation's range and flow rules run;
-// the chamber's kind follows the name's first byte, so that every kind's columns appear.
-class EveryReference final : public vrx::ReferenceLookup {
-public:
-    EveryReference() {
-        sensor_.decimals = 2;
-        sensor_.minimum = -10;
-        sensor_.maximum = 100;
-        for (int kind = 0; kind < 3; ++kind) {
-            chambers_[kind].kind = kind;
-            chambers_[kind].flowMin = 0.5;
-            chambers_[kind].flowMax = 1.5;
-        }
-    }
-    const vrx::SensorDef* findSensor(std::string_view) const override { return &sensor_; }
-    const vrx::ChamberDef* findChamber(std::string_view name) const override {
-        return name.empty() ? nullptr : &chambers_[static_cast<unsigned char>(name[0]) % 3];
-    }
-
-private:
-    vrx::SensorDef sensor_{};
-    vrx::ChamberDef chambers_[3]{};
-};
-
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "project load: %s\n", what);
     std::abort();
@@ -52,7 +28,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     vrx::fuzz::useScratchDataFolder();  // the document reads its template from the settings there
-    static const EveryReference refs;
+    static const vrx::fuzz::EveryReference refs;
     const std::string_view image(reinterpret_cast<const char*>(data), size);
 
     vrx::CProjectDoc doc(&refs);

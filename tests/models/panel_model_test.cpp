@@ -7,6 +7,7 @@
 #include "connection/connection_writer.h"
 #include "models/command_table.h"
 #include "models/panel_model.h"
+#include "models/column_widths.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
 #include "project/document.h"
@@ -410,6 +411,19 @@ TEST_F(PanelTest, Settings) {
     settings.WriteInt("Mnemo", "Mode", 1);
     again.SaveSettings();
     EXPECT_EQ(settings.GetInt("Mnemo", "Mode", -1), 0) << "the file's value differs from the view's";
+}
+
+// A width no screen shows, as an editor or a damaged file may leave it, reads as the column's default.
+TEST_F(PanelTest, WidthsBeyondAScreenReadAsTheDefault) {
+    settings.WriteInt("MnemoList1", "ColWidth0", 2147483647);
+    settings.WriteInt("MnemoList1", "ColWidth1", -5);
+    settings.WriteInt("MnemoList1", "ColWidth2", kMaxColumnWidth);
+    settings.WriteInt("MnemoList2", "ColWidth1", kMaxColumnWidth + 1);
+    panel.LoadSettings();
+    EXPECT_EQ(panel.columnWidth(0, 0), 170);
+    EXPECT_EQ(panel.columnWidth(0, 1), 120);
+    EXPECT_EQ(panel.columnWidth(0, 2), kMaxColumnWidth);
+    EXPECT_EQ(panel.columnWidth(1, 1), 200);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the table window shows beyond the column choice: tints, widths per quantity, the custom
 // dialog's entries and the table commands' texts.
 #include "models/table_view_columns.h"
+#include "models/column_widths.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,20 @@ TEST_F(TableViewColumnsTest, WidthsFollowTheirQuantityAcrossModesAndRestarts) {
     // Columns nobody widened store nothing: the window's own default stays its own.
     EXPECT_EQ(settings.GetInt(kTableSection, "ColWidth2", -7), -7);
     EXPECT_FALSE(restarted.widthSet(restarted.table().positionOfKey(chamberKey(0, 1))));
+}
+
+// A width no screen shows, as an editor or a damaged file may leave it, reads as the column's default.
+TEST_F(TableViewColumnsTest, WidthsBeyondAScreenReadAsTheDefault) {
+    chambers("Normal", "", "", "");
+    slot(0, "A");
+    slot(1, "B");
+    settings.WriteInt(kTableSection, "ColWidth0", 2147483647);
+    settings.WriteInt(kTableSection, "ColWidth57", -5);
+    settings.WriteInt(kTableSection, "ColWidth58", kMaxColumnWidth);
+    view.RebuildColumns();
+    EXPECT_EQ(view.columnWidth(0), kTimeColumnWidth);
+    EXPECT_EQ(view.columnWidth(columns.positionOfKey(slotKey(0))), kDefaultColumnWidth);
+    EXPECT_EQ(view.columnWidth(columns.positionOfKey(slotKey(1))), kMaxColumnWidth);
 }
 
 TEST(TableCommands, EachModeCommandChoosesItsMode) {
