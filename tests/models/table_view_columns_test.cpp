@@ -119,8 +119,10 @@ TEST_F(TableViewColumnsTest, WidthsBeyondAScreenReadAsTheDefault) {
     settings.WriteInt(kTableSection, "ColWidth58", kMaxColumnWidth);
     view.RebuildColumns();
     EXPECT_EQ(view.columnWidth(0), kTimeColumnWidth);
+    EXPECT_FALSE(view.widthSet(0)) << "an unusable width is not the user's";
     EXPECT_EQ(view.columnWidth(columns.positionOfKey(slotKey(0))), kDefaultColumnWidth);
     EXPECT_EQ(view.columnWidth(columns.positionOfKey(slotKey(1))), kMaxColumnWidth);
+    EXPECT_TRUE(view.widthSet(columns.positionOfKey(slotKey(1))));
 }
 
 TEST(TableCommands, EachModeCommandChoosesItsMode) {
