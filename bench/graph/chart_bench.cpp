@@ -1,6 +1,7 @@
-// Opening the built-in chart (building its curves and painting it once) at 10,000 and at 100,000
-// records; the curves keep a bounded number of points, so the second should cost no more than 2x
-// the first. Runs on the offscreen platform unless another one is chosen.
+// Opening the built-in chart (its curve list, the chosen curves - by default the chambers'
+// assimilation and transpiration - and one painting) at 10,000 and at 100,000 records; the curves
+// keep a bounded number of points and only the walk over the records grows, so the second should
+// cost no more than 2x the first. Runs on the offscreen platform unless another one is chosen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -19,9 +19,22 @@ struct ReducedGraph {
     std::int64_t first = 0, last = 0;  // times of the first and the last plausible record
     std::vector<std::vector<GraphPoint>> points;  // per curve, in time order
     std::vector<GraphAxis> axes;  // the curves' axes with the lowest and highest value drawn
+    // Where the walk stopped: each curve's last point and the records walked, so that records
+    // added later can go on from here.
+    std::vector<GraphPrevious> previous;
+    std::size_t walked = 0;
 };
 
-// `spans` >= 1. The values are those of the graph file (type 1: the moving average).
-ReducedGraph reduceGraphPoints(const CProjectDoc& doc, const GraphCurves& walk, int type, int spans);
+// A stretch of time, both ends included.
+struct GraphWindow {
+    std::int64_t from, to;
+};
+
+// `spans` >= 1. The values are those of the graph file (type 1: the moving average). With a
+// window the spans divide the window, and each curve keeps only the points in it and its nearest
+// point on either side (so that its line runs to the window's edges); the axes take the points in
+// the window.
+ReducedGraph reduceGraphPoints(const CProjectDoc& doc, const GraphCurves& walk, int type, int spans,
+                               const GraphWindow* window = nullptr);
 
 }  // namespace vrx

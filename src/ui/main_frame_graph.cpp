@@ -51,7 +51,7 @@ void CMainFrame::OnGraphCommand() {
 }
 
 #ifdef VIRIDEX_HAS_CHARTS
-QWidget* CMainFrame::makeChartView() { return new CChartView(document_, storedGraphType(settings())); }
+QWidget* CMainFrame::makeChartView() { return new CChartView(document_, storedGraphType(settings()), &settings()); }
 
 QWidget* CMainFrame::chartView() const { return chartFrame_ ? chartFrame_->widget() : nullptr; }
 

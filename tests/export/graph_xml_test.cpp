@@ -348,5 +348,41 @@ TEST(GraphReduceTest, ExtremesPerSpanInTimeOrder) {
     EXPECT_EQ(g.points[0], (std::vector<GraphPoint>{{t0, 2.5}}));
 }
 
+// A window (a zoomed chart) has its own spans: the points in it at the detail the spans allow, and
+// beside it the nearest point on either side, so the line reaches the edges. The moving average
+// inside is the one the whole walk gives.
+TEST(GraphReduceTest, AWindowHasItsOwnSpansAndTheNeighboursOfItsEdges) {
+    GraphProject p;
+    p.sensor(0, "T1", "C", 1);
+    for (int i = 0; i < 1000; ++i) GraphProject::slot(p.record(at(2026, 3, 1, i / 60 % 24, i % 60)), 0, double(i % 17), 1);
+    const GraphCurves walk = graphCurves(p.doc, nullptr);
+    const std::int64_t t0 = graphTimeValue(at(2026, 3, 1, 0, 0));
+
+    // The whole range in 10 spans keeps 20 points of 1000; ten minutes of it in the same 10 spans
+    // keep every one of its 11 records.
+    EXPECT_EQ(reduceGraphPoints(p.doc, walk, GraphOriginal, 10).points[0].size(), 20u);
+    const GraphWindow ten{t0 + 300 * 60, t0 + 310 * 60};
+    ReducedGraph zoomed = reduceGraphPoints(p.doc, walk, GraphOriginal, 10, &ten);
+    ASSERT_EQ(zoomed.points[0].size(), 13u);
+    EXPECT_EQ(zoomed.points[0].front(), (GraphPoint{t0 + 299 * 60, double(299 % 17)}));
+    EXPECT_EQ(zoomed.points[0][1], (GraphPoint{t0 + 300 * 60, double(300 % 17)}));
+    EXPECT_EQ(zoomed.points[0][11], (GraphPoint{t0 + 310 * 60, double(310 % 17)}));
+    EXPECT_EQ(zoomed.points[0].back(), (GraphPoint{t0 + 311 * 60, double(311 % 17)}));
+    // Its axis spans what lies inside: 300..310 % 17 is 11..16 then 0..3.
+    EXPECT_EQ(zoomed.axes[0].lowest, 0);
+    EXPECT_EQ(zoomed.axes[0].highest, 16);
+
+    const ReducedGraph all = reduceGraphPoints(p.doc, walk, GraphEma, 2000);
+    const ReducedGraph part = reduceGraphPoints(p.doc, walk, GraphEma, 2000, &ten);
+    auto valueAt = [](const ReducedGraph& g, std::int64_t t) {
+        for (const GraphPoint& q : g.points[0])
+            if (q.t == t) return q.v;
+        return -1.0;
+    };
+    EXPECT_EQ(valueAt(part, t0 + 305 * 60), valueAt(all, t0 + 305 * 60));
+    EXPECT_GT(valueAt(all, t0 + 305 * 60), 0.0);
+    EXPECT_EQ(part.walked, p.doc.records.size());
+}
+
 }  // namespace
 }  // namespace vrx::test

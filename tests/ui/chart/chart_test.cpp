@@ -1,15 +1,21 @@
 // The graph windows driven as a user drives them, on the offscreen platform: the graph type dialog,
 // a graph script started for real with its arguments, and the built-in chart's curves and axes.
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFile>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
 #include <QLabel>
+#include <QSet>
+#include <QSignalSpy>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -19,6 +25,7 @@
 
 #include "export/graph_launch.h"
 #include "export/graph_xml.h"
+#include "models/chart_choice.h"
 #include "graph_fixture.h"
 #include "platform/settings.h"
 #include "platform/safe_file.h"
@@ -38,6 +45,19 @@ void threeSensors(GraphProject& p) {
     p.sensor(0, "T1", "C", 1);
     p.sensor(1, "H1", "%", 0);
     p.sensor(2, "T2", "C", 2);
+}
+
+QStringList seriesNames(const ui::CChartView& view) {
+    QStringList names;
+    for (QLineSeries* s : view.curveSeries()) names << s->name();
+    return names;
+}
+
+int curveOf(const ui::CChartView& view, int key) {
+    const auto& curves = view.choice().curves();
+    for (int i = 0; i < int(curves.size()); ++i)
+        if (curves[std::size_t(i)].key == key) return i;
+    return -1;
 }
 
 void addPoints(GraphProject& p, int first, int count, int minutesApart) {
@@ -119,40 +139,135 @@ private slots:
         QCOMPARE(prompts.ids(), std::vector<int>{kCannotExecuteGraphText});
     }
 
+    // The list holds every curve by chamber and quantity; a project with chambers starts with
+    // their assimilation and transpiration; the user's choice is kept in the settings.
+    void chartListsTheCurvesAndStartsWithTheChambersOwn() {
+        GraphProject p;
+        p.chamber(0, "Normal");
+        p.chamber(1, "Dark");
+        threeSensors(p);
+        addPoints(p, 0, 3, 10);
+        for (DataRecord& r : p.doc.records) {
+            GraphProject::cell(r, 0, ColTranspiration, 1.5, 1);
+            for (int q : {ColCo2Ref, ColCo2Lc, ColCo2Lc2, ColCo2Ref2}) GraphProject::cell(r, 1, q, 400, 0);
+            GraphProject::cell(r, 1, ColRealAssimilation, 7.5, 1);
+        }
+        Settings settings(p.data.file("viridex.ini"));
+        {
+            ui::CChartView view(p.doc, GraphOriginal, &settings);
+            QTreeWidget* list = view.curveList();
+            QCOMPARE(list->topLevelItemCount(), 3);
+            QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Chamber 1 - Normal"));
+            QCOMPARE(list->topLevelItem(2)->text(0), QStringLiteral("Inputs"));
+            QCOMPARE(list->topLevelItem(2)->childCount(), 3);
+            QCOMPARE(list->topLevelItem(2)->child(1)->text(0), QStringLiteral("Test sensor-H1, %"));
+            QStringList checked;
+            for (QTreeWidgetItemIterator it(list); *it; ++it)
+                if ((*it)->checkState(0) == Qt::Checked) checked << (*it)->text(0);
+            QCOMPARE(checked, (QStringList{QStringLiteral("Real Assimilation 1, \u00B5mol(CO2)/m2*s"),
+                                           QStringLiteral("Transpiration 1, mg/m2*s")}));
+            // Series in curve order: chamber 1's transpiration comes before the dark chamber's curves.
+            QCOMPARE(seriesNames(view), (QStringList{QStringLiteral("Transpiration 1"), QStringLiteral("Real Assimilation 1")}));
+            QCOMPARE(int(view.valueAxes().size()), 2);
+
+            // The user ticks a sensor and unticks the transpiration, as with the mouse.
+            view.curveItem(curveOf(view, slotKey(1)))->setCheckState(0, Qt::Checked);
+            view.curveItem(curveOf(view, chamberKey(0, ColTranspiration)))->setCheckState(0, Qt::Unchecked);
+            QCOMPARE(seriesNames(view), (QStringList{QStringLiteral("Real Assimilation 1"), QStringLiteral("Test sensor-H1, %")}));
+        }
+        ui::CChartView again(p.doc, GraphOriginal, &settings);
+        QCOMPARE(seriesNames(again), (QStringList{QStringLiteral("Real Assimilation 1"), QStringLiteral("Test sensor-H1, %")}));
+    }
+
     void chartShowsTheCurvesOnOneAxisPerUnit() {
         GraphProject p;
         threeSensors(p);
+        p.sensor(3, "T3", "\xB0" "C", 1);  // "°C" means "C"
+        p.sensor(4, "P1", "kPa", 1);
+        p.sensor(5, "W1", "V", 1);
         addPoints(p, 0, 3, 10);
+        for (DataRecord& r : p.doc.records) GraphProject::slot(r, 3, 15.0, 1);
         ui::CChartView view(p.doc, GraphOriginal);
-        view.resize(800, 500);
+        view.resize(900, 500);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(seriesNames(view), QStringList{QStringLiteral("Test sensor-T1, C")});  // no chambers: the first curve
+        for (int s : {1, 2, 3}) view.curveItem(curveOf(view, slotKey(s)))->setCheckState(0, Qt::Checked);
 
         const auto& series = view.curveSeries();
-        QCOMPARE(int(series.size()), 3);
-        QCOMPARE(series[0]->name(), QStringLiteral("Test sensor-T1, C"));
-        QCOMPARE(series[1]->name(), QStringLiteral("Test sensor-H1, %"));
-        // The graph file's colours: keys 57, 58, 59 are green, olive, magenta.
-        QCOMPARE(series[0]->pen().color(), QColor(0, 128, 0));
-        QCOMPARE(series[1]->pen().color(), QColor(128, 128, 0));
-        QCOMPARE(series[2]->pen().color(), QColor(255, 0, 255));
-
+        QCOMPARE(int(series.size()), 4);
         const auto& axes = view.valueAxes();
         QCOMPARE(int(axes.size()), 2);
-        QCOMPARE(axes[0]->titleText(), QStringLiteral("C"));
+        QCOMPARE(axes[0]->titleText(), QStringLiteral("\u00B0C"));
         QCOMPARE(axes[1]->titleText(), QStringLiteral("%"));
         auto attachedTo = [](QLineSeries* s, QValueAxis* a) { return s->attachedAxes().contains(a); };
-        QVERIFY(attachedTo(series[0], axes[0]) && attachedTo(series[2], axes[0]) && attachedTo(series[1], axes[1]));
-        QVERIFY(!attachedTo(series[1], axes[0]));
-        // The "C" axis takes the graph file's range: lowest 8.0, highest 22.0.
+        QVERIFY(attachedTo(series[0], axes[0]) && attachedTo(series[2], axes[0]) && attachedTo(series[3], axes[0]));
+        QVERIFY(attachedTo(series[1], axes[1]) && !attachedTo(series[1], axes[0]));
+        // The temperature axis spans the curves drawn on it: lowest 8.0 (T2), highest 22.0 (T1).
         QCOMPARE(axes[0]->min(), 8.0);
         QCOMPARE(axes[0]->max(), 22.0);
-
+        QCOMPARE(series[0]->count(), 3);
+        QCOMPARE(series[0]->at(1).y(), 21.0);
         // Wall-clock times as they stand.
         QCOMPARE(view.timeAxis()->min().toString(QStringLiteral("yyyy-MM-dd HH:mm")), QStringLiteral("2026-03-01 00:00"));
         QCOMPARE(view.timeAxis()->max().toString(QStringLiteral("yyyy-MM-dd HH:mm")), QStringLiteral("2026-03-01 00:20"));
-        QCOMPARE(series[0]->count(), 3);
-        QCOMPARE(series[0]->at(1).y(), 21.0);
+
+        // Two more units make a third axis and then give up the first: three at most.
+        view.curveItem(curveOf(view, slotKey(4)))->setCheckState(0, Qt::Checked);
+        QCOMPARE(int(view.valueAxes().size()), 3);
+        view.curveItem(curveOf(view, slotKey(5)))->setCheckState(0, Qt::Checked);
+        QCOMPARE(int(view.valueAxes().size()), 3);
+        QCOMPARE(view.valueAxes()[0]->titleText(), QStringLiteral("%"));
+        QCOMPARE(view.curveItem(curveOf(view, slotKey(0)))->checkState(0), Qt::Unchecked);  // the list says what went
+        QCOMPARE(seriesNames(view), (QStringList{QStringLiteral("Test sensor-H1, %"), QStringLiteral("Test sensor-P1, kPa"),
+                                                 QStringLiteral("Test sensor-W1, V")}));
+    }
+
+    // Every shown curve has a colour of its own, the legend names each in that colour, and the
+    // list marks the chosen ones with it.
+    void legendNamesEveryCurveInItsOwnColour() {
+        GraphProject p;
+        for (int s = 0; s < 8; ++s) p.sensor(s, "S" + std::to_string(s + 1), "V", 1, "Input " + std::to_string(s + 1));
+        addPoints(p, 0, 3, 10);
+        ui::CChartView view(p.doc, GraphOriginal);
+        view.resize(1000, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int s = 1; s < 8; ++s) view.curveItem(curveOf(view, slotKey(s)))->setCheckState(0, Qt::Checked);
+        QCOMPARE(int(view.curveSeries().size()), 8);
+        QSet<QRgb> colours;
+        const QString legend = view.legend()->text();
+        for (QLineSeries* s : view.curveSeries()) {
+            colours.insert(s->pen().color().rgb());
+            QVERIFY2(legend.contains(QString(s->name()).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))), qPrintable(s->name()));
+            QVERIFY2(legend.contains(s->pen().color().name()), qPrintable(s->name()));
+        }
+        QCOMPARE(colours.size(), 8);
+        QVERIFY(!view.chart()->legend()->isVisible());
+        QVERIFY(view.legend()->isVisible());
+        // The legend's lines hold the names whole: the label is as tall as its wrapped text needs.
+        QTRY_VERIFY(view.legend()->height() >= view.legend()->heightForWidth(view.legend()->width()));
+        for (int s = 0; s < 8; ++s) QVERIFY(!view.curveItem(curveOf(view, slotKey(s)))->icon(0).isNull());
+    }
+
+    void hoveringAPointShowsItsTimeAndValue() {
+        GraphProject p;
+        threeSensors(p);
+        addPoints(p, 0, 7, 10);
+        ui::CChartView view(p.doc, GraphOriginal);
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QLineSeries* s = view.curveSeries()[0];
+        const QPointF point = s->at(3);  // 00:30, 23.0
+        const QPoint at = view.plot()->mapFromScene(view.chart()->mapToScene(view.chart()->mapToPosition(point, s)));
+        const std::string expected = chartPointText(view.choice().curves()[0], graphTimeValue(test::at(2026, 3, 1, 0, 30)), 23.0);
+        QCOMPARE(view.pointTextAt(at + QPoint(3, -2)).toStdString(), expected);
+        QCOMPARE(view.pointTextAt(QPoint(2, 2)), QString());  // outside the plot
+
+        QTest::mouseMove(view.plot()->viewport(), at + QPoint(2, 1));
+        QTRY_COMPARE(QToolTip::text().toStdString(), expected);
+        QToolTip::hideText();
     }
 
     void chartDrawsTheChosenTypeAndFollowsDownloads() {
@@ -165,12 +280,29 @@ private slots:
         view.setGraphType(GraphOriginal);
         QCOMPARE(view.curveSeries()[0]->at(1).y(), 21.0);
 
+        // A download adds its points to the series already drawn: nothing is made anew.
+        QLineSeries* drawn = view.curveSeries()[0];
+        QValueAxis* axis = view.valueAxes()[0];
+        QSignalSpy replaced(drawn, &QXYSeries::pointsReplaced);
         addPoints(p, 2, 2, 10);
+        GraphProject::slot(p.doc.records.back(), 0, 40.0, 1);
         view.OnUpdate(HintStatus);  // live values change no curve
-        QCOMPARE(view.curveSeries()[0]->count(), 2);
+        QCOMPARE(drawn->count(), 2);
         view.OnUpdate(HintRecords);
-        QCOMPARE(view.curveSeries()[0]->count(), 4);
+        QCOMPARE(view.curveSeries()[0], drawn);
+        QCOMPARE(view.valueAxes()[0], axis);
+        QCOMPARE(replaced.count(), 0);
+        QCOMPARE(drawn->count(), 4);
+        QCOMPARE(drawn->at(3).y(), 40.0);
+        QVERIFY(axis->max() >= 40.0);
         QCOMPARE(view.timeAxis()->max().toString(QStringLiteral("HH:mm")), QStringLiteral("00:30"));
+
+        // Records that are not simply new at the end draw the chart anew.
+        p.doc.records[0].time = at(2026, 2, 28, 23, 0);
+        view.OnUpdate(HintRecords);
+        QVERIFY(view.curveSeries()[0] != drawn);
+        QCOMPARE(view.curveSeries()[0]->count(), 4);
+        QCOMPARE(view.timeAxis()->min().toString(QStringLiteral("dd HH:mm")), QStringLiteral("28 23:00"));
     }
 
     void chartKeepsABoundedNumberOfPointsWithTheExtremes() {
@@ -186,7 +318,40 @@ private slots:
         QVERIFY(std::is_sorted(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
     }
 
-    void legendSwitchesCurvesAndTheViewZooms() {
+    // Zoomed in, the stretch shown has every one of its records; zoomed out again, the reduced
+    // picture of the whole comes back.
+    void zoomingInFetchesTheRecordsOfTheStretchInFull() {
+        GraphProject p;
+        threeSensors(p);
+        addPoints(p, 0, 20000, 1);
+        ui::CChartView view(p.doc, GraphOriginal);
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QLineSeries* s = view.curveSeries()[0];
+        const int reduced = s->count();
+        QVERIFY(reduced < 20000);
+
+        // The user drags a rectangle over 1 % of the time axis.
+        const QRectF area = view.chart()->plotArea();
+        const QRectF stretch(area.left() + area.width() * 0.5, area.top(), area.width() * 0.01, area.height());
+        view.chart()->zoomIn(stretch);
+        const qint64 from = view.timeAxis()->min().toMSecsSinceEpoch(), to = view.timeAxis()->max().toMSecsSinceEpoch();
+        const int inside = int((to - from) / 60000) + 1;  // one record a minute
+        auto shownInside = [&] {
+            int n = 0;
+            for (const QPointF& q : s->points()) n += q.x() >= double(from) && q.x() <= double(to);
+            return n;
+        };
+        QTRY_VERIFY(std::abs(shownInside() - inside) <= 1);
+        QVERIFY(inside > 150);
+        QVERIFY2(s->count() <= inside + 3, "only the stretch and its neighbours");
+
+        QTest::keyClick(view.plot(), Qt::Key_Home);
+        QTRY_COMPARE(s->count(), reduced);
+    }
+
+    void theViewZoomsAndPansByKeysAndWheel() {
         GraphProject p;
         threeSensors(p);
         addPoints(p, 0, 50, 10);
@@ -194,27 +359,18 @@ private slots:
         view.resize(800, 500);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-
-        const QList<QLegendMarker*> markers = view.chart()->legend()->markers(view.curveSeries()[1]);
-        QCOMPARE(markers.size(), 1);
-        emit markers[0]->clicked();
-        QVERIFY(!view.curveSeries()[1]->isVisible());
-        QVERIFY(markers[0]->isVisible());
-        QVERIFY(view.curveSeries()[0]->isVisible());
-        emit markers[0]->clicked();
-        QVERIFY(view.curveSeries()[1]->isVisible());
-
         const qint64 span = view.timeAxis()->min().msecsTo(view.timeAxis()->max());
-        const QPointF centre = view.rect().center();
-        QWheelEvent wheel(centre, view.mapToGlobal(centre), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+        QWidget* viewport = view.plot()->viewport();
+        const QPointF centre = viewport->rect().center();
+        QWheelEvent wheel(centre, viewport->mapToGlobal(centre), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view.viewport(), &wheel);
+        QApplication::sendEvent(viewport, &wheel);
         const qint64 zoomed = view.timeAxis()->min().msecsTo(view.timeAxis()->max());
         QVERIFY2(zoomed < span, "the wheel zooms in");
         const QDateTime left = view.timeAxis()->min();
-        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(view.plot(), Qt::Key_Right);
         QVERIFY2(view.timeAxis()->min() > left, "the arrow keys pan");
-        QTest::keyClick(&view, Qt::Key_Home);
+        QTest::keyClick(view.plot(), Qt::Key_Home);
         QCOMPARE(view.timeAxis()->min().msecsTo(view.timeAxis()->max()), span);
     }
 };
