@@ -132,7 +132,7 @@ void ExportCsvToFile(benchmark::State& state) {
     CTableColumns table(&project.doc, nullptr);
     table.RebuildColumns();
     for (auto _ : state)
-        if (ExportToFile(table, path, true) != ExportDone) state.SkipWithError("export failed");
+        if (!ExportToFile(table, path, true).ok()) state.SkipWithError("export failed");
     ::unlink(path.c_str());
 }
 BENCHMARK(ExportCsvToFile)->Unit(benchmark::kMillisecond);

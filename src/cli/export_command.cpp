@@ -10,6 +10,7 @@
 #include "export/record_export.h"
 #include "export/table_columns.h"
 #include "export/text_table_file.h"
+#include "platform/text_ids.h"
 #include "platform/settings.h"
 #include "project/document.h"
 
@@ -45,11 +46,9 @@ int exportProject(Workspace& workspace, const Options& o) {
         return WriteTable(table, markInvalid, writer) ? 0 : fail("cannot write to standard output");
     }
     if (std::string refusal; !mayWriteOutput(o.file, o.force, refusal)) return refusal.empty() ? 1 : fail(refusal);
-    switch (ExportToFile(table, o.file, markInvalid)) {
-    case ExportDone: return 0;
-    case ExportCannotCreate: return fail("cannot create " + o.file);
-    default: return fail("cannot write " + o.file);
-    }
+    if (const Done written = ExportToFile(table, o.file, markInvalid); !written)
+        return fail((written.problem().id == text_id::kFileOpenError ? "cannot create " : "cannot write ") + o.file);
+    return 0;
 }
 
 }  // namespace

@@ -180,7 +180,8 @@ void CConnection::EditSensorsDatabase() {
     std::vector<SensorDef> list = seams_.sensors.Sensors();
     if (seams_.sensorsDialog) seams_.sensorsDialog(list);
     // A failed save says so, keeps the previous file whole and may be tried again.
-    saveEditedSensors(seams_.sensors, std::move(list), seams_.prompts);
+    PromptAsker retry(seams_.prompts);
+    saveEditedSensors(seams_.sensors, std::move(list), retry);
     if (doc_.hasProject()) {
         CheckProjectSensors();
         seams_.frame.RefreshControlPanel();

@@ -22,9 +22,9 @@ std::time_t asLocalTime(const CalendarTime& t) {
     return std::mktime(&tm);
 }
 
-class Asker {
+class Unanswered {
 public:
-    explicit Asker(ProbeSnapshot& s) : s_(s) {}
+    explicit Unanswered(ProbeSnapshot& s) : s_(s) {}
     bool operator()(const char* what, bool answered) {
         if (!answered) s_.unanswered.push_back(what);
         return answered;
@@ -43,7 +43,7 @@ bool PlausibleClock(const CalendarTime& t) {
 
 ProbeSnapshot TakeProbeSnapshot(CDeviceCommands& commands, CProjectDoc& doc) {
     ProbeSnapshot s;
-    Asker ask(s);
+    Unanswered ask(s);
 
     commands.SetMonitor(0);  // no unasked status lines between the replies
     char info[kReplyBufferSize];

@@ -8,6 +8,7 @@
 #include "export/graph_xml.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 
 namespace vrx {
@@ -50,29 +51,27 @@ GraphLaunch graphLaunch(const std::string& script, const std::string& xmlPath, b
     return launch;
 }
 
-int RunGraph(const CProjectDoc& doc, const Settings& settings, bool interactive, ProgramStarter& starter, Prompts& to) {
-    if (!interactive && settings.GetInt(kGraphSection, kGraphUpdateKey, 0) == 0) return RunGraphNotAsked;
+GraphRunResult RunGraph(const CProjectDoc& doc, const Settings& settings, bool interactive, ProgramStarter& starter) {
+    if (!interactive && settings.GetInt(kGraphSection, kGraphUpdateKey, 0) == 0) return {RunGraphNotAsked, std::nullopt};
     const std::string xmlPath = graphFilePath(doc.path());
     const GraphFileOutcome written = WriteGraphXml(doc, storedGraphType(settings));
     switch (written.result) {
     case GraphWritten: break;
     case GraphNoRecords:
-        if (interactive) ShowMessage(to, kNoRecordsToDisplayText, PromptIcon::Error, PromptButtons::Ok);
-        return RunGraphNotWritten;
+        if (!interactive) return {RunGraphNotWritten, std::nullopt};
+        return {RunGraphNotWritten, Problem(text_id::kNoRecordsToDisplay, Severity::Error)};
     case GraphWriteFailed:
         // The graph program is never handed a file that was not written whole.
-        if (interactive)
-            ShowProblem(to, CProjectDoc::fileProblem(
-                                written.replace == ReplaceResult::CannotCreate ? FileCannotOpen : FileWriteFailed, xmlPath));
-        return RunGraphNotWritten;
-    default: return RunGraphNotWritten;  // no project: silent
+        if (!interactive) return {RunGraphNotWritten, std::nullopt};
+        return {RunGraphNotWritten,
+                CProjectDoc::fileProblem(written.replace == ReplaceResult::CannotCreate ? FileCannotOpen : FileWriteFailed,
+                                         xmlPath)};
+    default: return {RunGraphNotWritten, std::nullopt};  // no project: silent
     }
     const GraphLaunch launch = graphLaunch(settings.GetString(kGraphSection, kGraphScriptKey, ""), xmlPath, interactive);
-    if (!starter.StartDetached(launch.program, launch.arguments)) {
-        ShowMessage(to, kCannotExecuteGraphText, PromptIcon::Error, PromptButtons::Ok);
-        return RunGraphNotStarted;
-    }
-    return RunGraphStarted;
+    if (!starter.StartDetached(launch.program, launch.arguments))
+        return {RunGraphNotStarted, Problem(text_id::kGraphCannotRun, Severity::Error)};
+    return {RunGraphStarted, std::nullopt};
 }
 
 }  // namespace vrx

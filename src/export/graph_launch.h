@@ -3,11 +3,12 @@
 // program the "GraphScript" setting names, after the user's command or after every download when
 // "GraphPUpdate" is set. The program is found on the PATH and started directly with its arguments,
 // never through a shell.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/prompts.h"
+#include "platform/problem.h"
 
 namespace vrx {
 
@@ -15,8 +16,6 @@ class CProjectDoc;
 class Settings;
 
 inline constexpr std::string_view kGraphProgramName = "plotvine";
-inline constexpr int kNoRecordsToDisplayText = 11018;
-inline constexpr int kCannotExecuteGraphText = 10112;
 
 // Starts a program without waiting for it; the window's form uses QProcess, the tests record.
 class ProgramStarter {
@@ -51,9 +50,15 @@ enum RunGraphOutcome : int {
     RunGraphNotStarted,    // the program could not be started (10112)
 };
 
-// The whole run. Interactive runs report a project without records (11018) and a file that
-// cannot be written; any run reports a program that cannot be started (10112).
-int RunGraph(const CProjectDoc& doc, const Settings& settings, bool interactive, ProgramStarter& starter,
-             Prompts& to = prompts());
+// What a run did, and what the user is to be told of it: interactive runs tell of a project
+// without records (11018) and of a file that cannot be written; any run tells of a program that
+// cannot be started (10112).
+struct [[nodiscard]] GraphRunResult {
+    int outcome = RunGraphNotWritten;  // RunGraphOutcome
+    std::optional<Problem> problem;
+};
+
+// The whole run.
+GraphRunResult RunGraph(const CProjectDoc& doc, const Settings& settings, bool interactive, ProgramStarter& starter);
 
 }  // namespace vrx

@@ -2,7 +2,6 @@
 
 #include "export/table_columns.h"
 #include "export/text_table_file.h"
-#include "platform/prompts.h"
 #include "platform/safe_file.h"
 #include "platform/strings.h"
 #include "platform/text_ids.h"
@@ -45,7 +44,7 @@ bool WriteTable(CTableColumns& columns, bool markInvalid, CTextTableFile& out) {
     return out.Flush();
 }
 
-ExportResult ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid) {
+Done ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid) {
     const bool csv = isCsvPath(path);
     const ReplaceResult result = replaceFile(path, [&](FileOut& file) {
         struct FileSink final : TextSink {
@@ -57,22 +56,18 @@ ExportResult ExportToFile(CTableColumns& columns, const std::string& path, bool 
         return WriteTable(columns, markInvalid, out);
     });
     switch (result) {
-    case ReplaceResult::Done: return ExportDone;
-    case ReplaceResult::CannotCreate: return ExportCannotCreate;
-    default: return ExportWriteFailed;
+    case ReplaceResult::Done: return {};
+    case ReplaceResult::CannotCreate: return CProjectDoc::fileProblem(FileCannotOpen, path);
+    default: return CProjectDoc::fileProblem(FileWriteFailed, path);
     }
 }
 
-ExportResult ExportRecords(CTableColumns& columns, bool markInvalid, SaveFileChooser& chooser) {
+Result<bool> ExportRecords(CTableColumns& columns, bool markInvalid, SaveFileChooser& chooser) {
     const CProjectDoc* doc = columns.document();
     const std::string path = chooser.ChooseSaveFile(doc ? doc->projectName() : std::string());
-    if (path.empty()) return ExportCancelled;
-    const ExportResult result = ExportToFile(columns, path, markInvalid);
-    if (result == ExportCannotCreate)
-        ShowMessage(text_id::kFileOpenError, PromptIcon::Error, PromptButtons::Ok, {path});
-    else if (result == ExportWriteFailed)
-        ShowMessage(text_id::kFileSaveError, PromptIcon::Error, PromptButtons::Ok, {path});
-    return result;
+    if (path.empty()) return false;
+    if (Done written = ExportToFile(columns, path, markInvalid); !written) return written.problem();
+    return true;
 }
 
 }  // namespace vrx

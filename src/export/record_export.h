@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/problem.h"
+
 namespace vrx {
 
 class CTableColumns;
 class CTextTableFile;
-
-enum ExportResult : int { ExportDone = 0, ExportCancelled = 1, ExportCannotCreate = 2, ExportWriteFailed = 3 };
 
 inline constexpr std::string_view kExportDefaultExtension = ".csv";
 
@@ -28,8 +28,9 @@ std::string withDefaultExtension(std::string path);
 bool WriteTable(CTableColumns& columns, bool markInvalid, CTextTableFile& out);
 
 // Writes the table to `path` (CSV or fixed-width by its extension) through a temporary file that
-// takes the name only when it is complete: a failed export leaves an older file as it was.
-ExportResult ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid);
+// takes the name only when it is complete: a failed export leaves an older file as it was. A file
+// that cannot be created is the problem 10007, one whose writing fails 10009, with the path.
+[[nodiscard]] Done ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid);
 
 // The save dialog of the export: returns the chosen path, empty when cancelled. It asks before
 // overwriting an existing file.
@@ -39,8 +40,8 @@ public:
     virtual std::string ChooseSaveFile(const std::string& defaultName) = 0;
 };
 
-// The whole command: the dialog with the project's name, the file, and the message of a failure
-// (10007 when the file cannot be created, 10009 when writing it fails). Silent when cancelled.
-ExportResult ExportRecords(CTableColumns& columns, bool markInvalid, SaveFileChooser& chooser);
+// The whole command: the dialog with the project's name, then the file. True when it was written,
+// false when the user cancelled; a file that could not be written is ExportToFile's problem.
+[[nodiscard]] Result<bool> ExportRecords(CTableColumns& columns, bool markInvalid, SaveFileChooser& chooser);
 
 }  // namespace vrx

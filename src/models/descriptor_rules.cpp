@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
-#include "platform/prompts.h"
-#include "models/dialog_texts.h"
+#include "platform/text_ids.h"
 #include "models/typed_numbers.h"
 #include "project/value_texts.h"
 #include "records/sensor_ids.h"
@@ -208,12 +207,9 @@ void DescriptorRules::readSelections() {
     members_.exactTime = k.exactTime;
 }
 
-bool DescriptorRules::readNumbers() {
+std::optional<Problem> DescriptorRules::readNumbers() {
     TypedInterval interval = readTypedInterval(controls_.intervalText);
-    if (!interval.ok()) {
-        reportTypedInterval(interval, controls_.intervalText);
-        return false;
-    }
+    if (!interval.ok()) return typedIntervalProblem(interval, controls_.intervalText);
     std::array<float, kChambers> covers = members_.cover;
     for (int c = 0; c < kChambers; ++c) {
         const std::string& text = controls_.coverText[std::size_t(c)];
@@ -222,13 +218,12 @@ bool DescriptorRules::readNumbers() {
             covers[std::size_t(c)] = coverRule(cover.value);
         } else if (!members_.chamberType[std::size_t(c)].empty()) {
             // An unused chamber's cover box cannot be edited, so only a used one can be put right.
-            reportTypedNumber(cover, text, "Cover " + std::to_string(c + 1));
-            return false;
+            return typedNumberProblem(cover, text, "Cover " + std::to_string(c + 1));
         }
     }
     members_.interval = interval.seconds;
     members_.cover = covers;
-    return true;
+    return std::nullopt;
 }
 
 void DescriptorRules::recalculateLtLc() {
@@ -261,8 +256,8 @@ void DescriptorRules::ChamberChanged(int chamber) {
         controls_.coverEnabled[std::size_t(chamber)] = !members_.chamberType[std::size_t(chamber)].empty();
 }
 
-bool DescriptorRules::ClearAll() {
-    if (ShowMessage(kMsgClearAll, PromptIcon::Question, PromptButtons::YesNo) != AnswerYes) return false;
+bool DescriptorRules::ClearAll(Asker& asker) {
+    if (!asker.Confirm(Question(text_id::kClearAll))) return false;
     readSelections();
     for (int s : kEditedSlots) members_.slotId[std::size_t(s)].clear();
     for (std::string& note : members_.inputNote) note.clear();
@@ -274,21 +269,16 @@ bool DescriptorRules::ClearAll() {
     return true;
 }
 
-bool DescriptorRules::Ok() {
+Result<bool> DescriptorRules::Ok(Asker& asker) {
     readSelections();
-    if (!readNumbers()) return false;
+    if (std::optional<Problem> unread = readNumbers()) return *unread;
 
     const auto& ids = members_.slotId;
     bool anySensor = std::any_of(std::begin(kEditedSlots), std::end(kEditedSlots),
                                  [&](int s) { return !ids[std::size_t(s)].empty(); });
-    if (!anySensor) {
-        ShowMessage(kMsgSelectSensor, PromptIcon::Warning, PromptButtons::Ok);
-        return false;
-    }
-    if (members_.exactTime && (members_.interval <= 0 || 7200 % members_.interval != 0)) {
-        ShowMessage(kMsgIntervalCycles, PromptIcon::Warning, PromptButtons::Ok);
-        return false;
-    }
+    if (!anySensor) return Problem(text_id::kSelectSensor, Severity::Warning);
+    if (members_.exactTime && (members_.interval <= 0 || 7200 % members_.interval != 0))
+        return Problem(text_id::kIntervalCycles, Severity::Warning);
 
     // Each question is asked once per OK; a Yes covers the later cases of the same kind.
     bool duplicateAccepted = false, chamberTwiceAccepted = false, opaqueAccepted = false;
@@ -296,26 +286,20 @@ bool DescriptorRules::Ok() {
         const std::string& id = ids[std::size_t(j)];
         if (id.empty() || id == kPlugAndPlay) continue;
         if (!duplicateAccepted && std::find(ids.begin() + j + 1, ids.end(), id) != ids.end()) {
-            if (ShowMessage(kMsgSensorTwice, PromptIcon::Question, PromptButtons::YesNo, {id}) != AnswerYes) return false;
+            if (!asker.Confirm(Question(text_id::kSensorTwice, {id}))) return false;
             duplicateAccepted = true;
         }
         if (j >= kUserInputs || !isLtLcId(id)) continue;
         int c = std::clamp(controls_.ltChamber[std::size_t(j)], 0, kChambers - 1);
         std::string input = std::to_string(j + 1);
         const std::string& type = members_.chamberType[std::size_t(c)];
-        if (type.empty()) {
-            ShowMessage(kMsgChamberForLtLc, PromptIcon::Warning, PromptButtons::Ok, {input, id});
-            return false;
-        }
+        if (type.empty()) return Problem(text_id::kChamberForLtLc, Severity::Warning, {input, id});
         if (members_.ltInput[std::size_t(c)] != j && !chamberTwiceAccepted) {
-            if (ShowMessage(kMsgLtLcChamberTwice, PromptIcon::Question, PromptButtons::YesNo, {std::to_string(c + 1)}) !=
-                AnswerYes)
-                return false;
+            if (!asker.Confirm(Question(text_id::kLtLcChamberTwice, {std::to_string(c + 1)}))) return false;
             chamberTwiceAccepted = true;
         }
         if (type.starts_with("LC-4D") && !opaqueAccepted) {
-            if (ShowMessage(kMsgOpaqueChamber, PromptIcon::Question, PromptButtons::YesNo, {input, id}) != AnswerYes)
-                return false;
+            if (!asker.Confirm(Question(text_id::kOpaqueChamber, {input, id}))) return false;
             opaqueAccepted = true;
         }
     }

@@ -5,9 +5,11 @@
 // the event operations; every decision is taken here.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/problem.h"
 #include "records/records.h"
 
 namespace vrx {
@@ -96,15 +98,17 @@ public:
     // After the user changed the chamber list of chamber 0..3.
     void ChamberChanged(int chamber);
     // Asks 10097; on Yes clears the sensors and input notes and sets exact time and 30 s. True on Yes.
-    bool ClearAll();
-    // Reads the controls and runs the checks of OK in their order, asking through the prompts.
-    // True when the dialog may close; members() then holds the result.
-    bool Ok();
+    bool ClearAll(Asker& asker);
+    // Reads the controls and runs the checks of OK in their order, putting its questions (a sensor
+    // used twice, an LT-LC chamber taken twice, an opaque chamber) to `asker`. True: the dialog may
+    // close, members() holds the result; false: a question was answered No; a problem: a check
+    // failed, which the dialog shows before it goes on.
+    [[nodiscard]] Result<bool> Ok(Asker& asker);
 
 private:
     void showSelections();
     void readSelections();
-    bool readNumbers();
+    std::optional<Problem> readNumbers();
     void recalculateLtLc();
     bool isLtLcInput(int input) const;
 

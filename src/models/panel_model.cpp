@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "platform/user_locale.h"
 #include "project/availability.h"
 #include "project/document.h"
@@ -23,7 +24,6 @@ constexpr std::string_view kDiagModeKey = "DiagMode";
 constexpr std::string_view kNotApplicable = "n/a";
 constexpr std::string_view kPlugAndPlay = "Plug and Play";
 constexpr std::string_view kLeafTemperatureFamily = "LT-LC";
-constexpr int kModeText = 10092;  // + status.lastMode
 constexpr int kPumpCategory = 10;
 constexpr int kSmteCategory = 11;
 constexpr int kAnalyzerCategory = 4;
@@ -330,7 +330,7 @@ void CPanelModel::writeStatus() {
     if (!online) return;
     if (link.deviceVersion) status_[0].value += cp1252ToUtf8(versionSuffix(fieldText(link.deviceId), link.deviceVersion));
 
-    status_[1].value = std::string(LoadText(kModeText + status.lastMode));
+    status_[1].value = std::string(LoadText(text_id::kModeBase + status.lastMode));
 
     if (automatic) {
         const CalendarTime& next = doc_.connection().nextRecordTime;

@@ -6,9 +6,8 @@
 
 #include "platform/c_number.h"
 #include "platform/codepage.h"
-#include "platform/prompts.h"
 #include "platform/strings.h"
-#include "models/dialog_texts.h"
+#include "platform/text_ids.h"
 #include "models/typed_numbers.h"
 #include "project/value_texts.h"
 #include "records/sensor_ids.h"
@@ -136,18 +135,19 @@ void SensorEditorRules::showRange(bool minimum, bool maximum) {
     if (maximum) controls_.maximum = numberText(work_.maximum, int(work_.decimals));
 }
 
-bool SensorEditorRules::take(bool report) {
+std::optional<Problem> SensorEditorRules::unreadRange() const {
+    const SensorControls& k = controls_;
+    if (TypedNumber minimum = readTypedNumber(k.minimum); !minimum.ok())
+        return typedNumberProblem(minimum, k.minimum, "Minimum");
+    if (TypedNumber maximum = readTypedNumber(k.maximum); !maximum.ok())
+        return typedNumberProblem(maximum, k.maximum, "Maximum");
+    return std::nullopt;
+}
+
+void SensorEditorRules::take() {
     const SensorControls& k = controls_;
     TypedNumber minimum = readTypedNumber(k.minimum);
     TypedNumber maximum = readTypedNumber(k.maximum);
-    if (report && !minimum.ok()) {
-        reportTypedNumber(minimum, k.minimum, "Minimum");
-        return false;
-    }
-    if (report && !maximum.ok()) {
-        reportTypedNumber(maximum, k.maximum, "Maximum");
-        return false;
-    }
     // An ID not typed yet stays empty, so a template can still give it its "#". An ID shown and left as
     // it was keeps its full form: "VRX/BAT" of type "VRX" shows as "/BAT", which composes to "VRX /BAT".
     std::string shown = fieldText(work_.id);
@@ -163,7 +163,6 @@ bool SensorEditorRules::take(bool report) {
     if (minimum.ok()) work_.minimum = minimum.value;
     if (maximum.ok()) work_.maximum = maximum.value;
     work_.standard = k.standard ? 1 : 0;
-    return minimum.ok() && maximum.ok();
 }
 
 void SensorEditorRules::Open() {
@@ -194,13 +193,10 @@ void SensorEditorRules::New() {
     show();
 }
 
-bool SensorEditorRules::Modify() {
+Result<bool> SensorEditorRules::Modify() {
     if (editing_ || listSelection_ < 0) return false;
     std::string id = EntryText(std::size_t(listSelection_));
-    if (!unlocked_ && protectedSensor(id, true)) {
-        ShowMessage(kMsgCannotModify, PromptIcon::Error, PromptButtons::Ok);
-        return false;
-    }
+    if (!unlocked_ && protectedSensor(id, true)) return Problem(text_id::kCannotModifySensor, Severity::Error);
     selection_ = listSelection_;
     work_ = sensors_[entries_[std::size_t(selection_)]];
     editing_ = true;
@@ -209,14 +205,11 @@ bool SensorEditorRules::Modify() {
     return true;
 }
 
-bool SensorEditorRules::Remove() {
+Result<bool> SensorEditorRules::Remove(Asker& asker) {
     if (editing_ || listSelection_ < 0) return false;
     std::string id = EntryText(std::size_t(listSelection_));
-    if (!unlocked_ && protectedSensor(id, false)) {
-        ShowMessage(kMsgCannotDelete, PromptIcon::Information, PromptButtons::Ok);
-        return false;
-    }
-    if (ShowMessage(kMsgConfirmDelete, PromptIcon::Question, PromptButtons::YesNo) != AnswerYes) return false;
+    if (!unlocked_ && protectedSensor(id, false)) return Problem(text_id::kCannotDeleteSensor, Severity::Information);
+    if (!asker.Confirm(Question(text_id::kConfirmDeleteSensor))) return false;
     auto first = std::find_if(sensors_.begin(), sensors_.end(), [&](const SensorDef& s) { return fieldText(s.id) == id; });
     if (first != sensors_.end()) sensors_.erase(first);
     int at = listSelection_;
@@ -245,7 +238,7 @@ bool SensorEditorRules::applyTemplate(const std::string& type) {
     }
     if (!found) return false;
     SensorDef chosen = *found;
-    take(false);
+    take();
     std::memcpy(&work_, &chosen, kSensorPart1);
     if (fieldText(work_.id).empty()) setField(work_.id, type + " #");
     templateTaken_ = true;
@@ -263,12 +256,12 @@ bool SensorEditorRules::Defaults() { return applyTemplate(controls_.type); }
 void SensorEditorRules::FormatChanged() {
     TypedNumber minimum = readTypedNumber(controls_.minimum);
     TypedNumber maximum = readTypedNumber(controls_.maximum);
-    take(false);
+    take();
     // A number that cannot be read stays as typed, for Save to report.
     showRange(minimum.ok(), maximum.ok());
 }
 
-void SensorEditorRules::UnitsChanged() { take(false); }
+void SensorEditorRules::UnitsChanged() { take(); }
 
 bool SensorEditorRules::SetCoefficient(int row, double value) {
     if (!CoefficientsEditable() || row < 0 || row >= 6) return false;
@@ -276,36 +269,37 @@ bool SensorEditorRules::SetCoefficient(int row, double value) {
     return true;
 }
 
-bool SensorEditorRules::validate(bool voltsEnabled) {
+std::optional<Problem> SensorEditorRules::validate(bool voltsEnabled) const {
     const SensorControls& k = controls_;
     auto stop = [](int id, std::initializer_list<std::string_view> args = {}) {
-        ShowMessage(id, PromptIcon::Error, PromptButtons::Ok, args);
-        return false;
+        return std::optional<Problem>(Problem(id, Severity::Error, args));
     };
-    if (fieldText(work_.type).empty()) return stop(kMsgChooseType);
-    if (fieldText(work_.units).empty()) return stop(kMsgEnterUnits);
-    if (k.shortId.empty()) return stop(kMsgEnterId);
+    if (fieldText(work_.type).empty()) return stop(text_id::kChooseType);
+    if (fieldText(work_.units).empty()) return stop(text_id::kEnterUnits);
+    if (k.shortId.empty()) return stop(text_id::kEnterId);
     const std::string noSemicolon = "\";\", double quotes or control characters";
     const std::string noQuote = "double quotes or control characters";
-    if (!sendable(k.type, false)) return stop(kMsgSensorTextRefused, {"The sensor type", k.type, noSemicolon});
-    if (!sendable(k.shortId, false)) return stop(kMsgSensorTextRefused, {"The sensor ID", k.shortId, noSemicolon});
-    if (!sendable(k.units, true)) return stop(kMsgSensorTextRefused, {"The units", k.units, noQuote});
-    if (!sendable(k.description, true)) return stop(kMsgSensorTextRefused, {"The description", k.description, noQuote});
-    if (!unlocked_ && voltsEnabled && !(work_.maxVolts > 0 && work_.maxVolts <= 20)) return stop(kMsgMaxVolts);
-    if (!(work_.minimum < work_.maximum)) return stop(kMsgMaxAboveMin);
+    if (!sendable(k.type, false)) return stop(text_id::kSensorTextRefused, {"The sensor type", k.type, noSemicolon});
+    if (!sendable(k.shortId, false)) return stop(text_id::kSensorTextRefused, {"The sensor ID", k.shortId, noSemicolon});
+    if (!sendable(k.units, true)) return stop(text_id::kSensorTextRefused, {"The units", k.units, noQuote});
+    if (!sendable(k.description, true)) return stop(text_id::kSensorTextRefused, {"The description", k.description, noQuote});
+    if (!unlocked_ && voltsEnabled && !(work_.maxVolts > 0 && work_.maxVolts <= 20)) return stop(text_id::kMaxVolts);
+    if (!(work_.minimum < work_.maximum)) return stop(text_id::kMaxAboveMin);
     std::string id = fieldText(work_.id);
     for (std::size_t e = 0; e < entries_.size(); ++e) {
-        if (int(e) != selection_ && equalIgnoringCase(EntryText(e), id)) return stop(kMsgIdExists);
+        if (int(e) != selection_ && equalIgnoringCase(EntryText(e), id)) return stop(text_id::kIdExists);
     }
     if (!unlocked_ && std::all_of(std::begin(work_.coef), std::end(work_.coef), [](double c) { return c == 0; }))
-        return stop(kMsgDefineCoefficients);
-    return true;
+        return stop(text_id::kDefineCoefficients);
+    return std::nullopt;
 }
 
-bool SensorEditorRules::Save() {
+Result<bool> SensorEditorRules::Save() {
     if (!editing_) return false;
     bool voltsEnabled = FullEdit();  // as the user saw the list, before the type is taken
-    if (!take(true) || !validate(voltsEnabled)) return false;
+    if (std::optional<Problem> unread = unreadRange()) return *unread;
+    take();
+    if (std::optional<Problem> refused = validate(voltsEnabled)) return *refused;
     std::size_t saved;
     if (selection_ >= 0) {
         saved = entries_[std::size_t(selection_)];

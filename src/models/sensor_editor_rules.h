@@ -5,10 +5,11 @@
 // `controls()`, writes what the user typed back into it and calls the event operations.
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/prompts.h"
+#include "platform/problem.h"
 #include "records/records.h"
 
 namespace vrx {
@@ -61,18 +62,19 @@ public:
     std::string coefficientName(int row) const;
     std::string coefficientText(int row) const;
 
-    // Events. Each returns whether it did what it was asked.
+    // Events. Each returns whether it did what it was asked; a refusal the user is told of comes
+    // back as the problem, for the dialog to show.
     void Open();
     bool Select(int entry);  // while browsing
     void New();
-    bool Modify();
-    bool Remove();                           // asks 10004 first
+    [[nodiscard]] Result<bool> Modify();              // 10803 for a protected sensor
+    [[nodiscard]] Result<bool> Remove(Asker& asker);  // 10053 for a protected sensor; asks 10004 first
     bool ChooseType(const std::string& type);  // a type taken from the type list
     bool Defaults();                          // the template of the type in the type box
     void FormatChanged();
     void UnitsChanged();
     bool SetCoefficient(int row, double value);
-    bool Save();
+    [[nodiscard]] Result<bool> Save();  // the checks of Save in their order
     void Cancel();
     // The database as it stands when the dialog closes; an edit in progress is dropped.
     std::vector<SensorDef> Close();
@@ -89,11 +91,12 @@ private:
     void refillChoices();
     void show();
     void showRange(bool minimum, bool maximum);
-    // Controls into work. Numbers that cannot be read keep work's value; with `report` the first such
-    // number is reported and false returned.
-    bool take(bool report);
+    // Controls into work. Numbers that cannot be read keep work's value.
+    void take();
+    // The first range number that cannot be read, as the user is told of it.
+    std::optional<Problem> unreadRange() const;
     bool applyTemplate(const std::string& type);
-    bool validate(bool voltsEnabled);
+    std::optional<Problem> validate(bool voltsEnabled) const;
     int entryOfSensor(std::size_t sensor) const;
 
     std::vector<SensorDef> sensors_;

@@ -3,9 +3,8 @@
 #include <string>
 
 #include "platform/c_number.h"
-#include "platform/prompts.h"
+#include "platform/text_ids.h"
 #include "platform/user_locale.h"
-#include "models/dialog_texts.h"
 
 namespace vrx {
 namespace {
@@ -81,21 +80,12 @@ TypedNumber readTypedNumber(std::string_view text) {
     return result;
 }
 
-void reportTypedNumber(const TypedNumber& number, std::string_view text, std::string_view field) {
-    std::string separator = separatorText();
+Problem typedNumberProblem(const TypedNumber& number, std::string_view text, std::string_view field) {
     switch (number.problem) {
-    case TypedNumberProblem::None: return;
-    case TypedNumberProblem::Empty:
-        ShowMessage(kMsgNumberEmpty, PromptIcon::Error, PromptButtons::Ok, {field});
-        return;
+    case TypedNumberProblem::Empty: return Problem(text_id::kNumberEmpty, Severity::Error, {field});
     case TypedNumberProblem::OtherDecimalForm:
-        ShowMessage(kMsgNumberOtherDecimal, PromptIcon::Error, PromptButtons::Ok,
-                    {trimmed(text), field, separator});
-        return;
-    case TypedNumberProblem::NotANumber:
-    case TypedNumberProblem::OutOfRange:
-        ShowMessage(kMsgNumberInvalid, PromptIcon::Error, PromptButtons::Ok, {trimmed(text), field});
-        return;
+        return Problem(text_id::kNumberOtherDecimal, Severity::Error, {trimmed(text), field, separatorText()});
+    default: return Problem(text_id::kNumberInvalid, Severity::Error, {trimmed(text), field});
     }
 }
 
@@ -130,16 +120,9 @@ TypedInterval readTypedInterval(std::string_view text) {
     return result;
 }
 
-void reportTypedInterval(const TypedInterval& interval, std::string_view text) {
-    switch (interval.problem) {
-    case TypedNumberProblem::None: return;
-    case TypedNumberProblem::OutOfRange:
-        ShowMessage(kMsgIntervalRange, PromptIcon::Warning, PromptButtons::Ok);
-        return;
-    default:
-        ShowMessage(kMsgIntervalInvalid, PromptIcon::Warning, PromptButtons::Ok, {trimmed(text)});
-        return;
-    }
+Problem typedIntervalProblem(const TypedInterval& interval, std::string_view text) {
+    if (interval.problem == TypedNumberProblem::OutOfRange) return Problem(text_id::kIntervalRange, Severity::Warning);
+    return Problem(text_id::kIntervalInvalid, Severity::Warning, {trimmed(text)});
 }
 
 }  // namespace vrx

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/problem.h"
+
 namespace vrx {
 
 enum class TypedNumberProblem { None, Empty, NotANumber, OtherDecimalForm, OutOfRange };
@@ -19,8 +21,9 @@ struct TypedNumber {
 // Reads a decimal number in the user's decimal form (blanks around it allowed, an exponent too).
 TypedNumber readTypedNumber(std::string_view text);
 
-// Shows the message for a number that could not be read into `field` (a caption such as "Minimum").
-void reportTypedNumber(const TypedNumber& number, std::string_view text, std::string_view field);
+// What to tell the user of `text` that could not be read as a number into `field` (a caption such
+// as "Minimum"): 61701 empty, 61703 the other decimal form, 61702 otherwise.
+[[nodiscard]] Problem typedNumberProblem(const TypedNumber& number, std::string_view text, std::string_view field);
 
 // A measurement interval typed as up to three numbers separated by ":", each adding to 60 times the
 // total before it ("1:30" is 90 s, "02:00:00" is 7200 s, "90" is 90 s).
@@ -31,6 +34,7 @@ struct TypedInterval {
     bool ok() const { return problem == TypedNumberProblem::None; }
 };
 TypedInterval readTypedInterval(std::string_view text);
-void reportTypedInterval(const TypedInterval& interval, std::string_view text);
+// What to tell the user of an interval that could not be read: 61705 out of range, else 61704.
+[[nodiscard]] Problem typedIntervalProblem(const TypedInterval& interval, std::string_view text);
 
 }  // namespace vrx

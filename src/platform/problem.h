@@ -31,6 +31,31 @@ struct Problem {
     bool operator==(const Problem&) const = default;
 };
 
+// A yes/no question an operation puts before it goes on (a sensor used twice, a delete, try a
+// failed save again): the string-table id of the message and the texts for its placeholders.
+// afterFailure: the question follows a failure its message tells of (shown with the error icon).
+struct Question {
+    int id = 0;
+    std::vector<std::string> args;
+    bool afterFailure = false;
+
+    Question() = default;
+    Question(int textId, std::initializer_list<std::string_view> fillers = {}, bool failure = false)
+        : id(textId), args(fillers.begin(), fillers.end()), afterFailure(failure) {}
+
+    std::string text() const;
+    bool operator==(const Question&) const = default;
+};
+
+// Who answers the questions of an operation, handed in by its caller: the window asks the user,
+// vrxtool answers by its policy, a test from its script.
+class Asker {
+public:
+    virtual ~Asker() = default;
+    // True for Yes.
+    [[nodiscard]] virtual bool Confirm(const Question& question) = 0;
+};
+
 // A value, or the problem that stopped the operation from making one.
 template <class T>
 class [[nodiscard]] Result {

@@ -50,4 +50,9 @@ int ShowMessage(int id, PromptIcon icon, PromptButtons buttons, std::initializer
     return ShowMessage(prompts(), id, icon, buttons, args);
 }
 
+bool PromptAsker::Confirm(const Question& question) {
+    const PromptIcon icon = question.afterFailure ? PromptIcon::Error : PromptIcon::Question;
+    return to_.Show(question.id, icon, PromptButtons::YesNo, question.text()) == AnswerYes;
+}
+
 }  // namespace vrx

@@ -33,4 +33,14 @@ int ShowProblem(Prompts& to, const Problem& problem);
 
 int ShowMessage(int id, PromptIcon icon, PromptButtons buttons, std::initializer_list<std::string_view> args = {});
 
+// Puts an operation's questions through prompts: the question icon, Yes and No.
+class PromptAsker final : public Asker {
+public:
+    explicit PromptAsker(Prompts& to) : to_(to) {}
+    bool Confirm(const Question& question) override;
+
+private:
+    Prompts& to_;
+};
+
 }  // namespace vrx

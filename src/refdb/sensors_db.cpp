@@ -135,13 +135,11 @@ void CSensorsDb::reindex() {
         index_.emplace(std::string(sensors_[i].id, strnlen(sensors_[i].id, sizeof sensors_[i].id)), i);
 }
 
-bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Prompts& to) {
+bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Asker& retry) {
     db.SetSensors(std::move(sensors));
     std::string path = dataPath(kSensorsFileName);
     while (!db.SaveFile(path)) {
-        if (to.Show(text_id::kSensorsNotSaved, PromptIcon::Error, PromptButtons::YesNo, FormatMessage(text_id::kSensorsNotSaved, {path})) !=
-            AnswerYes)
-            return false;
+        if (!retry.Confirm(Question(text_id::kSensorsNotSaved, {path}, true))) return false;
     }
     return true;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/prompts.h"
+#include "platform/problem.h"
 #include "records/load_report.h"
 #include "records/records.h"
 
@@ -62,8 +62,8 @@ private:
 };
 
 // Saves the sensors the dialog returned as the database: `db` takes them and sensors.dat of the data
-// folder is replaced through a temporary file. When it cannot be written the user is told, with the
-// file's name, that the previous file is unchanged, and may try again. True when the file was written.
-bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Prompts& to = prompts());
+// folder is replaced through a temporary file. When it cannot be written, `retry` is asked (61707,
+// with the file's name: the previous file is unchanged; try again?). True when the file was written.
+bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Asker& retry);
 
 }  // namespace vrx

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "models/typed_numbers.h"
+#include "platform/prompts.h"
 
 namespace vrx {
 
@@ -43,7 +44,7 @@ void CEditCoefDlg::accept() {
     std::string text = edit_->text().toStdString();
     TypedNumber number = readTypedNumber(text);
     if (!number.ok()) {
-        reportTypedNumber(number, text, name_);
+        ShowProblem(prompts(), typedNumberProblem(number, text, name_));
         edit_->setFocus();
         return;
     }

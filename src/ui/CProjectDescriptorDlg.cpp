@@ -208,7 +208,8 @@ void CProjectDescriptorDlg::build() {
     connect(exactTime_, &QCheckBox::clicked, this, [this] { fillIntervals(); });
     connect(clearAll, &QPushButton::clicked, this, [this] {
         pull();
-        rules_.ClearAll();
+        PromptAsker asker(prompts());
+        rules_.ClearAll(asker);
         push();
     });
     connect(help, &QPushButton::clicked, this, [this] {
@@ -269,8 +270,10 @@ void CProjectDescriptorDlg::push() {
 
 void CProjectDescriptorDlg::accept() {
     pull();
-    if (!rules_.Ok()) return;
-    QDialog::accept();
+    PromptAsker asker(prompts());
+    const Result<bool> ok = rules_.Ok(asker);
+    if (!ok) ShowProblem(prompts(), ok.problem());
+    else if (*ok) QDialog::accept();
 }
 
 void CProjectDescriptorDlg::keyPressEvent(QKeyEvent* event) {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/codepage.h"
+#include "platform/prompts.h"
 #include "platform/settings.h"
 #include "ui/CEditCoefDlg.h"
 
@@ -37,6 +38,11 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent) {
     b->setObjectName(name);
     b->setAutoDefault(false);  // Return does nothing in this dialog
     return b;
+}
+
+// The refusal the rules returned, as its message box; the dialog shows the new state afterwards.
+void tell(const Result<bool>& done) {
+    if (!done) ShowProblem(prompts(), done.problem());
 }
 
 }  // namespace
@@ -172,11 +178,12 @@ void CSensorsDlg::build() {
         type_->setFocus();
     });
     connect(modify_, &QPushButton::clicked, this, [this] {
-        rules_.Modify();
+        tell(rules_.Modify());
         push();
     });
     connect(remove_, &QPushButton::clicked, this, [this] {
-        rules_.Remove();
+        PromptAsker asker(prompts());
+        tell(rules_.Remove(asker));
         push();
     });
     connect(type_, &QComboBox::activated, this, [this](int index) {
@@ -211,7 +218,7 @@ void CSensorsDlg::build() {
     });
     connect(save_, &QPushButton::clicked, this, [this] {
         pull();
-        rules_.Save();
+        tell(rules_.Save());
         push();
     });
     connect(cancel_, &QPushButton::clicked, this, [this] {

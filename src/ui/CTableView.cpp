@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "export/title_lines.h"
+#include "platform/prompts.h"
 #include "platform/settings.h"
 #include "project/document.h"
 #include "project/value_texts.h"
@@ -145,8 +146,10 @@ bool CTableView::OnCommand(int id) {
     }
     switch (id) {
     case CmdDefineCustom: OnDefineCustomColumns(); return true;
-    case CmdExportValid: ExportRecords(true); return true;
-    case CmdExportAll: ExportRecords(false); return true;
+    case CmdExportValid:
+    case CmdExportAll:
+        (void)ExportRecords(id == CmdExportValid);  // the view has shown a failure
+        return true;
     default: return false;
     }
 }
@@ -167,9 +170,11 @@ void CTableView::OnDefineCustomColumns() {
     viewport()->update();
 }
 
-ExportResult CTableView::ExportRecords(bool markInvalid) {
+Result<bool> CTableView::ExportRecords(bool markInvalid) {
     DialogFileChooser chooser(this);
-    return vrx::ExportRecords(columns_.table(), markInvalid, chooser);
+    Result<bool> exported = vrx::ExportRecords(columns_.table(), markInvalid, chooser);
+    if (!exported) ShowProblem(prompts(), exported.problem());
+    return exported;
 }
 
 void CTableView::paintEvent(QPaintEvent* event) {

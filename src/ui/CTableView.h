@@ -46,7 +46,7 @@ public:
     // The custom-columns dialog; OK stores the mask and rebuilds the columns.
     void OnDefineCustomColumns();
     // The export command's flow: file dialog (asking before overwriting), file, messages.
-    ExportResult ExportRecords(bool markInvalid);
+    Result<bool> ExportRecords(bool markInvalid);
 
     CTableViewColumns& columns() { return columns_; }
     CTableViewModel* tableModel() const { return model_; }

@@ -5,6 +5,7 @@
 
 #include "export/graph_launch.h"
 #include "export/graph_xml.h"
+#include "platform/prompts.h"
 #include "platform/settings.h"
 #include "project/document.h"
 #include "ui/CChildFrame.h"
@@ -32,7 +33,8 @@ public:
 void CMainFrame::RunGraph(bool interactive) {
     WaitCursor wait;
     QtProgramStarter own;
-    vrx::RunGraph(document_, settings(), interactive, graphStarter ? *graphStarter : own);
+    const GraphRunResult run = vrx::RunGraph(document_, settings(), interactive, graphStarter ? *graphStarter : own);
+    if (run.problem) ShowProblem(prompts(), *run.problem);
 }
 
 bool CMainFrame::graphProgramAvailable() const {

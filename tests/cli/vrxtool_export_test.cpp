@@ -34,7 +34,7 @@ protected:
         CTableColumns table(&fresh, nullptr);
         table.setMode(mode);
         const std::string path = data.file(name);
-        EXPECT_EQ(ExportToFile(table, path, markInvalid), ExportDone);
+        EXPECT_TRUE(ExportToFile(table, path, markInvalid).ok());
         return read(path);
     }
     static void expectOneErrorLine(const ToolRun& r, const std::string& mentions) {

@@ -12,6 +12,7 @@
 #include "platform/safe_file.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 
 namespace vrx::test {
 namespace {
@@ -61,13 +62,19 @@ TEST(GraphLaunchTest, ArgumentsOfTheScriptAndOfTheGraphProgram) {
     EXPECT_TRUE(launch.program == "plotvine" || launch.program.ends_with("/plotvine")) << launch.program;
 }
 
-// A project with one point, its settings, a recording starter and recorded prompts.
+// A project with one point, its settings, a recording starter and what the last run told.
 struct GraphRun {
     GraphRun() {
         project.sensor(0, "T1", "C", 1);
         GraphProject::slot(project.record(at(2026, 3, 1, 12, 0)), 0, 1.0, 1);
     }
-    int run(bool interactive) { return RunGraph(project.doc, settings, interactive, starter, prompts); }
+    // The run's outcome; what it told is kept in told (message ids).
+    int run(bool interactive) {
+        const GraphRunResult result = RunGraph(project.doc, settings, interactive, starter);
+        told.clear();
+        if (result.problem) told.push_back(result.problem->id);
+        return result.outcome;
+    }
     std::string xmlPath() const { return project.data.file("Beans-ag.xml"); }
     bool xmlExists() const {
         struct stat st {};
@@ -77,7 +84,7 @@ struct GraphRun {
     GraphProject project;
     Settings settings{project.data.file("viridex.ini")};
     RecordingStarter starter;
-    ScopedPrompts prompts;
+    std::vector<int> told;
 };
 
 TEST(RunGraphTest, InteractiveRunWritesTheStoredTypeAndStartsTheGraphProgram) {
@@ -90,7 +97,7 @@ TEST(RunGraphTest, InteractiveRunWritesTheStoredTypeAndStartsTheGraphProgram) {
     ASSERT_TRUE(readFile(g.xmlPath(), written));
     WriteGraphXmlTo(g.project.doc, GraphEma, nullptr, [&](std::string_view s) { return ema += s, true; });
     EXPECT_EQ(written, ema);
-    EXPECT_TRUE(g.prompts.ids().empty());
+    EXPECT_TRUE(g.told.empty());
 }
 
 TEST(RunGraphTest, AutomaticRunOnlyWhenAskedAndThenTheScriptWithUpdate) {
@@ -120,20 +127,20 @@ TEST(RunGraphTest, FailuresAndWhoHearsOfThem) {
         std::vector<int> shown;
     };
     const Case cases[] = {
-        {"no records, interactive", true, noRecords, RunGraphNotWritten, {kNoRecordsToDisplayText}},
+        {"no records, interactive", true, noRecords, RunGraphNotWritten, {text_id::kNoRecordsToDisplay}},
         {"no records, automatic", false, noRecords, RunGraphNotWritten, {}},
         {"no project", true, [](GraphRun& g) { g.project.doc.setPath(""); }, RunGraphNotWritten, {}},
         {"file cannot be created, interactive", true, noFolder, RunGraphNotWritten, {10007}},
         {"file cannot be created, automatic", false, noFolder, RunGraphNotWritten, {}},
-        {"program cannot be started", true, noProgram, RunGraphNotStarted, {kCannotExecuteGraphText}},
-        {"program cannot be started, automatic", false, noProgram, RunGraphNotStarted, {kCannotExecuteGraphText}},
+        {"program cannot be started", true, noProgram, RunGraphNotStarted, {text_id::kGraphCannotRun}},
+        {"program cannot be started, automatic", false, noProgram, RunGraphNotStarted, {text_id::kGraphCannotRun}},
     };
     for (const Case& c : cases) {
         GraphRun g;
         g.settings.WriteInt(kGraphSection, kGraphUpdateKey, 1);
         c.arrange(g);
         EXPECT_EQ(g.run(c.interactive), c.outcome) << c.what;
-        EXPECT_EQ(g.prompts.ids(), c.shown) << c.what;
+        EXPECT_EQ(g.told, c.shown) << c.what;
         // Only a written file is handed on.
         EXPECT_EQ(g.starter.started.size(), c.outcome == RunGraphNotWritten ? 0u : 1u) << c.what;
     }

@@ -129,7 +129,7 @@ protected:
     }
     std::string exported(const std::string& name, bool markInvalid) {
         const std::string path = data.file(name);
-        EXPECT_EQ(ExportToFile(table, path, markInvalid), ExportDone);
+        EXPECT_TRUE(ExportToFile(table, path, markInvalid).ok());
         std::string text;
         EXPECT_TRUE(readFile(path, text));
         return text;
@@ -210,29 +210,28 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedIsReportedAndAnOldOneIsKept) {
     } chooser;
     doc.setPath(data.file("Beans.phj"));
 
-    test::ScopedPrompts prompts;
     chooser.path = "";
-    EXPECT_EQ(ExportRecords(table, true, chooser), ExportCancelled);
+    EXPECT_EQ(test::outcome(ExportRecords(table, true, chooser)), "false") << "cancelled";
     EXPECT_EQ(chooser.offered, "Beans");
     chooser.path = data.file("missing/out.csv");
-    EXPECT_EQ(ExportRecords(table, true, chooser), ExportCannotCreate);
-    ASSERT_EQ(prompts.ids(), (std::vector<int>{text_id::kFileOpenError}));
-    EXPECT_EQ(prompts.shown()[0].text, "Error opening file!\n\n" + chooser.path);
-    EXPECT_EQ(prompts.shown()[0].icon, PromptIcon::Error);
+    const Result<bool> missing = ExportRecords(table, true, chooser);
+    ASSERT_EQ(test::outcome(missing), "problem " + std::to_string(text_id::kFileOpenError));
+    EXPECT_EQ(missing.problem().text(), "Error opening file!\n\n" + chooser.path);
+    EXPECT_EQ(missing.problem().severity, Severity::Error);
 
     chooser.path = data.file("out.csv");
     ASSERT_TRUE(replaceFile(chooser.path, "older export"));
     ::chmod(data.path().c_str(), 0500);  // the folder takes no new file now
     const bool privileged = ::geteuid() == 0;
-    const ExportResult result = ExportRecords(table, true, chooser);
+    const Result<bool> result = ExportRecords(table, true, chooser);
     ::chmod(data.path().c_str(), 0700);
     if (!privileged) {
-        EXPECT_EQ(result, ExportCannotCreate);
+        EXPECT_EQ(test::outcome(result), "problem " + std::to_string(text_id::kFileOpenError));
         std::string text;
         ASSERT_TRUE(readFile(chooser.path, text));
         EXPECT_EQ(text, "older export");
     }
-    EXPECT_EQ(ExportRecords(table, true, chooser), ExportDone);
+    EXPECT_EQ(test::outcome(ExportRecords(table, true, chooser)), "true");
     std::string text;
     ASSERT_TRUE(readFile(chooser.path, text));
     EXPECT_EQ(text.substr(0, header().size()), header());
@@ -244,7 +243,9 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedIsReportedAndAnOldOneIsKept) {
 TEST_F(ExportTest, SomethingOtherThanAFileIsNeverReplaced) {
     threeRecords();
     ASSERT_EQ(::mkdir(data.file("folder.csv").c_str(), 0700), 0);
-    EXPECT_EQ(ExportToFile(table, data.file("folder.csv"), true), ExportCannotCreate);
+    const Done refused = ExportToFile(table, data.file("folder.csv"), true);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.problem().id, text_id::kFileOpenError);
     EXPECT_EQ(test::folderEntries(data.file("folder.csv")), std::vector<std::string>{});
     const auto entries = test::folderEntries(data.path());
     EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),

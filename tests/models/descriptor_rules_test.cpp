@@ -6,8 +6,8 @@
 
 #include "dialog_fixture.h"
 #include "platform/strings.h"
+#include "platform/text_ids.h"
 #include "models/descriptor_rules.h"
-#include "models/dialog_texts.h"
 #include "test_support.h"
 
 namespace vrx {
@@ -45,6 +45,10 @@ protected:
         r.Open();
         return r;
     }
+
+    // OK where no question is expected (one would fail the test).
+    std::string ok(DescriptorRules& r) { return test::outcome(r.Ok(noQuestion)); }
+    test::ScriptedAsker noQuestion;
 
     static int at(const std::vector<std::string>& list, const std::string& text) {
         auto it = std::find(list.begin(), list.end(), text);
@@ -91,13 +95,13 @@ TEST_F(Descriptor, SoilSensorIsShownByItsTextAndReadBackAsItsId) {
     DescriptorRules r = open();
     ASSERT_EQ(r.controls().soil, 2);  // "Soil C5"
     r.controls().soil = 3;            // "Soil"
-    ASSERT_TRUE(r.Ok());
+    ASSERT_EQ(ok(r), "true");
     EXPECT_EQ(r.members().slotId[11], "RTH/SMTE/VWC 1");
 
     members.slotId[11] = "RTH/SMTE/VWC C9";  // no longer in the database
     DescriptorRules missing = open();
     EXPECT_EQ(missing.controls().soil, -1);
-    ASSERT_TRUE(missing.Ok());
+    ASSERT_EQ(ok(missing), "true");
     EXPECT_EQ(missing.members().slotId[11], "");
 }
 
@@ -111,7 +115,7 @@ TEST_F(Descriptor, SensorsAndChambersTheDatabasesNoLongerHoldReadBackEmpty) {
     EXPECT_EQ(r.controls().chamber[0], 2);  // shown by its name when it has no description
     EXPECT_FALSE(r.controls().coverEnabled[1]);
     EXPECT_TRUE(r.controls().coverEnabled[0]);
-    ASSERT_TRUE(r.Ok());
+    ASSERT_EQ(ok(r), "true");
     EXPECT_EQ(r.members().slotId[1], "");
     EXPECT_EQ(r.members().chamberType[2], "");
     EXPECT_EQ(r.members().chamberType[0], "LC-4D Dark");
@@ -130,13 +134,11 @@ TEST_P(DescriptorInterval, ExactTimeNeedsAWholeNumberOfCyclesInTwoHours) {
     DescriptorRules r = open();
     r.controls().intervalText = c.text;
     r.controls().exactTime = c.exactTime;
-    test::ScopedPrompts answers;
-    EXPECT_EQ(r.Ok(), c.seconds != 0);
     if (c.seconds != 0) {
-        EXPECT_TRUE(answers.ids().empty());
+        EXPECT_EQ(ok(r), "true");
         EXPECT_EQ(r.members().interval, c.seconds);
     } else {
-        EXPECT_EQ(answers.ids(), std::vector<int>{kMsgIntervalCycles});
+        EXPECT_EQ(ok(r), "problem 10078");
     }
 }
 
@@ -152,9 +154,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DescriptorInterval, testing::Values(
 TEST_F(Descriptor, AnIntervalThatIsNotATimeKeepsTheDialogOpenWithItsMessage) {
     DescriptorRules r = open();
     r.controls().intervalText = "half an hour";
-    test::ScopedPrompts answers;
-    EXPECT_FALSE(r.Ok());
-    EXPECT_EQ(answers.ids(), std::vector<int>{kMsgIntervalInvalid});
+    const Result<bool> refused = r.Ok(noQuestion);
+    ASSERT_EQ(test::outcome(refused), "problem 61704");
+    EXPECT_EQ(refused.problem().severity, Severity::Warning);
+    EXPECT_NE(refused.problem().text().find("\"half an hour\""), std::string::npos);
     EXPECT_EQ(r.members().interval, 1800);
 }
 
@@ -162,12 +165,10 @@ TEST_F(Descriptor, NoSensorAtAllIsRefused) {
     members.slotId[0] = "";
     members.slotId[8] = "";
     DescriptorRules r = open();
-    test::ScopedPrompts answers;
-    EXPECT_FALSE(r.Ok());
-    EXPECT_EQ(answers.ids(), std::vector<int>{kMsgSelectSensor});
+    EXPECT_EQ(ok(r), "problem 10055");
 
     r.controls().radiation = 1;  // "Plug and Play" counts as a sensor
-    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(ok(r), "true");
 }
 
 TEST_F(Descriptor, DuplicateSensorsAreAskedAboutOnceAPress) {
@@ -176,25 +177,24 @@ TEST_F(Descriptor, DuplicateSensorsAreAskedAboutOnceAPress) {
     choose(r, 2, "TEMP T2");
     choose(r, 3, "TEMP T2");
     {
-        test::ScopedPrompts answers({AnswerYes});
-        EXPECT_TRUE(r.Ok());
-        ASSERT_EQ(answers.ids(), std::vector<int>{kMsgSensorTwice}) << "a Yes lets the second duplicate pass";
-        EXPECT_EQ(answers.shown()[0].text,
+        test::ScriptedAsker yes({true});
+        EXPECT_EQ(test::outcome(r.Ok(yes)), "true");
+        ASSERT_EQ(yes.ids(), std::vector<int>{text_id::kSensorTwice}) << "a Yes lets the second duplicate pass";
+        EXPECT_EQ(yes.asked()[0].text(),
                   "Warning!\n\nSensor [TEMP T1] is defined more than once.\nDo you want to continue?");
-        EXPECT_EQ(answers.shown()[0].buttons, PromptButtons::YesNo);
     }
-    test::ScopedPrompts answers({AnswerNo});
-    EXPECT_FALSE(r.Ok()) << "a new press asks again";
-    EXPECT_EQ(answers.ids(), std::vector<int>{kMsgSensorTwice});
+    test::ScriptedAsker no({false});
+    EXPECT_EQ(test::outcome(r.Ok(no)), "false") << "a new press asks again";
+    EXPECT_EQ(no.ids(), std::vector<int>{text_id::kSensorTwice});
 }
 
 TEST_F(Descriptor, ADuplicateOnASlotTheDialogDoesNotEditCounts) {
     members.slotId[8] = "RTH/R PAR";
     members.slotId[20] = "RTH/R PAR";  // as a synchronization may leave it
     DescriptorRules r = open();
-    test::ScopedPrompts answers({AnswerNo});
-    EXPECT_FALSE(r.Ok());
-    EXPECT_EQ(answers.ids(), std::vector<int>{kMsgSensorTwice});
+    test::ScriptedAsker no({false});
+    EXPECT_EQ(test::outcome(r.Ok(no)), "false");
+    EXPECT_EQ(no.ids(), std::vector<int>{text_id::kSensorTwice});
 }
 
 TEST_F(Descriptor, AnLtLcSensorNeedsAChamberWithAType) {
@@ -208,15 +208,14 @@ TEST_F(Descriptor, AnLtLcSensorNeedsAChamberWithAType) {
     EXPECT_EQ(r.controls().ltText[1], "3");
     EXPECT_TRUE(r.controls().ltTitleShown);
 
-    test::ScopedPrompts answers;
-    EXPECT_FALSE(r.Ok());
-    ASSERT_EQ(answers.ids(), std::vector<int>{kMsgChamberForLtLc});
-    EXPECT_EQ(answers.shown()[0].text, "Please select chamber for # 3 \"LT-LC A\" sensor!");
-    EXPECT_EQ(answers.shown()[0].icon, PromptIcon::Warning);
+    const Result<bool> refused = r.Ok(noQuestion);
+    ASSERT_EQ(test::outcome(refused), "problem 10075");
+    EXPECT_EQ(refused.problem().text(), "Please select chamber for # 3 \"LT-LC A\" sensor!");
+    EXPECT_EQ(refused.problem().severity, Severity::Warning);
 
     chooseChamber(r, 1, 1);  // "Broad leaf"
     EXPECT_TRUE(r.controls().coverEnabled[1]);
-    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(ok(r), "true");
     EXPECT_EQ(r.members().ltInput[1], 2);
     EXPECT_EQ(r.members().chamberType[1], "LC-4 Broad");
 }
@@ -229,14 +228,14 @@ TEST_F(Descriptor, TwoLtLcSensorsOnOneChamberTheFirstKeepsIt) {
     EXPECT_EQ(r.members().ltInput[0], 1);
     EXPECT_EQ(r.controls().ltText[0], "2");
     {
-        test::ScopedPrompts answers({AnswerNo});
-        EXPECT_FALSE(r.Ok());
-        ASSERT_EQ(answers.ids(), std::vector<int>{kMsgLtLcChamberTwice});
-        EXPECT_EQ(answers.shown()[0].text,
+        test::ScriptedAsker no({false});
+        EXPECT_EQ(test::outcome(r.Ok(no)), "false");
+        ASSERT_EQ(no.ids(), std::vector<int>{text_id::kLtLcChamberTwice});
+        EXPECT_EQ(no.asked()[0].text(),
                   "Warning!\n\nChamber # 1 is selected for LT-LC sensors more than once.\nDo you want to continue?");
     }
-    test::ScopedPrompts yes({AnswerYes});
-    EXPECT_TRUE(r.Ok());
+    test::ScriptedAsker yes({true});
+    EXPECT_EQ(test::outcome(r.Ok(yes)), "true");
     EXPECT_EQ(r.members().ltInput[0], 1);
 }
 
@@ -256,10 +255,10 @@ TEST_F(Descriptor, AnLtLcSensorInAnOpaqueChamberIsAskedAbout) {
     members.chamberType[0] = "LC-4D Dark";
     DescriptorRules r = open();
     choose(r, 0, "LT-LC A");
-    test::ScopedPrompts answers({AnswerNo});
-    EXPECT_FALSE(r.Ok());
-    ASSERT_EQ(answers.ids(), std::vector<int>{kMsgOpaqueChamber});
-    EXPECT_NE(answers.shown()[0].text.find("Sensor # 1 \"LT-LC A\" is installed into Opaque Chamber"), std::string::npos);
+    test::ScriptedAsker no({false});
+    EXPECT_EQ(test::outcome(r.Ok(no)), "false");
+    ASSERT_EQ(no.ids(), std::vector<int>{text_id::kOpaqueChamber});
+    EXPECT_NE(no.asked()[0].text().find("Sensor # 1 \"LT-LC A\" is installed into Opaque Chamber"), std::string::npos);
 }
 
 struct CoverCase {
@@ -273,8 +272,7 @@ TEST_P(DescriptorCover, OutsideHalfToOneIsTakenAsOne) {
     members.chamberType[3] = "LC-4 Broad";
     DescriptorRules r = open();
     r.controls().coverText[3] = typed(GetParam().text);
-    test::ScopedPrompts none;
-    ASSERT_TRUE(r.Ok());
+    ASSERT_EQ(ok(r), "true");
     EXPECT_FLOAT_EQ(r.members().cover[3], GetParam().cover);
 }
 
@@ -296,17 +294,18 @@ TEST_F(Descriptor, ACoverThatCannotBeReadIsReportedOnlyWhereTheUserCanMendIt) {
         std::string text;
         int message;
     };
-    for (const Bad& bad : {Bad{"", kMsgNumberEmpty}, Bad{"abc", kMsgNumberInvalid},
-                           Bad{test::otherForm("0.75"), kMsgNumberOtherDecimal}}) {
+    for (const Bad& bad : {Bad{"", text_id::kNumberEmpty}, Bad{"abc", text_id::kNumberInvalid},
+                           Bad{test::otherForm("0.75"), text_id::kNumberOtherDecimal}}) {
         r.controls().coverText[1] = bad.text;
-        test::ScopedPrompts answers;
-        EXPECT_FALSE(r.Ok()) << bad.text;
-        EXPECT_EQ(answers.ids(), std::vector<int>{bad.message}) << bad.text;
+        const Result<bool> refused = r.Ok(noQuestion);
+        EXPECT_EQ(test::outcome(refused), "problem " + std::to_string(bad.message)) << bad.text;
+        if (!refused) {
+            EXPECT_NE(refused.problem().text().find("Cover 2"), std::string::npos) << bad.text;
+        }
     }
     r.controls().coverText[1] = typed("0.75");
     r.controls().coverText[2] = "abc";  // chamber 3 is not used: its box cannot be edited
-    test::ScopedPrompts none;
-    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(ok(r), "true");
     EXPECT_FLOAT_EQ(r.members().cover[1], 0.75f);
     EXPECT_FLOAT_EQ(r.members().cover[2], 1.0f);
 }
@@ -324,13 +323,13 @@ TEST_F(Descriptor, ClearAllEmptiesTheSensorsAndSetsTheDefaultTimingOnly) {
     members.interval = 600;
     DescriptorRules r = open();
     {
-        test::ScopedPrompts no({AnswerNo});
-        EXPECT_FALSE(r.ClearAll());
-        EXPECT_EQ(no.ids(), std::vector<int>{kMsgClearAll});
+        test::ScriptedAsker no({false});
+        EXPECT_FALSE(r.ClearAll(no));
+        EXPECT_EQ(no.ids(), std::vector<int>{text_id::kClearAll});
         EXPECT_EQ(r.controls().input[3], at(r.lists().input, "LT-LC A"));
     }
-    test::ScopedPrompts yes({AnswerYes});
-    ASSERT_TRUE(r.ClearAll());
+    test::ScriptedAsker yes({true});
+    ASSERT_TRUE(r.ClearAll(yes));
     EXPECT_EQ(r.controls().intervalText, "00:00:30");
     EXPECT_TRUE(r.controls().exactTime);
     EXPECT_EQ(r.controls().input, (std::array<int, 8>{0, 0, 0, 0, 0, 0, 0, 0}));
@@ -342,7 +341,7 @@ TEST_F(Descriptor, ClearAllEmptiesTheSensorsAndSetsTheDefaultTimingOnly) {
     EXPECT_FALSE(r.controls().ltListShown[3]);
 
     r.controls().input[0] = 1;
-    ASSERT_TRUE(r.Ok());
+    ASSERT_EQ(ok(r), "true");
     EXPECT_EQ(r.members().interval, 30);
     EXPECT_EQ(r.members().slotId[9], "RTH/AT") << "slots the dialog does not edit are kept";
     EXPECT_EQ(r.members().ltInput[1], 3);
@@ -363,13 +362,13 @@ TEST_F(Descriptor, TheResultGoesBackIntoTheProjectParametersAndSaysWhetherAnythi
     ProjectParams same = params;
     DescriptorRules r(descriptorFromParams(params, "p1", none, none), sensors, chambers);
     r.Open();
-    ASSERT_TRUE(r.Ok());
+    ASSERT_EQ(ok(r), "true");
     EXPECT_FALSE(applyDescriptor(r.members(), same));
     EXPECT_EQ(std::memcmp(&same, &params, sizeof params), 0);
 
     r.controls().intervalText = "00:10:00";
     r.controls().inputNote[2] = std::string(40, 'n');
-    ASSERT_TRUE(r.Ok());
+    ASSERT_EQ(ok(r), "true");
     ProjectParams changed = params;
     EXPECT_TRUE(applyDescriptor(r.members(), changed));
     EXPECT_EQ(changed.interval, 600u);

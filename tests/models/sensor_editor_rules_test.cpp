@@ -13,7 +13,6 @@
 #include "platform/data_dir.h"
 #include "platform/safe_file.h"
 #include "platform/text_ids.h"
-#include "models/dialog_texts.h"
 #include "models/sensor_editor_rules.h"
 #include "refdb/sensors_db.h"
 #include "test_support.h"
@@ -95,7 +94,7 @@ TEST(SensorEditor, ANewSensorTakesEverythingButItsIdFromTheTypesTemplate) {
 
     r.controls().shortId = "Leaf 7";
     ASSERT_TRUE(r.SetCoefficient(0, -39.5));
-    ASSERT_TRUE(r.Save());
+    ASSERT_EQ(test::outcome(r.Save()), "true");
     EXPECT_FALSE(r.editing());
     EXPECT_EQ(r.EntryText(std::size_t(r.ListSelection())), "TEMP Leaf 7");
     const SensorDef& saved = r.sensors().back();
@@ -125,16 +124,22 @@ TEST_P(SensorProtection, TemplatesAndInstrumentSensorsAreKeptUnlessUnlocked) {
     {
         SensorEditorRules r = opened(c.unlocked);
         ASSERT_TRUE(r.Select(entryOf(r, c.id)));
-        test::ScopedPrompts answers;
-        EXPECT_EQ(r.Modify(), c.modify) << c.id;
-        EXPECT_EQ(answers.ids(), c.modify ? std::vector<int>{} : std::vector<int>{kMsgCannotModify}) << c.id;
+        const Result<bool> modified = r.Modify();
+        EXPECT_EQ(test::outcome(modified), c.modify ? "true" : "problem 10803") << c.id;
+        if (!modified) {
+            EXPECT_EQ(modified.problem().severity, Severity::Error);
+        }
         EXPECT_EQ(r.editing(), c.modify);
     }
     SensorEditorRules r = opened(c.unlocked);
     ASSERT_TRUE(r.Select(entryOf(r, c.id)));
-    test::ScopedPrompts answers({AnswerYes});
-    EXPECT_EQ(r.Remove(), c.remove) << c.id;
-    EXPECT_EQ(answers.ids(), c.remove ? std::vector<int>{kMsgConfirmDelete} : std::vector<int>{kMsgCannotDelete}) << c.id;
+    test::ScriptedAsker yes({true});
+    const Result<bool> removed = r.Remove(yes);
+    EXPECT_EQ(test::outcome(removed), c.remove ? "true" : "problem 10053") << c.id;
+    if (!removed) {
+        EXPECT_EQ(removed.problem().severity, Severity::Information);
+    }
+    EXPECT_EQ(yes.ids(), c.remove ? std::vector<int>{text_id::kConfirmDeleteSensor} : std::vector<int>{}) << c.id;
     EXPECT_EQ(r.sensors().size(), sampleDatabase().size() - (c.remove ? 1 : 0));
 }
 
@@ -152,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SensorProtection, testing::Values(
 TEST(SensorEditor, AConductivitySoilSensorIsModifiedWithItsIdLocked) {
     SensorEditorRules r = opened();
     ASSERT_TRUE(r.Select(entryOf(r, "RTH/SMTE/PEC 1")));
-    ASSERT_TRUE(r.Modify());
+    ASSERT_EQ(test::outcome(r.Modify()), "true");
     EXPECT_FALSE(r.IdEditable());
     EXPECT_FALSE(r.FullEdit());
     EXPECT_TRUE(r.CoefficientsEditable());
@@ -161,26 +166,27 @@ TEST(SensorEditor, AConductivitySoilSensorIsModifiedWithItsIdLocked) {
 TEST(SensorEditor, RemoveAsksFirstAndANoKeepsTheSensor) {
     SensorEditorRules r = opened();
     ASSERT_TRUE(r.Select(entryOf(r, "TEMP T1")));
-    test::ScopedPrompts no({AnswerNo});
-    EXPECT_FALSE(r.Remove());
+    test::ScriptedAsker no({false});
+    EXPECT_EQ(test::outcome(r.Remove(no)), "false");
+    EXPECT_EQ(no.ids(), std::vector<int>{text_id::kConfirmDeleteSensor});
     EXPECT_EQ(r.EntryCount(), sampleDatabase().size());
 }
 
 TEST(SensorEditor, AfterRemoveTheEntryAtTheSameIndexOrTheOneBeforeTheLastIsSelected) {
     SensorEditorRules r({makeSensor("A", "A 1"), makeSensor("A", "A 2"), makeSensor("A", "A 3")}, false);
     r.Open();
-    test::ScopedPrompts yes({AnswerYes, AnswerYes, AnswerYes, AnswerYes});
+    test::ScriptedAsker yes({true, true, true});
     ASSERT_TRUE(r.Select(1));
-    ASSERT_TRUE(r.Remove());
+    ASSERT_EQ(test::outcome(r.Remove(yes)), "true");
     EXPECT_EQ(r.ListSelection(), 1);
     EXPECT_EQ(r.controls().shortId, "3");
-    ASSERT_TRUE(r.Remove());  // the last entry
+    ASSERT_EQ(test::outcome(r.Remove(yes)), "true");  // the last entry
     EXPECT_EQ(r.ListSelection(), 0);
     EXPECT_EQ(r.controls().shortId, "1");
-    ASSERT_TRUE(r.Remove());
+    ASSERT_EQ(test::outcome(r.Remove(yes)), "true");
     EXPECT_EQ(r.ListSelection(), -1);
     EXPECT_EQ(r.EntryCount(), 0u);
-    EXPECT_FALSE(r.Remove()) << "nothing selected, nothing happens";
+    EXPECT_EQ(test::outcome(r.Remove(yes)), "false") << "nothing selected, nothing happens";
     EXPECT_EQ(yes.ids().size(), 3u);
 }
 
@@ -190,16 +196,14 @@ TEST(SensorEditor, AnIdThatDiffersOnlyInLetterCaseIsADuplicate) {
     ASSERT_TRUE(r.ChooseType("TEMP"));
     r.controls().shortId = "t1";
     r.controls().type = "temp";
-    test::ScopedPrompts answers;
-    EXPECT_FALSE(r.Save());
-    EXPECT_EQ(answers.ids(), std::vector<int>{kMsgIdExists});
+    EXPECT_EQ(test::outcome(r.Save()), "problem 11014");
     EXPECT_TRUE(r.editing());
 
     // Saving a modified sensor under its own ID is no duplicate.
     r.Cancel();
     ASSERT_TRUE(r.Select(entryOf(r, "TEMP T1")));
-    ASSERT_TRUE(r.Modify());
-    EXPECT_TRUE(r.Save());
+    ASSERT_EQ(test::outcome(r.Modify()), "true");
+    EXPECT_EQ(test::outcome(r.Save()), "true");
 }
 
 TEST(SensorEditor, MaxVoltsOfThreePointThreeIsShownAndSavedAsFive) {
@@ -213,8 +217,8 @@ TEST(SensorEditor, MaxVoltsOfThreePointThreeIsShownAndSavedAsFive) {
     SensorEditorRules r = opened();
     ASSERT_TRUE(r.Select(entryOf(r, "TEMP Odd")));
     EXPECT_EQ(r.controls().maxVolts, 3);
-    ASSERT_TRUE(r.Modify());
-    ASSERT_TRUE(r.Save());
+    ASSERT_EQ(test::outcome(r.Modify()), "true");
+    ASSERT_EQ(test::outcome(r.Save()), "true");
     auto it = std::find_if(r.sensors().begin(), r.sensors().end(),
                            [](const SensorDef& s) { return fieldText(s.id) == "TEMP Odd"; });
     EXPECT_EQ(it->maxVolts, 5.0);
@@ -225,14 +229,11 @@ TEST(SensorEditor, SaveChecksInOrderAndStaysInEditingOnEachFailure) {
     r.New();
     std::vector<int> seen;
     auto attempt = [&] {
-        test::ScopedPrompts answers;
-        EXPECT_FALSE(r.Save());
+        const Result<bool> saved = r.Save();
         EXPECT_TRUE(r.editing());
-        EXPECT_EQ(answers.ids().size(), 1u);
-        if (!answers.ids().empty()) {
-            seen.push_back(answers.ids()[0]);
-            EXPECT_EQ(answers.shown()[0].icon, PromptIcon::Error);
-        }
+        ASSERT_FALSE(saved) << "refused with a problem";
+        seen.push_back(saved.problem().id);
+        EXPECT_EQ(saved.problem().severity, Severity::Error);
     };
     SensorControls& k = r.controls();
     k.minimum = typed("0.0");
@@ -248,11 +249,10 @@ TEST(SensorEditor, SaveChecksInOrderAndStaysInEditingOnEachFailure) {
     attempt();  // minimum not below maximum
     k.maximum = typed("10.5");
     attempt();  // no coefficients
-    EXPECT_EQ(seen, (std::vector<int>{kMsgChooseType, kMsgEnterUnits, kMsgEnterId, kMsgMaxVolts, kMsgMaxAboveMin,
-                                      kMsgDefineCoefficients}));
+    EXPECT_EQ(seen, (std::vector<int>{text_id::kChooseType, text_id::kEnterUnits, text_id::kEnterId, text_id::kMaxVolts,
+                                      text_id::kMaxAboveMin, text_id::kDefineCoefficients}));
     ASSERT_TRUE(r.SetCoefficient(1, 1.0));
-    test::ScopedPrompts none;
-    ASSERT_TRUE(r.Save());
+    ASSERT_EQ(test::outcome(r.Save()), "true");
     EXPECT_EQ(fieldText(r.sensors().back().id), "NEW N1");
     EXPECT_EQ(r.sensors().back().maximum, 10.5);
     EXPECT_EQ(r.sensors().back().maxVolts, 5.0);
@@ -263,17 +263,19 @@ TEST(SensorEditor, TypedRangeNumbersThatCannotBeReadAreReportedAndNotSaved) {
         std::string text;
         int message;
     };
-    for (const Bad& bad : {Bad{"", kMsgNumberEmpty}, Bad{"ten", kMsgNumberInvalid}, Bad{"5x", kMsgNumberInvalid},
-                           Bad{test::otherForm("99.5"), kMsgNumberOtherDecimal}}) {
+    for (const Bad& bad : {Bad{"", text_id::kNumberEmpty}, Bad{"ten", text_id::kNumberInvalid},
+                           Bad{"5x", text_id::kNumberInvalid}, Bad{test::otherForm("99.5"), text_id::kNumberOtherDecimal}}) {
         SensorEditorRules r = opened();
         ASSERT_TRUE(r.Select(entryOf(r, "TEMP T1")));
-        ASSERT_TRUE(r.Modify());
+        ASSERT_EQ(test::outcome(r.Modify()), "true");
         r.controls().maximum = bad.text;
         r.FormatChanged();
         EXPECT_EQ(r.controls().maximum, bad.text) << "a text that cannot be read stays as typed";
-        test::ScopedPrompts answers;
-        EXPECT_FALSE(r.Save()) << bad.text;
-        EXPECT_EQ(answers.ids(), std::vector<int>{bad.message}) << bad.text;
+        const Result<bool> saved = r.Save();
+        EXPECT_EQ(test::outcome(saved), "problem " + std::to_string(bad.message)) << bad.text;
+        if (!saved) {
+            EXPECT_NE(saved.problem().text().find("Maximum"), std::string::npos) << bad.text;
+        }
         EXPECT_TRUE(r.editing());
     }
 }
@@ -288,18 +290,16 @@ TEST(SensorEditor, TextsTheInstrumentCouldNotBeSentAreRefused) {
                            Bad{&SensorControls::units, "\"m\""}, Bad{&SensorControls::description, "line\nbreak"}}) {
         SensorEditorRules r = opened();
         ASSERT_TRUE(r.Select(entryOf(r, "TEMP T1")));
-        ASSERT_TRUE(r.Modify());
+        ASSERT_EQ(test::outcome(r.Modify()), "true");
         r.controls().*bad.field = bad.text;
-        test::ScopedPrompts answers;
-        EXPECT_FALSE(r.Save()) << bad.text;
-        EXPECT_EQ(answers.ids(), std::vector<int>{kMsgSensorTextRefused}) << bad.text;
+        EXPECT_EQ(test::outcome(r.Save()), "problem 61706") << bad.text;
     }
     // A ";" in the description travels in quotes.
     SensorEditorRules r = opened();
     ASSERT_TRUE(r.Select(entryOf(r, "TEMP T1")));
-    ASSERT_TRUE(r.Modify());
+    ASSERT_EQ(test::outcome(r.Modify()), "true");
     r.controls().description = "wet; shaded";
-    EXPECT_TRUE(r.Save());
+    EXPECT_EQ(test::outcome(r.Save()), "true");
 }
 
 TEST(SensorEditor, AnIdLeftAsShownKeepsItsFullFormWhenSaved) {
@@ -307,23 +307,23 @@ TEST(SensorEditor, AnIdLeftAsShownKeepsItsFullFormWhenSaved) {
     SensorEditorRules r({makeSensor("VRX", "VRX/BAT"), makeSensor("TEMP", "TEMP T1")}, false);
     r.Open();
     ASSERT_TRUE(r.Select(entryOf(r, "VRX/BAT")));
-    ASSERT_TRUE(r.Modify());
+    ASSERT_EQ(test::outcome(r.Modify()), "true");
     EXPECT_EQ(r.controls().shortId, "/BAT");
     r.controls().description = "Battery";
-    ASSERT_TRUE(r.Save());
+    ASSERT_EQ(test::outcome(r.Save()), "true");
     EXPECT_EQ(entryTexts(r), (std::vector<std::string>{"TEMP T1", "VRX/BAT"}));
 
     ASSERT_TRUE(r.Select(entryOf(r, "VRX/BAT")));
-    ASSERT_TRUE(r.Modify());
+    ASSERT_EQ(test::outcome(r.Modify()), "true");
     r.controls().shortId = "Akku";  // a new short ID is composed as usual
-    ASSERT_TRUE(r.Save());
+    ASSERT_EQ(test::outcome(r.Save()), "true");
     EXPECT_EQ(entryTexts(r), (std::vector<std::string>{"TEMP T1", "VRX Akku"}));
 }
 
 TEST(SensorEditor, ModeIsEditableForSapFlowSensorsAndTheFormatReshowsTheRange) {
     SensorEditorRules r = opened();
     ASSERT_TRUE(r.Select(entryOf(r, "SF- Sap")));
-    ASSERT_TRUE(r.Modify());
+    ASSERT_EQ(test::outcome(r.Modify()), "true");
     EXPECT_TRUE(r.ModeEditable());
     EXPECT_FALSE(r.FullEdit());
     r.controls().decimals = 4;
@@ -334,7 +334,7 @@ TEST(SensorEditor, ModeIsEditableForSapFlowSensorsAndTheFormatReshowsTheRange) {
 TEST(SensorEditor, CancelReturnsToTheSensorShownBefore) {
     SensorEditorRules r = opened();
     ASSERT_TRUE(r.Select(entryOf(r, "TEMP T1")));
-    ASSERT_TRUE(r.Modify());
+    ASSERT_EQ(test::outcome(r.Modify()), "true");
     r.controls().shortId = "changed";
     r.Cancel();
     EXPECT_FALSE(r.editing());
@@ -349,9 +349,9 @@ TEST(SensorEditor, ClosingWhileEditingKeepsWhatWasSavedAndDropsTheEdit) {
     r.New();
     ASSERT_TRUE(r.ChooseType("TEMP"));
     r.controls().shortId = "Kept";
-    ASSERT_TRUE(r.Save());
+    ASSERT_EQ(test::outcome(r.Save()), "true");
     ASSERT_TRUE(r.Select(entryOf(r, "TEMP T1")));
-    ASSERT_TRUE(r.Modify());
+    ASSERT_EQ(test::outcome(r.Modify()), "true");
     r.controls().description = "never saved";
     std::vector<SensorDef> result = r.Close();
     ASSERT_EQ(result.size(), sampleDatabase().size() + 1);
@@ -393,7 +393,7 @@ TEST(SensorsDatabaseSave, AFailedSaveSaysSoKeepsThePreviousFileAndMayBeTriedAgai
     test::ScopedDataDir data;
     CSensorsDb db;
     db.SetSensors(sampleDatabase());
-    ASSERT_TRUE(db.Save());
+    ASSERT_EQ(test::outcome(db.Save()), "true");
     std::string before;
     ASSERT_TRUE(readFile(data.file(kSensorsFileName), before));
 
@@ -401,11 +401,11 @@ TEST(SensorsDatabaseSave, AFailedSaveSaysSoKeepsThePreviousFileAndMayBeTriedAgai
     edited.push_back(makeSensor("TEMP", "TEMP New"));
     {
         UnwritableFolder locked(data.path());
-        test::ScopedPrompts no({AnswerNo});
-        EXPECT_FALSE(saveEditedSensors(db, edited));
+        test::ScriptedAsker no({false});
+        EXPECT_FALSE(saveEditedSensors(db, edited, no));
         ASSERT_EQ(no.ids(), std::vector<int>{text_id::kSensorsNotSaved});
-        EXPECT_NE(no.shown()[0].text.find(data.file(kSensorsFileName)), std::string::npos) << "names the file";
-        EXPECT_EQ(no.shown()[0].buttons, PromptButtons::YesNo);
+        EXPECT_NE(no.asked()[0].text().find(data.file(kSensorsFileName)), std::string::npos) << "names the file";
+        EXPECT_TRUE(no.asked()[0].afterFailure);
     }
     std::string after;
     ASSERT_TRUE(readFile(data.file(kSensorsFileName), after));
@@ -415,20 +415,17 @@ TEST(SensorsDatabaseSave, AFailedSaveSaysSoKeepsThePreviousFileAndMayBeTriedAgai
 
     // The user mends the folder and answers Yes: the second attempt writes the file.
     UnwritableFolder locked(data.path());
-    struct MendThenRetry final : Prompts {
+    struct MendThenRetry final : Asker {
         UnwritableFolder* folder;
         int asked = 0;
-        int Show(int, PromptIcon, PromptButtons, const std::string&) override {
+        bool Confirm(const Question&) override {
             ++asked;
             folder->Restore();
-            return AnswerYes;
+            return true;
         }
     } retry;
     retry.folder = &locked;
-    setPrompts(&retry);
-    bool saved = saveEditedSensors(db, edited);
-    setPrompts(nullptr);
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saveEditedSensors(db, edited, retry));
     EXPECT_EQ(retry.asked, 1);
     CSensorsDb back;
     ASSERT_TRUE(back.Load());

@@ -5,7 +5,7 @@
 
 #include "platform/qt_user_locale.h"
 #include "platform/strings.h"
-#include "models/dialog_texts.h"
+#include "platform/text_ids.h"
 #include "models/typed_numbers.h"
 #include "test_support.h"
 
@@ -93,18 +93,30 @@ INSTANTIATE_TEST_SUITE_P(Table, TypedIntervals, testing::Values(
 
 TEST(TypedNumberMessages, NameTheFieldTheTextAndTheDecimalSeparatorToUse) {
     test::ScopedUserLocale locale(std::make_unique<QtUserLocale>(QLocale(QLocale::German)));
-    test::ScopedPrompts answers;
-    for (const char* text : {"", "abc", "0.5"}) reportTypedNumber(readTypedNumber(text), text, "Minimum");
-    ASSERT_EQ(answers.ids(), (std::vector<int>{kMsgNumberEmpty, kMsgNumberInvalid, kMsgNumberOtherDecimal}));
-    EXPECT_EQ(answers.shown()[0].text, "Please enter a number for Minimum.");
-    EXPECT_EQ(answers.shown()[1].text, "\"abc\" is not a number.\nPlease enter a number for Minimum.");
-    EXPECT_EQ(answers.shown()[2].text,
-              "\"0.5\" is not written in your decimal form.\nPlease enter Minimum with \",\" as the decimal separator.");
-    for (const auto& s : answers.shown()) EXPECT_EQ(s.icon, PromptIcon::Error);
+    const struct {
+        const char* text;
+        int id;
+        const char* message;
+    } numbers[] = {
+        {"", text_id::kNumberEmpty, "Please enter a number for Minimum."},
+        {" abc ", text_id::kNumberInvalid, "\"abc\" is not a number.\nPlease enter a number for Minimum."},
+        {"0.5", text_id::kNumberOtherDecimal,
+         "\"0.5\" is not written in your decimal form.\nPlease enter Minimum with \",\" as the decimal separator."},
+        {"1e999", text_id::kNumberInvalid, "\"1e999\" is not a number.\nPlease enter a number for Minimum."},
+    };
+    for (const auto& c : numbers) {
+        const Problem p = typedNumberProblem(readTypedNumber(c.text), c.text, "Minimum");
+        EXPECT_EQ(p.id, c.id) << c.text;
+        EXPECT_EQ(p.text(), c.message) << c.text;
+        EXPECT_EQ(p.severity, Severity::Error) << c.text;
+    }
 
-    test::ScopedPrompts more;
-    for (const char* text : {"1:xx", "0"}) reportTypedInterval(readTypedInterval(text), text);
-    EXPECT_EQ(more.ids(), (std::vector<int>{kMsgIntervalInvalid, kMsgIntervalRange}));
+    const Problem invalid = typedIntervalProblem(readTypedInterval("1:xx"), "1:xx");
+    EXPECT_EQ(invalid.id, text_id::kIntervalInvalid);
+    EXPECT_NE(invalid.text().find("\"1:xx\" is not a time interval."), std::string::npos);
+    const Problem range = typedIntervalProblem(readTypedInterval("0"), "0");
+    EXPECT_EQ(range.id, text_id::kIntervalRange);
+    for (const Problem& p : {invalid, range}) EXPECT_EQ(p.severity, Severity::Warning);
 }
 
 }  // namespace

@@ -17,9 +17,10 @@ struct RecordingPrompts final : Prompts {
         std::string text;
     };
     std::vector<Seen> seen;
+    int answer = AnswerOk;
     int Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) override {
         seen.push_back({id, icon, buttons, text});
-        return AnswerOk;
+        return answer;
     }
 };
 
@@ -62,6 +63,31 @@ TEST(Problem, ShownWithTheIconOfItsSeverityAndAnOkButton) {
         EXPECT_EQ(s.buttons, PromptButtons::Ok);
     }
     EXPECT_EQ(to.seen[2].text, "Error opening file!\n\nc");
+}
+
+TEST(Problem, AQuestionPutThroughPromptsIsYesOnlyOnYes) {
+    RecordingPrompts to;
+    PromptAsker asker(to);
+    const Question twice(10054, {"CV/T"});
+    EXPECT_EQ(twice.text(), "Warning!\n\nSensor [CV/T] is defined more than once.\nDo you want to continue?");
+    const struct {
+        int answer;
+        bool yes;
+    } cases[] = {{AnswerYes, true}, {AnswerNo, false}, {AnswerCancel, false}, {AnswerOk, false}};
+    for (const auto& c : cases) {
+        to.answer = c.answer;
+        EXPECT_EQ(asker.Confirm(twice), c.yes) << c.answer;
+    }
+    ASSERT_EQ(to.seen.size(), 4u);
+    EXPECT_EQ(to.seen[0].id, 10054);
+    EXPECT_EQ(to.seen[0].icon, PromptIcon::Question);
+    EXPECT_EQ(to.seen[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(to.seen[0].text, twice.text());
+
+    to.answer = AnswerYes;
+    EXPECT_TRUE(asker.Confirm(Question(61707, {"/d/sensors.dat"}, true)));
+    EXPECT_EQ(to.seen.back().icon, PromptIcon::Error) << "a question after a failure";
+    EXPECT_NE(to.seen.back().text.find("/d/sensors.dat"), std::string::npos);
 }
 
 }  // namespace

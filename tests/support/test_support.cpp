@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -49,8 +51,26 @@ ScopedDataDir::~ScopedDataDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-ScopedPrompts::ScopedPrompts(std::vector<int> answers) : answers_(std::move(answers)) { setPrompts(this); }
-ScopedPrompts::~ScopedPrompts() { setPrompts(nullptr); }
+namespace {
+Prompts* promptsGuard = nullptr;
+}  // namespace
+
+bool processPromptsGuarded() { return promptsGuard != nullptr; }
+
+void guardProcessPrompts(Prompts& guard) {
+    promptsGuard = &guard;
+    setPrompts(&guard);
+}
+
+ScopedPrompts::ScopedPrompts(std::vector<int> answers) : answers_(std::move(answers)) {
+    if (processPromptsGuarded()) return;
+    previous_ = &prompts();
+    setPrompts(this);
+}
+
+ScopedPrompts::~ScopedPrompts() {
+    if (previous_) setPrompts(previous_);
+}
 
 int ScopedPrompts::Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) {
     shown_.push_back({id, icon, buttons, text});
@@ -62,6 +82,24 @@ std::vector<int> ScopedPrompts::ids() const {
     std::vector<int> out;
     for (const auto& s : shown_) out.push_back(s.id);
     return out;
+}
+
+bool ScriptedAsker::Confirm(const Question& question) {
+    asked_.push_back(question);
+    if (asked_.size() <= answers_.size()) return answers_[asked_.size() - 1];
+    ADD_FAILURE() << "unexpected question " << question.id << ": " << question.text();
+    return false;
+}
+
+std::vector<int> ScriptedAsker::ids() const {
+    std::vector<int> out;
+    for (const auto& q : asked_) out.push_back(q.id);
+    return out;
+}
+
+std::string outcome(const Result<bool>& result) {
+    if (!result) return "problem " + std::to_string(result.problem().id);
+    return *result ? "true" : "false";
 }
 
 }  // namespace vrx::test

@@ -11,6 +11,13 @@
 //   vrx::test::ScopedDataDir data;      // own empty data folder, removed afterwards; data.file("x.phj")
 //   vrx::test::ScopedFakeClock clock;   // vrx::clock() is clock.fake until the scope ends
 //   vrx::test::ScopedPrompts answers({vrx::AnswerNo});  // scripted answers; answers.shown() lists ids
+//   vrx::test::ScriptedAsker asker({true, false});      // an operation's questions: Yes, then No
+//   vrx::test::outcome(rules.Ok(asker))                 // "true", "false" or "problem 10055"
+//
+// In the test programs of the libraries below the polling loop (records, refdb, project, link,
+// commands, export, models, stores) the process's prompts fail the test on any call: those
+// libraries return problems and take an asker instead. A ScopedPrompts there only answers where it
+// is handed in.
 //   vrx::test::ScopedUserLocale de(std::make_unique<vrx::QtUserLocale>(QLocale(QLocale::German)));
 //   vrx::test::decimalCommaRun()        // true in the decimal-comma run
 //   vrx::test::folderEntries(data.path())  // sorted names, e.g. to see no temporary file is left
@@ -20,6 +27,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/problem.h"
 #include "platform/prompts.h"
 #include "platform/user_locale.h"
 
@@ -85,7 +93,31 @@ private:
     std::vector<int> answers_;
     std::size_t next_ = 0;
     std::vector<Shown> shown_;
+    Prompts* previous_ = nullptr;  // the process's prompts this one stands in for; null: not installed
 };
+
+// Answers the questions of an operation from a script (true: Yes) and records them. A question
+// beyond the script fails the test and is answered No.
+class ScriptedAsker final : public Asker {
+public:
+    explicit ScriptedAsker(std::vector<bool> answers = {}) : answers_(std::move(answers)) {}
+    bool Confirm(const Question& question) override;
+    const std::vector<Question>& asked() const { return asked_; }
+    std::vector<int> ids() const;
+
+private:
+    std::vector<bool> answers_;
+    std::vector<Question> asked_;
+};
+
+// What an operation that returns Result<bool> said, as a test compares it: "true", "false", or
+// "problem N" with the problem's message id.
+std::string outcome(const Result<bool>& result);
+
+// Whether this program is one of the core's, whose process prompts fail the test on any call.
+bool processPromptsGuarded();
+// Called once by the guard of those programs (core_prompts_guard.cpp).
+void guardProcessPrompts(Prompts& guard);
 
 // Installs a user locale for one scope; afterwards the run's own user locale is back.
 class ScopedUserLocale {

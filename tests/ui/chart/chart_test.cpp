@@ -29,6 +29,7 @@
 #include "graph_fixture.h"
 #include "platform/settings.h"
 #include "platform/safe_file.h"
+#include "platform/text_ids.h"
 #include "test_support.h"
 #include "ui/CChartView.h"
 #include "ui/CGraphTypeDlg.h"
@@ -123,20 +124,22 @@ private slots:
         settings.WriteString(kGraphSection, kGraphScriptKey, script);
 
         ui::QtProgramStarter starter;
-        test::ScopedPrompts prompts;
-        QCOMPARE(RunGraph(p.doc, settings, false, starter, prompts), int(RunGraphStarted));
+        const GraphRunResult started = RunGraph(p.doc, settings, false, starter);
+        QCOMPARE(started.outcome, int(RunGraphStarted));
         const QString args = QString::fromStdString(p.data.file("my scripts/args.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(args), 10000);
         std::string text;
         QVERIFY(readFile(args.toStdString(), text));
         QCOMPARE(text, p.data.file("Beans $(touch pwned); x-ag.xml") + "\nupdate\n");
         QVERIFY(!QFile::exists(QStringLiteral("pwned")) && !QFile::exists(QString::fromStdString(p.data.file("pwned"))));
-        QVERIFY(prompts.ids().empty());
+        QVERIFY(!started.problem);
 
         // A script that cannot be started is told.
         settings.WriteString(kGraphSection, kGraphScriptKey, p.data.file("no such script"));
-        QCOMPARE(RunGraph(p.doc, settings, false, starter, prompts), int(RunGraphNotStarted));
-        QCOMPARE(prompts.ids(), std::vector<int>{kCannotExecuteGraphText});
+        const GraphRunResult failed = RunGraph(p.doc, settings, false, starter);
+        QCOMPARE(failed.outcome, int(RunGraphNotStarted));
+        QVERIFY(failed.problem);
+        QCOMPARE(failed.problem->id, text_id::kGraphCannotRun);
     }
 
     // The list holds every curve by chamber and quantity; a project with chambers starts with

@@ -11,7 +11,7 @@
 #include "dialog_fixture.h"
 #include "dialog_test_support.h"
 #include "platform/user_locale.h"
-#include "models/dialog_texts.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
@@ -119,7 +119,7 @@ private slots:
             typeOver(child<QComboBox>(d, "interval"), QStringLiteral("00:07:00"));
             QTest::mouseClick(ok, Qt::LeftButton);
             QVERIFY(d->isVisible());
-            QCOMPARE(prompts.ids, std::vector<int>{kMsgIntervalCycles});
+            QCOMPARE(prompts.ids, std::vector<int>{text_id::kIntervalCycles});
             QCOMPARE(child<QComboBox>(d, "interval")->currentText(), QStringLiteral("00:07:00"));
 
             typeOver(child<QComboBox>(d, "interval"), QStringLiteral("00:15:00"));
@@ -127,7 +127,7 @@ private slots:
             typeOver(child<QComboBox>(d, "cover1"), QStringLiteral("abc"));
             QTest::mouseClick(ok, Qt::LeftButton);
             QVERIFY(d->isVisible());
-            QCOMPARE(prompts.ids.back(), kMsgNumberInvalid);
+            QCOMPARE(prompts.ids.back(), text_id::kNumberInvalid);
 
             typeOver(child<QComboBox>(d, "cover1"), typed("0.8"));
             QTest::keyClick(d, Qt::Key_Escape);  // does not close
@@ -146,7 +146,7 @@ private slots:
         whenModal([&](QWidget* d) {
             typeOver(child<QLineEdit>(d, "inputNote1"), QStringLiteral("note"));
             QTest::mouseClick(child<QPushButton>(d, "clearAll"), Qt::LeftButton);
-            QCOMPARE(prompts.ids, std::vector<int>{kMsgClearAll});
+            QCOMPARE(prompts.ids, std::vector<int>{text_id::kClearAll});
             QCOMPARE(child<QComboBox>(d, "interval")->currentText(), QStringLiteral("00:00:30"));
             QVERIFY(child<QCheckBox>(d, "exactTime")->isChecked());
             QCOMPARE(child<QComboBox>(d, "input1")->currentText(), QString());

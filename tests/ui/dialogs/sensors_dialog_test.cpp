@@ -15,7 +15,7 @@
 #include "dialog_test_support.h"
 #include "platform/settings.h"
 #include "platform/user_locale.h"
-#include "models/dialog_texts.h"
+#include "platform/text_ids.h"
 #include "models/sensor_editor_rules.h"
 #include "refdb/sensors_db.h"
 #include "ui/CEditCoefDlg.h"
@@ -90,7 +90,7 @@ private slots:
                 typeOver(child<QLineEdit>(e, "value"), QStringLiteral("zwei"));
                 QTest::mouseClick(child<QPushButton>(e, "ok"), Qt::LeftButton);
                 QVERIFY(e->isVisible());
-                QCOMPARE(prompts.ids, std::vector<int>{kMsgNumberInvalid});
+                QCOMPARE(prompts.ids, std::vector<int>{text_id::kNumberInvalid});
                 typeOver(child<QLineEdit>(e, "value"), typed("0.25"));
                 QTest::mouseClick(child<QPushButton>(e, "ok"), Qt::LeftButton);
             });
@@ -107,7 +107,8 @@ private slots:
         QVERIFY(drove);
 
         CSensorsDb db;
-        QVERIFY(saveEditedSensors(db, list));
+        PromptAsker noRetry(prompts);
+        QVERIFY(saveEditedSensors(db, list, noRetry));
         CSensorsDb back;
         QVERIFY(back.Load());
         const SensorDef* saved = back.Find("TEMP Leaf 7");
@@ -124,10 +125,10 @@ private slots:
         d.show();
         selectEntry(d, "RTH/AT");
         QTest::mouseClick(child<QPushButton>(&d, "modify"), Qt::LeftButton);
-        QCOMPARE(prompts.ids, std::vector<int>{kMsgCannotModify});
+        QCOMPARE(prompts.ids, std::vector<int>{text_id::kCannotModifySensor});
         QVERIFY(!child<QPushButton>(&d, "save")->isEnabled());
         QTest::mouseClick(child<QPushButton>(&d, "remove"), Qt::LeftButton);
-        QCOMPARE(prompts.ids.back(), kMsgCannotDelete);
+        QCOMPARE(prompts.ids.back(), text_id::kCannotDeleteSensor);
 
         selectEntry(d, "TEMP T1");
         QTest::mouseClick(child<QPushButton>(&d, "modify"), Qt::LeftButton);
@@ -172,7 +173,7 @@ private slots:
         d.show();
         selectEntry(d, "TEMP T1");
         QTest::mouseClick(child<QPushButton>(&d, "remove"), Qt::LeftButton);  // answered Yes
-        QCOMPARE(prompts.ids, std::vector<int>{kMsgConfirmDelete});
+        QCOMPARE(prompts.ids, std::vector<int>{text_id::kConfirmDeleteSensor});
         selectEntry(d, "TEMP Odd");
         QTest::mouseClick(child<QPushButton>(&d, "modify"), Qt::LeftButton);
         typeOver(child<QLineEdit>(&d, "id"), QStringLiteral("Renamed"));

@@ -309,7 +309,7 @@ private slots:
             type(dialog, bare);  // no extension: ".csv" is added
             save(dialog);
         });
-        QCOMPARE(int(view->ExportRecords(true)), int(ExportDone));
+        QCOMPARE(test::outcome(view->ExportRecords(true)), std::string("true"));
 
         const std::string toolFile = project->data.file("tool.csv");
         const test::Outcome tool = test::runProgram({VRXTOOL_PATH, "--data-dir", project->data.path(), "export", "Beans",
@@ -331,7 +331,7 @@ private slots:
             });
             save(dialog);
         });
-        QCOMPARE(int(view->ExportRecords(false)), int(ExportCancelled));
+        QCOMPARE(test::outcome(view->ExportRecords(false)), std::string("false"));
         QVERIFY(asked);
         QCOMPARE(readAll(written), std::string("older"));
 
