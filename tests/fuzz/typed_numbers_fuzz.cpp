@@ -25,7 +25,7 @@
 
 #include <QLocale>
 
-#include "platform/prompts.h"
+#include "platform/problem.h"
 #include "platform/qt_user_locale.h"
 #include "platform/user_locale.h"
 #include "models/descriptor_rules.h"
@@ -43,16 +43,14 @@ using vrx::TypedNumberProblem;
     std::abort();
 }
 
-// Answers every message and question, so that the dialogs' checks run to their end.
-class Answers final : public vrx::Prompts {
+// Answers Yes to every question, so that the dialogs' checks run to their end.
+class Answers final : public vrx::Asker {
 public:
-    int Show(int id, vrx::PromptIcon, vrx::PromptButtons buttons, const std::string&) override {
-        last = id;
-        return buttons == vrx::PromptButtons::YesNo || buttons == vrx::PromptButtons::YesNoCancel ? vrx::AnswerYes
-                                                                                                    : vrx::AnswerOk;
-    }
-    int last = 0;
+    bool Confirm(const vrx::Question&) override { return true; }
 };
+
+// Whether an operation of the dialogs' rules did what it was asked (a refusal is a problem).
+bool done(const vrx::Result<bool>& result) { return result.ok() && *result; }
 
 std::string_view blanksTrimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -166,6 +164,7 @@ float referenceCover(double cover) { return cover < 0.49999 || cover > 1 ? 1.0f 
 // The descriptor dialog's OK with chamber 1 in use: it closes exactly when the interval (and the exact
 // time rule) and the cover pass, and keeps their reference values.
 void checkDescriptor(std::string_view interval, std::string_view cover, bool exactTime, const std::string& separator) {
+    Answers answers;
     vrx::DescriptorMembers members;
     members.slotId[0] = "T1";
     members.chamberType[0] = "LC4";
@@ -181,7 +180,7 @@ void checkDescriptor(std::string_view interval, std::string_view cover, bool exa
     const std::optional<int> seconds = referenceInterval(interval);
     const Expected coverValue = referenceNumber(cover, separator);
     const bool passes = seconds && (!exactTime || 7200 % *seconds == 0) && coverValue.problem == TypedNumberProblem::None;
-    if (rules.Ok() != passes) fail("the descriptor's OK against the reference", interval);
+    if (done(rules.Ok(answers)) != passes) fail("the descriptor's OK against the reference", interval);
     if (passes && (rules.members().interval != *seconds || rules.members().cover[0] != referenceCover(coverValue.value)))
         fail("the descriptor keeps other numbers", interval);
 }
@@ -204,7 +203,7 @@ void checkSensorRange(std::string_view minimum, std::string_view maximum, const 
     const Expected low = referenceNumber(minimum, separator), high = referenceNumber(maximum, separator);
     const bool passes =
         low.problem == TypedNumberProblem::None && high.problem == TypedNumberProblem::None && low.value < high.value;
-    if (rules.Save() != passes) fail("the sensor editor's Save against the reference", minimum);
+    if (done(rules.Save()) != passes) fail("the sensor editor's Save against the reference", minimum);
     if (passes && (!sameValue(rules.work().minimum, low.value) || !sameValue(rules.work().maximum, high.value)))
         fail("the sensor editor keeps other numbers", minimum);
 }
@@ -214,9 +213,6 @@ void checkSensorRange(std::string_view minimum, std::string_view maximum, const 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const QLocale kLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
                                        QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::French, QLocale::France)};
-    static Answers answers;
-    static const bool prompted = (vrx::setPrompts(&answers), true);
-    (void)prompted;
     if (size == 0) return 0;
     const QLocale& locale = kLocales[data[0] & 3];
     vrx::setUserLocale(std::make_unique<vrx::QtUserLocale>(locale));
