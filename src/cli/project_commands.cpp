@@ -28,6 +28,8 @@
 #include "project/document.h"
 #include "project/line_decoder.h"
 #include "project/project_file.h"
+#include "project/project_library.h"
+#include "project/project_names.h"
 #include "project/validity.h"
 #include "project/value_texts.h"
 #include "records/load_report.h"
@@ -41,20 +43,10 @@ namespace {
 int newProject(Workspace& workspace, const std::string& name) {
     const auto named = projectFilePath(name);
     if (!named) return 1;
-    const std::string& path = *named;
-    std::error_code unknown;  // a path the system cannot look at is left to the save to report
-    if (std::filesystem::exists(path, unknown)) {
-        ShowMessage(text_id::kProjectExists, PromptIcon::Error, PromptButtons::Ok);
-        return 1;
-    }
-    CProjectDoc& doc = workspace.document();  // fresh: the parameters of the project saved last
-    doc.setPath(path);
-    const int result = doc.save();
-    if (result != FileOk) {
-        say(CProjectDoc::fileProblem(result, path));
-        return 1;
-    }
-    std::printf("created %s\n", path.c_str());
+    // The parameters of the project saved last, as the Projects dialog's New makes one.
+    if (const Done made = CreateProject(workspace.document(), workspace.folder(), name); !made)
+        return fail(made.problem());
+    std::printf("created %s\n", named->c_str());
     return 0;
 }
 
@@ -268,21 +260,14 @@ int showProject(Workspace& workspace, const std::string& name, bool json) {
 }
 
 int listProjects(Workspace& workspace, bool json) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(workspace.folder(), error)) {
-        const std::string file = entry.path().filename().string();
-        std::error_code kindError;
-        if (entry.is_regular_file(kindError) && file.size() > kProjectExtension.size() && file.ends_with(kProjectExtension)) {
-            names.push_back(file.substr(0, file.size() - kProjectExtension.size()));
-        }
-    }
-    if (error) return fail(workspace.folder() + ": cannot read the folder: " + error.message());
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        RecordTime first{}, last{};
-        // Files that are not projects are left out, as in the projects dialog.
-        if (readProjectSpan(workspace.path(name + std::string(kProjectExtension)), first, last) != FileOk) continue;
+    Result<std::vector<LibraryEntry>> listed = ListProjects(workspace.folder());
+    if (!listed) return fail(listed.problem());
+    std::vector<LibraryEntry>& projects = *listed;
+    std::sort(projects.begin(), projects.end(), [](const LibraryEntry& a, const LibraryEntry& b) { return a.name < b.name; });
+    for (const LibraryEntry& project : projects) {
+        const std::string& name = project.name;
+        const RecordTime& first = project.first;
+        const RecordTime& last = project.last;
         if (json) {
             const Json entry{{"name", name},
                              {"first", first.year ? Json(recordTimeText(first)) : Json()},
@@ -301,14 +286,16 @@ int deleteProject(Workspace& workspace, const std::string& name) {
     if (!path) return 1;
     struct stat st{};
     if (::lstat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(*path + ": no such project file");
-    const std::string graph = workspace.path(name + "-ag.xml");
+    const std::string graph = graphFilePath(*path);
     const bool withGraph = ::lstat(graph.c_str(), &st) == 0;
-    const std::string also = withGraph ? " and its graph file " + name + "-ag.xml" : "";
+    const std::string also = withGraph ? " and its graph file " + std::filesystem::path(graph).filename().string() : "";
     if (ShowMessage(text_id::kDeleteProjectFilesQuestion, PromptIcon::Question, PromptButtons::YesNo, {name, also}) != AnswerYes)
         return 1;  // the question's line says that nothing was deleted
-    if (::unlink(path->c_str()) != 0) return fail(*path + ": cannot delete: " + std::strerror(errno));
-    if (withGraph && ::unlink(graph.c_str()) != 0)
-        return fail(graph + ": cannot delete: " + std::strerror(errno) + " (the project file is deleted)");
+    if (const Done deleted = DeleteProject(workspace.document(), workspace.folder(), name); !deleted) {
+        const std::vector<std::string>& what = deleted.problem().args;  // the file that stayed, and why
+        if (what.size() < 2) return fail(deleted.problem());
+        return fail(what[0] + ": cannot delete: " + what[1] + (what[0] == graph ? " (the project file is deleted)" : ""));
+    }
     std::printf("deleted %s%s\n", shownText(*path).c_str(), withGraph ? (" and " + shownText(graph)).c_str() : "");
     return 0;
 }

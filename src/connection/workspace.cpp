@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/text_ids.h"
+#include "project/project_library.h"
 #include "project/project_names.h"
 #include "refdb/net_list.h"
 
@@ -128,13 +129,7 @@ Done Workspace::OpenOrCreateProject(std::string_view name, bool& created) {
     const std::string file = path(std::string(name) + std::string(kProjectExtension));
     std::error_code unknown;  // a path the system cannot look at is left to the load to report
     if (std::filesystem::exists(file, unknown) || unknown) return OpenProject(name, ProjectAccess::Write);
-    CProjectDoc& doc = *document_;
-    doc.reset();
-    doc.setPath(file);
-    if (const int saved = doc.save(); saved != FileOk) {
-        doc.reset();
-        return CProjectDoc::fileProblem(saved, file);
-    }
+    if (Done made = CreateProject(*document_, folder_, name); !made) return made;
     created = true;
     return {};
 }

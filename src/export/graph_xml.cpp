@@ -179,13 +179,6 @@ private:
 
 }  // namespace
 
-std::string graphFilePath(const std::string& projectPath) {
-    if (projectPath.empty()) return {};
-    std::string path = projectPath;
-    if (path.ends_with(kProjectExtension)) path.resize(path.size() - kProjectExtension.size());
-    return path + std::string(kGraphFileSuffix);
-}
-
 int WriteGraphXmlTo(const CProjectDoc& doc, int type, const ColumnMask* mask, const GraphSink& sink) {
     if (doc.firstTime.year == 0 || doc.lastTime.year == 0) return GraphNoRecords;
 

@@ -9,14 +9,13 @@
 
 #include "export/graph_curves.h"
 #include "platform/safe_file.h"
+#include "project/project_names.h"  // graphFilePath
 
 namespace vrx {
 
 // Result codes: 0 written, 1 no project path, 3 a write failed (or the file could not be created),
 // 4 the project has no records.
 enum GraphResult : int { GraphWritten = 0, GraphNoPath = 1, GraphWriteFailed = 3, GraphNoRecords = 4 };
-
-inline constexpr std::string_view kGraphFileSuffix = "-ag.xml";
 
 // The settings of section "Graph": the graph type (taken modulo 2), the update after every
 // download, and a program run instead of the graph program.
@@ -25,9 +24,6 @@ inline constexpr std::string_view kGraphTypeKey = "Type";
 inline constexpr std::string_view kGraphUpdateKey = "GraphPUpdate";
 inline constexpr std::string_view kGraphScriptKey = "GraphScript";
 constexpr int graphTypeOf(int stored) { return ((stored % 2) + 2) % 2; }
-
-// The project file's path with ".phj" replaced by "-ag.xml"; empty for an empty path.
-std::string graphFilePath(const std::string& projectPath);
 
 // Receives the text piece by piece; false stops the writing.
 using GraphSink = std::function<bool(std::string_view)>;

@@ -17,6 +17,7 @@ constexpr TextEntry kTexts[] = {
     {text_id::kAlreadyRunning, "Viridex is already running for the data folder %1"},
     {text_id::kDataFolderUnusable, "The data folder cannot be used:\n\n%1"},
     {text_id::kDeleteFailed, "The file could not be deleted:\n\n%1\n%2"},
+    {text_id::kFolderUnreadable, "The folder %1 cannot be read: %2"},
 
     // ---- Instrument names on the wire, and one writer per file ---------------------------
     {text_id::kDeviceNameRefused, "The instrument name \"%1\" can not be used: %2."},

@@ -131,10 +131,7 @@ int CProjectDoc::UpdateStatus(std::string_view line) {
 std::string CProjectDoc::projectName() const { return nameCache; }
 
 std::optional<std::string> CProjectDoc::projectPath(std::string_view name) {
-    if (!isSafeProjectName(name)) return std::nullopt;
-    std::string fileName(name);
-    fileName += kProjectExtension;
-    return dataPath(fileName);
+    return projectFileIn(dataDir(), name);
 }
 
 Problem CProjectDoc::fileProblem(int code, const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include "platform/strings.h"
 #include "platform/text_ids.h"
+#include "project/document.h"
 
 namespace vrx {
 namespace {
@@ -30,5 +31,21 @@ std::string projectNameProblem(std::string_view name) {
 }
 
 bool isSafeProjectName(std::string_view name) { return projectNameProblem(name).empty(); }
+
+std::optional<std::string> projectFileIn(std::string_view folder, std::string_view name) {
+    if (!isSafeProjectName(name)) return std::nullopt;
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    path += kProjectExtension;
+    return path;
+}
+
+std::string graphFilePath(std::string_view projectPath) {
+    if (projectPath.empty()) return {};
+    std::string path(projectPath);
+    if (path.ends_with(kProjectExtension)) path.resize(path.size() - kProjectExtension.size());
+    return path + std::string(kGraphFileSuffix);
+}
 
 }  // namespace vrx

@@ -2,6 +2,7 @@
 // Project names become file names in the data folder; names also arrive from the instrument during
 // synchronization, so a name that would place the file anywhere else is refused.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,13 @@ inline constexpr std::size_t kMaxProjectNameBytes = 200;
 std::string projectNameProblem(std::string_view name);
 // projectNameProblem(name) is empty: such a name never forms a path outside the data folder.
 bool isSafeProjectName(std::string_view name);
+
+// folder/NAME.phj; nothing when `name` is no safe project name.
+std::optional<std::string> projectFileIn(std::string_view folder, std::string_view name);
+
+// The graph program's file of a project: the project file's path with ".phj" replaced by "-ag.xml",
+// so it lies beside the project and carries its name. Empty for an empty path.
+inline constexpr std::string_view kGraphFileSuffix = "-ag.xml";
+std::string graphFilePath(std::string_view projectPath);
 
 }  // namespace vrx

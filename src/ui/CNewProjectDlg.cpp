@@ -7,10 +7,6 @@
 
 namespace vrx::ui {
 
-QString proposedProjectName(int year, int month, int day, int hour, int minute) {
-    return QString::asprintf("%04d%02d%02d_%02d%02d", year, month, day, hour, minute);
-}
-
 CNewProjectDlg::CNewProjectDlg(const QString& proposed, QWidget* parent) : QDialog(parent), edit_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("newProjectDlg"));
     setWindowTitle(tr("New project"));

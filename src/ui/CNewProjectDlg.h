@@ -17,7 +17,4 @@ private:
     QLineEdit* edit_;
 };
 
-// The proposed name of a project made at this local time: "%04d%02d%02d_%02d%02d".
-QString proposedProjectName(int year, int month, int day, int hour, int minute);
-
 }  // namespace vrx::ui

@@ -7,9 +7,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 
 #include "platform/clock.h"
 #include "platform/data_dir.h"
@@ -17,26 +14,12 @@
 #include "platform/strings.h"
 #include "platform/text_ids.h"
 #include "project/document.h"
-#include "project/project_file.h"
+#include "project/project_library.h"
 #include "project/value_texts.h"
 #include "ui/CNewProjectDlg.h"
 #include "ui/qt_text.h"
 
 namespace vrx::ui {
-namespace {
-
-// Removes a file; a file that is already gone counts as removed.
-bool removeFile(const std::string& path, std::string& reason) {
-    if (std::remove(path.c_str()) == 0 || errno == ENOENT) return true;
-    reason = std::strerror(errno);
-    return false;
-}
-
-std::string graphFilePath(const std::string& projectPath) {
-    return projectPath.substr(0, projectPath.size() - kProjectExtension.size()) + "-ag.xml";
-}
-
-}  // namespace
 
 CProjectsDlg::CProjectsDlg(CProjectDoc& document, bool createOnStart, QWidget* parent)
     : QDialog(parent), document_(document), createOnStart_(createOnStart), list_(new QTreeWidget(this)) {
@@ -96,15 +79,14 @@ bool CProjectsDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CProjectsDlg::FillList() {
     list_->clear();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dataDir(), error)) {
-        const std::string file = entry.path().filename().string();
-        if (file.size() <= kProjectExtension.size() || !file.ends_with(kProjectExtension)) continue;
-        RecordTime first{}, last{};
-        // Files that are not projects are left out; only the head and two records are read.
-        if (readProjectSpan(entry.path().string(), first, last) != FileOk) continue;
-        auto* item = new QTreeWidgetItem({qtText(file.substr(0, file.size() - kProjectExtension.size())),
-                                          qtText(timeText(first, true)), qtText(timeText(last, true))});
+    const Result<std::vector<LibraryEntry>> projects = ListProjects(dataDir());
+    if (!projects) {
+        ShowProblem(prompts(), projects.problem());
+        return;
+    }
+    for (const LibraryEntry& project : *projects) {
+        auto* item = new QTreeWidgetItem(
+            {qtText(project.name), qtText(timeText(project.first, true)), qtText(timeText(project.last, true))});
         // Each entry goes to the top, so the list shows the reverse of the listing order.
         list_->insertTopLevelItem(0, item);
     }
@@ -118,43 +100,20 @@ QString CProjectsDlg::selectedName() const {
 void CProjectsDlg::OnOpen() {
     const QString name = selectedName();
     if (name.isEmpty()) return;
-    const std::optional<std::string> formed = CProjectDoc::projectPath(coreText(name));
-    const std::string path = formed.value_or(coreText(name));
-    document_.reset();
-    const int result = formed ? document_.load(path) : int(FileCannotOpen);
-    if (result != FileOk) {
-        // The failed load leaves the document reset: no project is open.
-        document_.reset();
-        ShowProblem(prompts(), CProjectDoc::fileProblem(result, path));
+    if (const Done opened = OpenLibraryProject(document_, dataDir(), coreText(name)); !opened) {
+        ShowProblem(prompts(), opened.problem());
         return;
     }
-    document_.setPath(path);
     created_ = false;
     accept();
 }
 
 void CProjectsDlg::OnNew() {
     const LocalTime now = clock().Local();
-    CNewProjectDlg dlg(proposedProjectName(now.year, now.month, now.day, now.hour, now.minute), this);
+    CNewProjectDlg dlg(qtText(proposedProjectName(now.year, now.month, now.day, now.hour, now.minute)), this);
     if (dlg.exec() != QDialog::Accepted || dlg.name().isEmpty()) return;
-    const std::optional<std::string> formed = CProjectDoc::projectPath(coreText(dlg.name()));
-    if (!formed) {
-        // A name that would place the file outside the data folder never becomes a path.
-        ShowProblem(prompts(), CProjectDoc::fileProblem(FileCannotOpen, coreText(dlg.name())));
-        return;
-    }
-    const std::string& path = *formed;
-    std::error_code unknown;  // a path the system cannot look at is left to the save to report
-    if (std::filesystem::exists(path, unknown)) {
-        ShowMessage(text_id::kProjectExists, PromptIcon::Error, PromptButtons::Ok);
-        return;
-    }
-    document_.reset();
-    document_.setPath(path);
-    const int result = document_.save();
-    if (result != FileOk) {
-        ShowProblem(prompts(), CProjectDoc::fileProblem(result, path));
-        document_.reset();
+    if (const Done made = CreateProject(document_, dataDir(), coreText(dlg.name())); !made) {
+        ShowProblem(prompts(), made.problem());
         return;
     }
     created_ = true;
@@ -165,18 +124,9 @@ void CProjectsDlg::OnDelete() {
     const QString name = selectedName();
     if (name.isEmpty()) return;
     if (ShowMessage(text_id::kDeleteProjectQuestion, PromptIcon::Question, PromptButtons::YesNo) != AnswerYes) return;
-    const std::optional<std::string> formed = CProjectDoc::projectPath(coreText(name));
-    if (!formed) return;
-    const std::string& path = *formed;
-    if (document_.hasProject() && qtText(document_.projectName()) == name) document_.reset();
-    std::string reason, failed;
-    if (!removeFile(path, reason)) {
-        failed = path;
-    } else if (!removeFile(graphFilePath(path), reason)) {
-        failed = graphFilePath(path);
-    }
-    // The user is told, so a project that is still there is not taken for deleted.
-    if (!failed.empty()) ShowMessage(text_id::kDeleteFailed, PromptIcon::Error, PromptButtons::Ok, {failed, reason});
+    // The user is told of a file that stayed, so a project that is still there is not taken for deleted.
+    if (const Done deleted = DeleteProject(document_, dataDir(), coreText(name)); !deleted)
+        ShowProblem(prompts(), deleted.problem());
     FillList();
 }
 
