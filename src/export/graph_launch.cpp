@@ -36,9 +36,21 @@ std::string findGraphProgram() {
     return findProgram(kGraphProgramName, path ? path : "");
 }
 
+bool graphProgramAvailable(const Settings& settings, std::string_view searchPath) {
+    return !settings.GetString(kGraphSection, kGraphScriptKey, "").empty() ||
+           !findProgram(kGraphProgramName, searchPath).empty();
+}
+
+GraphDrawer graphDrawer(bool programAvailable, bool builtInChart) {
+    if (programAvailable) return GraphDrawer::Program;
+    return builtInChart ? GraphDrawer::BuiltInChart : GraphDrawer::Nothing;
+}
+
 int storedGraphType(const Settings& settings) {
     return graphTypeOf(settings.GetInt(kGraphSection, kGraphTypeKey, GraphOriginal));
 }
+
+void storeGraphType(Settings& settings, int type) { settings.WriteInt(kGraphSection, kGraphTypeKey, type); }
 
 GraphLaunch graphLaunch(const std::string& script, const std::string& xmlPath, bool interactive) {
     if (script.empty()) {

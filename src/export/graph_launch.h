@@ -30,10 +30,19 @@ public:
 std::string findProgram(std::string_view name, std::string_view searchPath);
 // The graph program on the process's PATH.
 std::string findGraphProgram();
-inline bool graphInstalled() { return !findGraphProgram().empty(); }
 
-// The graph type the graph type dialog stored (0 or 1).
+// The graph command can hand its file on: a script ("GraphScript") stands in for the graph
+// program, or the graph program is in a folder of `searchPath` (":"-separated, as PATH).
+bool graphProgramAvailable(const Settings& settings, std::string_view searchPath);
+
+// What the graph command draws with once its type is chosen: the graph program when it can be
+// started, else the window's built-in chart when it has one, else nothing.
+enum class GraphDrawer { Program, BuiltInChart, Nothing };
+GraphDrawer graphDrawer(bool programAvailable, bool builtInChart);
+
+// The graph type the graph type dialog stored (0 or 1), and the dialog's Draw storing it.
 int storedGraphType(const Settings& settings);
+void storeGraphType(Settings& settings, int type);
 
 // What is started for the file: the script with the file and, when not interactive, "update";
 // else the graph program (its path when the PATH holds it) with the file.

@@ -156,8 +156,7 @@ bool CMainFrame::Create() {
 
     // The connection read Port/PortNo and Port/Device itself.
     Settings& ini = settings();
-    showStartup = ini.GetInt("StartUp", "Show", 1);
-    startupAction = ini.GetInt("StartUp", "Action", 0);
+    startup.Load(ini);
     connection_->setAutoDownload(ini.GetInt("Connect", "PDownload", 1) != 0);
     if (ini.GetInt("Log", "Logging", 0) != 0) connection_->link().logging = true;
     // 1 ms: the start-up choice comes once the event loop runs.
@@ -172,7 +171,7 @@ bool CMainFrame::busy() const { return connection_ && connection_->busy(); }
 
 void CMainFrame::OnTimer() {
     if (firstTick_) {
-        StartupChoice();
+        OfferStartupChoice();
         return;
     }
     // While an exchange waits, the event loop runs and the timer keeps firing: such a tick does nothing.
@@ -190,29 +189,23 @@ void CMainFrame::SetTimerPeriod(unsigned ms) {
     if (timer_->interval() != scaled(ms) || !timer_->isActive()) timer_->start(scaled(ms));
 }
 
-void CMainFrame::StartupChoice() {
+void CMainFrame::OfferStartupChoice() {
     // No tick may run while the dialog is open: the timer is stopped first.
     timer_->stop();
     firstTick_ = false;
-    bool carryOut = true;
-    if (showStartup) {
-        CStartupDlg dlg(startupAction, this);
-        if (dlg.exec() == QDialog::Accepted) {
-            startupAction = dlg.choice();
-            showStartup = dlg.dontShowAgain() ? 0 : 1;
-        } else {
-            carryOut = false;
-        }
+    StartupStep step = StartupStep::Nothing;
+    if (startup.offersDialog()) {
+        CStartupDlg dlg(startup.action(), this);
+        step = dlg.exec() == QDialog::Accepted ? startup.Accepted(dlg.choice(), dlg.dontShowAgain()) : startup.Cancelled();
     } else {
-        startupAction = 2;
+        step = startup.WithoutDialog();
     }
     timer_->start(scaled(connection_->TimerPeriodMs()));
-    if (carryOut) {
-        switch (startupAction) {
-        case 0: OpenProject(true); break;
-        case 1: OpenProject(false); break;
-        default: connection_->ConnectDevice(); break;
-        }
+    switch (step) {
+    case StartupStep::CreateProject: OpenProject(true); break;
+    case StartupStep::OpenProject: OpenProject(false); break;
+    case StartupStep::Connect: connection_->ConnectDevice(); break;
+    case StartupStep::Nothing: break;
     }
     UpdateCommands();
 }
@@ -408,8 +401,7 @@ void CMainFrame::SaveSettings() {
     ini.WriteInt("Layout", "Width", restored.width());
     ini.WriteInt("Layout", "Height", restored.height());
     ini.WriteInt("Layout", "Maximize", isMaximized() ? 1 : 0);
-    ini.WriteInt("StartUp", "Show", showStartup);
-    ini.WriteInt("StartUp", "Action", startupAction);
+    startup.Save(ini);
     if (connection_) ini.WriteInt("Connect", "PDownload", connection_->autoDownload() ? 1 : 0);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "connection/frame_services.h"
+#include "models/startup_choice.h"
 
 class QAction;
 class QLabel;
@@ -29,6 +30,13 @@ class CProjectDoc;
 }
 
 namespace vrx::ui {
+
+// The window has the built-in chart, which stands in for the graph program when there is none.
+#ifdef VIRIDEX_HAS_CHARTS
+inline constexpr bool kBuiltInChart = true;
+#else
+inline constexpr bool kBuiltInChart = false;
+#endif
 
 class CChildFrame;
 class CMnemoView;
@@ -111,15 +119,14 @@ public:
     int timerDivisor = 1;
 
     // Start-up settings kept for the run and written when the window goes.
-    int showStartup = 1;
-    int startupAction = 0;
+    vrx::StartupChoice startup;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void OnTimer();
-    void StartupChoice();
+    void OfferStartupChoice();
     void OnAbout();
     void OnHelp();
     void SaveSettings();

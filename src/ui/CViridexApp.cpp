@@ -1,6 +1,5 @@
 #include "ui/CViridexApp.h"
 
-#include <QStandardPaths>
 
 #include "link/serial_port.h"
 #include "platform/data_dir.h"
@@ -39,8 +38,8 @@ CViridexApp::Start CViridexApp::InitInstance(std::string& error) {
     }
     // 2. The data folder holds the settings file and everything else.
     appDir_ = dataDir();
-    // 3. The companion graph program counts as installed when it is on the search path.
-    graphInstalled_ = !QStandardPaths::findExecutable(QStringLiteral("plotvine")).isEmpty();
+    // 3. Whether the companion graph program can be started is asked when the graph command is
+    // (export/graph_launch.h), so one installed while the program runs is found.
     // 4-6. The workspace by the window's policy: the databases, without which the program does not
     // start (nothing is shown before their stop message), the network list (missing or unreadable
     // gives an empty list; the entries it leaves out are not shown) and the one document, empty.

@@ -47,7 +47,6 @@ public:
     CChambersDb& chambers() { return workspace_->chambers(); }
     const std::vector<NetDevice>& devices() const { return workspace_->devices(); }
     const std::string& appDir() const { return appDir_; }
-    bool graphInstalled() const { return graphInstalled_; }
     SerialDevice& device() { return *device_; }
     Clock& clock() { return *clock_; }
     // The prompts installed for the process at the moment of each message.
@@ -69,7 +68,6 @@ private:
     std::string appDir_;
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<CMainFrame> mainFrame_;
-    bool graphInstalled_ = false;
 };
 
 }  // namespace vrx::ui

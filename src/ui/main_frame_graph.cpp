@@ -2,6 +2,7 @@
 // graph file (also after downloads), and the built-in chart window.
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <cstdlib>
 
 #include "export/graph_launch.h"
 #include "export/graph_xml.h"
@@ -38,18 +39,19 @@ void CMainFrame::RunGraph(bool interactive) {
 }
 
 bool CMainFrame::graphProgramAvailable() const {
-    return !settings().GetString(kGraphSection, kGraphScriptKey, "").empty() || graphInstalled();
+    const char* path = std::getenv("PATH");
+    return vrx::graphProgramAvailable(settings(), path ? path : "");
 }
 
 void CMainFrame::OnGraphCommand() {
-    CGraphTypeDlg dialog(settings().GetInt(kGraphSection, kGraphTypeKey, GraphOriginal), this);
+    CGraphTypeDlg dialog(storedGraphType(settings()), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    settings().WriteInt(kGraphSection, kGraphTypeKey, dialog.choice());
-    if (graphProgramAvailable()) {
-        RunGraph(true);
-        return;
+    storeGraphType(settings(), dialog.choice());
+    switch (graphDrawer(graphProgramAvailable(), kBuiltInChart)) {
+    case GraphDrawer::Program: RunGraph(true); break;
+    case GraphDrawer::BuiltInChart: ShowChart(); break;
+    case GraphDrawer::Nothing: break;
     }
-    ShowChart();
 }
 
 #ifdef VIRIDEX_HAS_CHARTS

@@ -19,15 +19,6 @@
 #include "ui/qt_text.h"
 
 namespace vrx::ui {
-namespace {
-
-#ifdef VIRIDEX_HAS_CHARTS
-constexpr bool kBuiltInChart = true;
-#else
-constexpr bool kBuiltInChart = false;
-#endif
-
-}  // namespace
 
 void CMainFrame::buildActions() {
     for (const Command& command : commandTable()) {
@@ -111,7 +102,7 @@ CommandState CMainFrame::commandState() const {
     else if (active && active == chartFrame_) s.activeView = ActiveView::Chart;
     if (const CTableView* table = tableView()) s.tableMode = table->Mode();
     if (const CMnemoView* panel = panelView()) addPanelState(s, panel->model());
-    s.showStartup = showStartup != 0;
+    s.showStartup = startup.showNextTime();
     s.graphProgram = graphProgramAvailable();
     s.builtInChart = kBuiltInChart;
     return s;
@@ -150,7 +141,7 @@ void CMainFrame::RunWindowCommand(int id) {
     case CmdDataTable: ShowDataTable(); break;
     case CmdChart: ShowChart(); break;
     case CmdExportGraph: OnGraphCommand(); break;
-    case CmdShowStartup: showStartup = showStartup ? 0 : 1; break;
+    case CmdShowStartup: startup.ToggleShow(); break;
     case CmdHelp: OnHelp(); break;
     case CmdAbout: OnAbout(); break;
     case CmdExit: close(); break;

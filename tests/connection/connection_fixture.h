@@ -207,7 +207,8 @@ public:
                                               if (surface) return surface();
                                               return std::make_unique<InstrumentWins>(clock.fake);
                                           },
-                                          [this](DeviceChoice& c) { return chooseDevice(c); }, {}, {}, {}}) {}
+                                          [this](DeviceChoice& c) { return chooseDevice(c); },
+                                          [this](ProjectParams& p) { return descriptor && descriptor(p); }, {}, {}}) {}
 
     // Opens a project file of this name in the data folder (records from the download go there).
     void openProject(const std::string& name = "Field 1") {
@@ -252,6 +253,8 @@ public:
     // The Devices dialog's answer: the row to choose, or -1 for Cancel.
     int deviceRow = -1;
     int devicesDialogRuns = 0;
+    // The project descriptor dialog: OK when it returns true; none (Cancel) when empty.
+    std::function<bool(ProjectParams&)> descriptor;
     CConnection connection;
 
 private:

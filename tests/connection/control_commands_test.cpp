@@ -256,6 +256,56 @@ TEST(ControlCommands, ClearMemoryRefusedWhenTheProjectCannotBeSaved) {
     EXPECT_TRUE(rig.doc.connection().online);
 }
 
+// What follows the Projects dialog's OK: a new project's descriptor, the end of a connection, and
+// the offer to send the project to the instrument, which connects.
+TEST(ControlCommands, AfterTheProjectsDialog) {
+    struct Case {
+        const char* what;
+        bool created;
+        int descriptor;  // -1 none shown; 0 Cancel; 1 OK with a changed interval
+        bool online;
+        bool pending;              // transferPending before
+        std::vector<int> answers;  // to the messages, in order
+        std::vector<int> shown;    // the messages as they came (10035: a sensor the database lacks)
+        bool connects;
+    };
+    const std::vector<Case> cases = {
+        {"opened, Yes", false, -1, false, false, {AnswerOk, AnswerYes}, {10035, 10116}, true},
+        {"opened, No", false, -1, false, false, {AnswerOk, AnswerNo}, {10035, 10116}, false},
+        {"opened with a transfer pending", false, -1, false, true, {}, {10035}, true},
+        {"created, descriptor cancelled", true, 0, false, false, {}, {10035}, false},
+        // The descriptor's own question counts: it is not asked twice.
+        {"created, descriptor OK, Yes", true, 1, false, false, {AnswerYes}, {10116, 10035}, true},
+        {"created, descriptor OK, No", true, 1, false, false, {AnswerNo}, {10116, 10035}, false},
+        {"opened while connected", false, -1, true, false, {AnswerYes, AnswerNo}, {10117, 10116}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectionRig rig;
+        rig.openProject();
+        if (c.online) {
+            ASSERT_TRUE(rig.connect());  // the instrument is in manual mode: 10117 comes
+        }
+        int descriptorShown = 0;
+        if (c.descriptor >= 0) {
+            rig.descriptor = [&](ProjectParams& p) {
+                ++descriptorShown;
+                p.interval += 60;
+                return c.descriptor == 1;
+            };
+        }
+        if (c.pending) ConnectionWriter(rig.doc)->transferPending = true;
+        rig.prompts.ids.clear();
+        rig.prompts.answers = c.answers;
+        rig.connection.ProjectChosen(c.created);
+        EXPECT_EQ(rig.prompts.ids, c.shown);
+        EXPECT_EQ(descriptorShown, c.created ? 1 : 0);
+        EXPECT_FALSE(rig.doc.connection().online) << "a connection in place is ended first";
+        EXPECT_EQ(rig.doc.connection().pollState == PollState::Identify, c.connects);
+        EXPECT_EQ(rig.doc.connection().transferPending, c.connects);
+    }
+}
+
 TEST(ControlCommands, DescriptorAfterOk) {
     struct Case {
         bool online;

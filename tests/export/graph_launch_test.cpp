@@ -50,6 +50,33 @@ TEST(GraphLaunchTest, FindsOnlyARegularExecutableInAnAbsoluteFolder) {
     ASSERT_EQ(::chdir("/"), 0);
 }
 
+TEST(GraphLaunchTest, TheGraphCommandDrawsWithTheProgramElseTheBuiltInChart) {
+    ScopedDataDir dir;
+    ::mkdir(dir.file("bin").c_str(), 0755);
+    ::mkdir(dir.file("empty").c_str(), 0755);
+    writeFile(dir.file("bin/plotvine"), 0755);
+    Settings settings(dir.file("viridex.ini"));
+    struct Case {
+        const char* script;
+        const char* folder;
+        bool available;
+    };
+    for (Case c : {Case{"", "bin", true}, Case{"", "empty", false}, Case{"/opt/draw.sh", "empty", true}}) {
+        settings.WriteString(kGraphSection, kGraphScriptKey, c.script);
+        EXPECT_EQ(graphProgramAvailable(settings, dir.file(c.folder)), c.available) << c.script << " " << c.folder;
+    }
+    EXPECT_EQ(graphDrawer(true, true), GraphDrawer::Program);
+    EXPECT_EQ(graphDrawer(true, false), GraphDrawer::Program);
+    EXPECT_EQ(graphDrawer(false, true), GraphDrawer::BuiltInChart);
+    EXPECT_EQ(graphDrawer(false, false), GraphDrawer::Nothing);
+
+    // The type the dialog's Draw stores is what the next run writes, taken modulo 2.
+    for (int type : {1, 0, 3}) {
+        storeGraphType(settings, type);
+        EXPECT_EQ(storedGraphType(Settings(dir.file("viridex.ini"))), type % 2);
+    }
+}
+
 TEST(GraphLaunchTest, ArgumentsOfTheScriptAndOfTheGraphProgram) {
     const std::string xml = "/data/my project \"x\"-ag.xml";
     GraphLaunch launch = graphLaunch("/opt/s cript", xml, false);

@@ -86,7 +86,7 @@ private slots:
             std::string error;
             QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
             QVERIFY(waitFor([&] { return !firstDialog.isEmpty(); }));
-            QCOMPARE(app.mainFrame()->startupAction, 2);
+            QCOMPARE(app.mainFrame()->startup.action(), 2);
             QVERIFY(!app.device().IsOpen());
             QVERIFY(app.mainFrame()->close());
         }
@@ -138,8 +138,8 @@ private slots:
             }));
             QVERIFY(waitFor([&] { return !next.isEmpty(); }));
             QCOMPARE(next, QStringLiteral("projectsDlg"));
-            QCOMPARE(app.mainFrame()->startupAction, 1);
-            QCOMPARE(app.mainFrame()->showStartup, 0);
+            QCOMPARE(app.mainFrame()->startup.action(), 1);
+            QVERIFY(!app.mainFrame()->startup.showNextTime());
             QVERIFY(app.mainFrame()->close());
         }
         QCOMPARE(iniInt(data, "StartUp", "Show"), 0);
