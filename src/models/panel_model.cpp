@@ -84,9 +84,10 @@ void CPanelModel::LoadSettings() {
         diagnostic_ = settings_->GetInt(kPanelSection, kDiagModeKey, 0) ? 1 : 0;
         for (int list = 0; list < kPanelLists; ++list)
             for (int column = 0; column < columnCount(list); ++column) {
-                int& width = widths_[std::size_t(list)][std::size_t(column)];
-                const int fallback = kDefaultWidths[std::size_t(list)][std::size_t(column)];
-                width = storedColumnWidth(settings_->GetInt(listKey(list), widthKey(column), fallback), fallback);
+                const int stored = storedColumnWidth(settings_->GetInt(listKey(list), widthKey(column), -1), -1);
+                widthSet_[std::size_t(list)][std::size_t(column)] = stored >= 0;
+                widths_[std::size_t(list)][std::size_t(column)] =
+                    stored >= 0 ? stored : kDefaultWidths[std::size_t(list)][std::size_t(column)];
             }
     }
     rowMask_.reset();
@@ -101,10 +102,11 @@ void CPanelModel::SaveSettings() const {
     auto write = [this](std::string_view section, std::string_view key, int value, int def) {
         if (settings_->GetInt(section, key, def) != value) settings_->WriteInt(section, key, value);
     };
+    // A width is the user's once set; the others keep fitting their texts and are not written.
     for (int list = 0; list < kPanelLists; ++list)
         for (int column = 0; column < columnCount(list); ++column)
-            write(listKey(list), widthKey(column), widths_[std::size_t(list)][std::size_t(column)],
-                  kDefaultWidths[std::size_t(list)][std::size_t(column)]);
+            if (widthSet_[std::size_t(list)][std::size_t(column)])
+                write(listKey(list), widthKey(column), widths_[std::size_t(list)][std::size_t(column)], -1);
     write(kPanelSection, kModeKey, mode_, PanelCurrentValues);
 }
 
@@ -116,6 +118,12 @@ int CPanelModel::columnWidth(int list, int column) const {
 void CPanelModel::setColumnWidth(int list, int column, int width) {
     if (list < 0 || list >= kPanelLists || column < 0 || column >= columnCount(list) || width < 0) return;
     widths_[std::size_t(list)][std::size_t(column)] = width;
+    widthSet_[std::size_t(list)][std::size_t(column)] = true;
+}
+
+bool CPanelModel::widthSet(int list, int column) const {
+    return list >= 0 && list < kPanelLists && column >= 0 && column < columnCount(list) &&
+           widthSet_[std::size_t(list)][std::size_t(column)];
 }
 
 bool CPanelModel::Run(int id) {

@@ -105,9 +105,12 @@ public:
     // list only then (a status line in last-record mode leaves it alone).
     std::uint64_t valuesRevision() const { return valuesRevision_; }
 
-    // Column widths of list 0..2, column 0..2.
+    // Column widths of list 0..2, column 0..2: stored, set since, or the default.
     int columnWidth(int list, int column) const;
     void setColumnWidth(int list, int column, int width);
+    // The settings held a width for the column or setColumnWidth gave it one: the user's, kept as
+    // it is; any other column fits its texts, as wide as its default at least.
+    bool widthSet(int list, int column) const;
     static int columnCount(int list) { return list == 0 ? 3 : 2; }
 
     CProjectDoc& document() { return doc_; }
@@ -135,6 +138,7 @@ private:
     int valuesMode_ = -1;  // the mode the value rows were built for
     std::uint64_t valuesRevision_ = 0;
     std::array<std::array<int, 3>, kPanelLists> widths_{{{170, 120, 110}, {100, 200, 0}, {100, 200, 0}}};
+    std::array<std::array<bool, 3>, kPanelLists> widthSet_{};
 };
 
 }  // namespace vrx

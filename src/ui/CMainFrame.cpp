@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QResizeEvent>
+#include <climits>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -76,6 +78,8 @@ CMainFrame::CMainFrame(CViridexApp& app) : app_(app), document_(app.document()) 
     const int top = qBound(-kFar, ini.GetInt("Layout", "Top", 22), kFar);
     const int width = qBound(200, ini.GetInt("Layout", "Width", 652), kFar);
     const int height = qBound(150, ini.GetInt("Layout", "Height", 585), kFar);
+    // Without a size of the user's the window grows to show the control panel whole.
+    fitsPanel_ = ini.GetInt("Layout", "Width", INT_MIN) == INT_MIN || ini.GetInt("Layout", "Height", INT_MIN) == INT_MIN;
     QRect rect(left, top, width, height);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableVirtualGeometry();
@@ -85,6 +89,7 @@ CMainFrame::CMainFrame(CViridexApp& app) : app_(app), document_(app.document()) 
     }
     move(rect.topLeft());
     resize(rect.size());
+    fittedSize_ = rect.size();
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
@@ -230,7 +235,7 @@ void CMainFrame::OpenProject(bool create) {
 
 QWidget* CMainFrame::makePanelView() {
     // The panel's buttons wait while a tick or a command dialog has the line.
-    return new CMnemoView(document_, &settings(), [this](int kind) {
+    auto* view = new CMnemoView(document_, &settings(), [this](int kind) {
         if (!connection_ || busy()) return false;
         bool sent = false;
         {
@@ -240,6 +245,32 @@ QWidget* CMainFrame::makePanelView() {
         UpdateCommands();
         return sent;
     });
+    // Once the window's layout has followed the panel's new size.
+    connect(view, &CMnemoView::layoutSizeChanged, this, [this] { QTimer::singleShot(0, this, &CMainFrame::FitControlPanel); });
+    return view;
+}
+
+void CMainFrame::FitControlPanel() {
+    CMnemoView* panel = panelView();
+    if (!fitsPanel_ || !panel || !isVisible() || isMaximized() || isFullScreen()) return;
+    const QSize missing = (panel->layoutSize() - panel->viewport()->size()).expandedTo(QSize(0, 0));
+    if (missing.isNull()) return;
+    QSize wanted = size() + missing;
+    if (const QScreen* shown = screen()) {
+        // Within the screen: what does not fit still scrolls.
+        const QRect room = shown->availableGeometry();
+        wanted = wanted.boundedTo(QSize(room.right() - frameGeometry().left() - (frameGeometry().width() - width()) + 1,
+                                        room.bottom() - frameGeometry().top() - (frameGeometry().height() - height()) + 1));
+    }
+    if (wanted == size()) return;
+    fittedSize_ = wanted;
+    resize(wanted);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // A size the program did not ask for is the user's: the window keeps it from then on.
+    if (event->size() != fittedSize_) fitsPanel_ = false;
 }
 
 CMnemoView* CMainFrame::panelView() const {
@@ -270,6 +301,7 @@ void CMainFrame::ShowControlPanel(bool activate) {
     if (activate && panelView()) panelView()->ShowCurrentValues();
     RefreshControlPanel();
     UpdateCommands();
+    QTimer::singleShot(0, this, &CMainFrame::FitControlPanel);
 }
 
 void CMainFrame::ShowDataTable() {

@@ -121,8 +121,13 @@ public:
     // Start-up settings kept for the run and written when the window goes.
     vrx::StartupChoice startup;
 
+    // While the window has the program's own size (no size in the settings, none chosen by the
+    // user since), it grows to show the control panel whole, within the screen.
+    void FitControlPanel();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnTimer();
@@ -156,6 +161,8 @@ private:
     QPointer<CChildFrame> panelFrame_;
     QPointer<CChildFrame> tableFrame_;
     QPointer<CChildFrame> chartFrame_;
+    bool fitsPanel_ = false;
+    QSize fittedSize_;
     bool firstTick_ = true;
     bool settingsSaved_ = false;
     bool closePending_ = false;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "project/document.h"
 #include "project/value_texts.h"
@@ -88,7 +89,7 @@ void setCell(QTableWidget* list, int row, int column, const std::string& text, Q
 class CMnemoView::Canvas final : public QWidget {
 public:
     Canvas(CMnemoView& view) : QWidget(nullptr), view_(view) {
-        setMinimumSize(kLayoutWidth, kLayoutHeight);
+        setMinimumSize(view.layoutSize());
         setAutoFillBackground(true);
         QPalette p = palette();
         p.setColor(QPalette::Window, Qt::white);
@@ -120,49 +121,92 @@ CMnemoView::CMnemoView(CProjectDoc& document, Settings* settings, PanelActionFn 
     buttonFaces_ = std::make_unique<PanelStrip>(QStringLiteral(":/art/panel/button.svg"), QSize(16, 16), 4);
     build();
     model_.LoadSettings();
-    applyWidths();
     showModel();
 }
 
-CMnemoView::~CMnemoView() {
-    storeWidths();
-    model_.SaveSettings();
+CMnemoView::~CMnemoView() { model_.SaveSettings(); }
+
+int CMnemoView::textWidth(QTableWidget* list, const QString& text) const {
+    return list->fontMetrics().horizontalAdvance(text) + 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
 }
 
-void CMnemoView::applyWidths() {
-    // The last column is stretched over what the others leave.
+int CMnemoView::fittedWidth(int list, int column, int texts) const {
+    // The user's width as it is; any other as wide as its texts, and as its default at least.
+    if (model_.widthSet(list, column)) return model_.columnWidth(list, column);
+    return std::max(model_.columnWidth(list, column), texts);
+}
+
+void CMnemoView::fitLists() {
+    // The widest text of each column: the rows now shown, the fixed parameter and cause texts,
+    // and for the values a record's time in the user's date and time form.
+    auto widest = [this](QTableWidget* list, int column) {
+        int width = textWidth(list, list->horizontalHeaderItem(column) ? list->horizontalHeaderItem(column)->text() : QString());
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (const QTableWidgetItem* cell = list->item(r, column)) width = std::max(width, textWidth(list, cell->text()));
+        return width;
+    };
+    int time = 0;
+    for (int month = 1; month <= 12; ++month)
+        time = std::max(time, textWidth(valuesList(), qtText(timeText(RecordTime{2026, std::uint8_t(month), 28, 22, 58, 58, 0}, false))));
+    int causes = 0;
+    for (int a = 0; a < kAlarmCategories; ++a) causes = std::max(causes, textWidth(alarmList(), qtText(alarmCategoryText(a))));
+
+    int widths[kPanelLists][3] = {};
+    widths[0][0] = fittedWidth(0, 0, widest(valuesList(), 0));
+    widths[0][1] = fittedWidth(0, 1, std::max(widest(valuesList(), 1), time));
+    widths[0][2] = fittedWidth(0, 2, widest(valuesList(), 2));
+    widths[1][0] = fittedWidth(1, 0, widest(statusList(), 0));
+    widths[1][1] = fittedWidth(1, 1, widest(statusList(), 1));
+    widths[2][0] = fittedWidth(2, 0, std::max(widest(alarmList(), 0), causes));
+    widths[2][1] = fittedWidth(2, 1, widest(alarmList(), 1));
+
+    // The lists as wide as their columns (the values list with room for its scroll bar when its
+    // rows need one), the layout's sizes at least; the left column's lists share one width.
+    auto listWidth = [](QTableWidget* list, const int* columns, int count) {
+        int width = 2 * list->frameWidth();
+        for (int c = 0; c < count; ++c) width += columns[c];
+        return width;
+    };
+    QTableWidget* values = valuesList();
+    const int rowsHeight = values->horizontalHeader()->height() + values->rowCount() * values->verticalHeader()->defaultSectionSize();
+    const int scrollBar = rowsHeight > kLists[0].height - 2 * values->frameWidth()
+                              ? values->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, values)
+                              : 0;
+    const int valuesWidth = std::max(kLists[0].width, listWidth(values, widths[0], 3) + scrollBar);
+    const int leftWidth =
+        std::max({kLists[1].width, listWidth(statusList(), widths[1], 2), listWidth(alarmList(), widths[2], 2)});
+
+    fitting_ = true;
     for (int list = 0; list < kPanelLists; ++list)
         for (int column = 0; column + 1 < CPanelModel::columnCount(list); ++column)
-            lists_[list]->setColumnWidth(column, model_.columnWidth(list, column));
-    // The status parameters are fixed texts: a wider interface font than the layout was drawn for
-    // still shows them whole.
-    int parameters = 0;
-    for (const PanelPairRow& row : model_.statusRows())
-        parameters = std::max(parameters, statusList()->fontMetrics().horizontalAdvance(qtText(row.parameter)));
-    parameters += 2 * statusList()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    if (statusList()->columnWidth(0) < parameters) statusList()->setColumnWidth(0, parameters);
-    int causes = 0;
-    for (int a = 0; a < kAlarmCategories; ++a)
-        causes = std::max(causes, alarmList()->fontMetrics().horizontalAdvance(qtText(alarmCategoryText(a))));
-    causes += 2 * alarmList()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    if (alarmList()->columnWidth(0) < causes) alarmList()->setColumnWidth(0, causes);
-    // Likewise the time of a record in the user's date and time format.
-    const QString sample = qtText(timeText(RecordTime{2026, 12, 28, 22, 58, 58, 0}, false));
-    const int time = valuesList()->fontMetrics().horizontalAdvance(sample) +
-                     2 * valuesList()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    if (valuesList()->columnWidth(1) < time) valuesList()->setColumnWidth(1, time);
-    for (int list = 0; list < kPanelLists; ++list)
-        for (int column = 0; column < 3; ++column) appliedWidths_[list][column] = lists_[list]->columnWidth(column);
+            lists_[list]->setColumnWidth(column, widths[list][column]);
+    values->setFixedSize(valuesWidth, kLists[0].height);
+    statusList()->setFixedSize(leftWidth, kLists[1].height);
+    alarmList()->setFixedSize(leftWidth, kLists[2].height);
+    for (int id : {5504, 5505, 5510}) controls_[id]->setFixedWidth(leftWidth - 2);
+    controls_[5503]->setFixedWidth(valuesWidth - 2);
+    // The right column moves over as far as the left one grew.
+    const int shift = leftWidth - kLists[1].width;
+    positions_[5400] = QPoint(kLists[0].x + shift, kLists[0].y);
+    positions_[5503] = QPoint(kLists[0].x + shift, 4);
+    fitting_ = false;
+
+    const QSize layout(kLists[0].x + shift + valuesWidth + (kLayoutWidth - kLists[0].x - kLists[0].width), kLayoutHeight);
+    if (layout != layoutSize_) {
+        layoutSize_ = layout;
+        canvas_->setMinimumSize(layoutSize_);
+        placeControls();
+        emit layoutSizeChanged();
+    } else {
+        placeControls();
+    }
 }
 
-void CMnemoView::storeWidths() {
-    // Only widths the user changed: the stretched last column follows the others, and a column
-    // widened to fit its texts keeps the width the settings gave it.
-    for (int list = 0; list < kPanelLists; ++list)
-        for (int column = 0; column + 1 < CPanelModel::columnCount(list); ++column) {
-            const int width = lists_[list]->columnWidth(column);
-            if (width != appliedWidths_[list][column]) model_.setColumnWidth(list, column, width);
-        }
+void CMnemoView::columnResized(int list, int column, int width) {
+    // A width the user drags is the user's from then on; the stretched last column follows the others.
+    if (fitting_ || column + 1 >= CPanelModel::columnCount(list)) return;
+    model_.setColumnWidth(list, column, width);
+    QTimer::singleShot(0, this, [this] { fitLists(); });
 }
 
 void CMnemoView::build() {
@@ -261,6 +305,8 @@ void CMnemoView::build() {
         }
         if (i == 2) list->horizontalHeader()->hide();
         list->setFixedSize(kLists[i].width, kLists[i].height);
+        connect(list->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this, i](int column, int, int width) { columnResized(i, column, width); });
         lists_[i] = list;
         put(kLists[i].id, list, {kLists[i].x, kLists[i].y});
     }
@@ -277,8 +323,8 @@ QWidget* CMnemoView::control(int id) const {
 void CMnemoView::placeControls() {
     if (!canvas_) return;
     if (ready_) {
-        origin_ = QPoint(std::max(0, (canvas_->width() - kLayoutWidth) / 2),
-                         std::max(0, (canvas_->height() - kLayoutHeight) / 2));
+        origin_ = QPoint(std::max(0, (canvas_->width() - layoutSize_.width()) / 2),
+                         std::max(0, (canvas_->height() - layoutSize_.height()) / 2));
     }
     for (const auto& [id, w] : controls_) w->move(origin_ + positions_[id]);
     canvas_->update();
@@ -326,26 +372,7 @@ void CMnemoView::fillValues() {
         setCell(list, r, 1, row.value, Qt::AlignRight);
         setCell(list, r, 2, row.units, Qt::AlignLeft);
     }
-    fitDescriptions();
     list->setUpdatesEnabled(true);
-}
-
-void CMnemoView::fitDescriptions() {
-    // While the user has not set it, the description column grows to show the project's sensor
-    // titles whole, as far as the value and the units still fit beside it.
-    QTableWidget* list = valuesList();
-    if (list->columnWidth(0) != appliedWidths_[0][0]) return;
-    const QFontMetrics metrics = list->fontMetrics();
-    const int margin = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    int descriptions = 0, units = 0;
-    for (const PanelValueRow& row : model_.values()) {
-        descriptions = std::max(descriptions, metrics.horizontalAdvance(qtText(row.description)));
-        units = std::max(units, metrics.horizontalAdvance(qtText(row.units)));
-    }
-    const int room = list->width() - 2 * list->frameWidth() - list->columnWidth(1) - std::max(40, units + margin);
-    const int width = std::max(model_.columnWidth(0, 0), std::min(descriptions + margin, room));
-    list->setColumnWidth(0, width);
-    appliedWidths_[0][0] = width;
 }
 
 void CMnemoView::showModel() {
@@ -378,6 +405,7 @@ void CMnemoView::showModel() {
     for (int i = 0; i < kPanelAirLines; ++i) airLines_[i]->setFrame(picture.airLineFrame[std::size_t(i)]);
     for (int i = 0; i < kPanelButtons; ++i) buttons_[i]->setEnabled(picture.buttonEnabled[std::size_t(i)]);
     for (int i = 0; i < 3; ++i) buttonLabels_[i]->setText(qtText(picture.buttonLabel[std::size_t(i)]));
+    fitLists();
 }
 
 }  // namespace vrx::ui

@@ -2,7 +2,8 @@
 // The control panel: a picture of the instrument with its four leaf chambers, air lines and lamps,
 // four buttons that drive it by hand, the values list, the status list and the alarm causes, on a
 // fixed layout of 760 x 438 that is centred in a larger view and scrolls in a smaller one. All it
-// shows comes from CPanelModel; the buttons go to the main window's PanelAction.
+// shows comes from CPanelModel; the buttons go to the main window's PanelAction. The lists' columns
+// fit their texts until the user sets a width, and the lists and the layout grow with them.
 //
 // For the main window: construct it with the document, the settings file and the panel action;
 // call OnUpdate(hint) for every document update and RebuildRows(true, false) for RefreshControlPanel;
@@ -31,6 +32,7 @@ class StripPicture;
 class CMnemoView final : public QScrollArea {
     Q_OBJECT
 public:
+    // The layout's size as drawn: the lists grow wider where their texts need it.
     static constexpr int kLayoutWidth = 760;
     static constexpr int kLayoutHeight = 438;
     // PanelAction(kind 0..3); true when the command was sent.
@@ -54,13 +56,18 @@ public:
     // ---- what the panel shows (for the tests and the screenshots) ----
     CPanelModel& model() { return model_; }
     const CPanelModel& model() const { return model_; }
-    // Where the layout's origin lies in the scrolled area.
+    // Where the layout's origin lies in the scrolled area, and the layout's size now.
     QPoint layoutOrigin() const { return origin_; }
+    QSize layoutSize() const { return layoutSize_; }
     // The control with that id (5000.. buttons, 5100.. pictures, 5400.. lists, 5500.. labels).
     QWidget* control(int id) const;
     QTableWidget* valuesList() const { return lists_[0]; }
     QTableWidget* statusList() const { return lists_[1]; }
     QTableWidget* alarmList() const { return lists_[2]; }
+
+signals:
+    // The layout became larger or smaller (its lists fit longer or shorter texts).
+    void layoutSizeChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,9 +78,12 @@ private:
     void placeControls();
     void showModel();
     void fillValues();
-    void fitDescriptions();
-    void applyWidths();
-    void storeWidths();
+    // Column widths fitted to the texts (a width the user set stays), the lists as wide as their
+    // columns, and the layout as large as the lists make it.
+    void fitLists();
+    int textWidth(QTableWidget* list, const QString& text) const;
+    int fittedWidth(int list, int column, int texts) const;
+    void columnResized(int list, int column, int width);
 
     CPanelModel model_;
     PanelActionFn action_;
@@ -91,7 +101,8 @@ private:
     QLabel* caption_ = nullptr;
     QLabel* alarmCaption_ = nullptr;
     QTableWidget* lists_[3] = {};
-    int appliedWidths_[3][3] = {};
+    QSize layoutSize_{kLayoutWidth, kLayoutHeight};
+    bool fitting_ = false;
     std::uint64_t shownValues_ = ~std::uint64_t(0);
 };
 

@@ -396,11 +396,16 @@ TEST_F(PanelTest, Settings) {
     EXPECT_EQ(again.mode(), PanelLastRecord);
     EXPECT_TRUE(checked(again, CmdDiagnosticMode));
     EXPECT_EQ(again.columnWidth(2, 1), 150);
+    EXPECT_TRUE(again.widthSet(2, 1));
+    EXPECT_FALSE(again.widthSet(0, 0)) << "a width nobody set fits its texts";
 
     ASSERT_TRUE(again.Run(CmdDiagnosticMode));
     ASSERT_TRUE(again.Run(CmdCurrentValues));
     again.setColumnWidth(0, 1, 90);
+    again.setColumnWidth(0, 0, 170);  // the default's value, set by the user: kept as the user's
+    EXPECT_TRUE(again.widthSet(0, 1));
     again.SaveSettings();
+    EXPECT_EQ(settings.GetInt("MnemoList1", "ColWidth0", -1), 170);
     EXPECT_EQ(settings.GetInt("Mnemo", "Mode", -1), 0);
     EXPECT_EQ(settings.GetInt("Mnemo", "DiagMode", -1), 1) << "the diagnostic switch is never written";
     EXPECT_EQ(settings.GetInt("MnemoList1", "ColWidth1", -1), 90);

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -16,6 +18,8 @@
 #include "connection/connection.h"
 #include "connection/preference_surface.h"
 #include "platform/c_number.h"
+#include "platform/codepage.h"
+#include "project/database_lookup.h"
 #include "platform/settings.h"
 #include "project/document.h"
 #include "project/value_texts.h"
@@ -177,7 +181,14 @@ private slots:
         view.resize(1000, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const QPoint origin(120, 81);
+        // The lists fit their texts: as large as the layout's at least, the left ones one width,
+        // the values list beside them, the layout as large as they make it.
+        const int left = view.statusList()->width(), values = view.valuesList()->width();
+        QVERIFY(left >= 300 && values >= 400);
+        QCOMPARE(view.alarmList()->width(), left);
+        const int shift = left - 300;
+        QCOMPARE(view.layoutSize(), QSize(340 + shift + values + 20, 438));
+        const QPoint origin((1000 - view.layoutSize().width()) / 2, 81);
         QCOMPARE(view.layoutOrigin(), origin);
 
         struct Place {
@@ -188,10 +199,10 @@ private slots:
             {5100, 73, 33, 51, 33},   {5101, 127, 33, 51, 33},  {5102, 73, 72, 51, 33},   {5103, 127, 72, 51, 33},
             {5104, 179, 180, 30, 30}, {5105, 265, 180, 30, 30}, {5106, 38, 180, 30, 30},  {5107, 120, 140, 30, 30},
             {5108, 124, 170, 30, 30}, {5109, 124, 64, 3, 38},   {5110, 124, 102, 3, 38},  {5500, 251, 40, 67, 16},
-            {5501, 251, 70, 67, 16},  {5502, 251, 144, 67, 16}, {5503, 340, 4, 398, 14},  {5504, 20, 284, 298, 14},
-            {5505, 20, 4, 298, 14},   {5506, 97, 31, 10, 12},   {5507, 143, 31, 10, 12},  {5508, 97, 70, 10, 12},
-            {5509, 143, 70, 10, 12},  {5510, 20, 220, 298, 14}, {5400, 340, 20, 400, 398}, {5401, 20, 300, 300, 118},
-            {5402, 20, 236, 300, 44},
+            {5501, 251, 70, 67, 16},  {5502, 251, 144, 67, 16}, {5503, 340 + shift, 4, values - 2, 14},
+            {5504, 20, 284, left - 2, 14}, {5505, 20, 4, left - 2, 14}, {5506, 97, 31, 10, 12},   {5507, 143, 31, 10, 12},
+            {5508, 97, 70, 10, 12},  {5509, 143, 70, 10, 12},  {5510, 20, 220, left - 2, 14}, {5400, 340 + shift, 20, values, 398},
+            {5401, 20, 300, left, 118}, {5402, 20, 236, left, 44},
         };
         for (const Place& p : places) {
             QWidget* control = view.control(p.id);
@@ -201,7 +212,7 @@ private slots:
         QCOMPARE(static_cast<QLabel*>(view.control(5505))->text(), QStringLiteral("Leaf Chambers Control"));
         QCOMPARE(static_cast<QLabel*>(view.control(5503))->text(), QStringLiteral("Current values"));
         QCOMPARE(view.valuesList()->horizontalHeaderItem(0)->text(), QStringLiteral("Description"));
-        QCOMPARE(view.valuesList()->columnWidth(0), 170);
+        QVERIFY(view.valuesList()->columnWidth(0) >= 170);
         QCOMPARE(view.statusList()->rowCount(), 7);
         QCOMPARE(view.statusList()->item(0, 1)->text(), QStringLiteral("OFF-LINE"));
         QVERIFY(!view.alarmList()->isVisible());
@@ -212,9 +223,70 @@ private slots:
         // Smaller than the layout: the layout stays at the top left and the view scrolls over it.
         view.resize(500, 300);
         QTRY_COMPARE(view.layoutOrigin(), QPoint(0, 0));
-        QCOMPARE(view.control(5400)->pos(), QPoint(340, 20));
+        QCOMPARE(view.control(5400)->pos(), QPoint(340 + shift, 20));
         QVERIFY(view.horizontalScrollBar()->maximum() > 0);
         QVERIFY(view.verticalScrollBar()->maximum() > 0);
+    }
+
+    // Long sensor titles and units: every list's columns fit their texts, the lists and the layout
+    // grow for them, and a width the user drags stays as it is, also after a restart.
+    void listsFitTheirTextsUntilTheUserSetsAWidth() {
+        test::ScopedDataDir data;
+        CSensorsDb sensors;
+        CChambersDb chambers;
+        QVERIFY(sensors.LoadFile(std::string(VIRIDEX_SAMPLE_DATA) + "/sensors.dat"));
+        QVERIFY(chambers.LoadFile(std::string(VIRIDEX_SAMPLE_DATA) + "/chambers.xcfg"));
+        DatabaseLookup lookup(sensors, chambers);
+        CProjectDoc doc(&lookup);
+        setField(doc.params.chamberType[0], "LC-4 Broad");
+        setField(doc.params.slotId[0], "RTH/SMTE/VWC Mineral");
+        setField(doc.params.slotId[1], "RTH/R PAR");
+        setField(doc.params.slotId[2], "TEMP DIFF");
+        doc.setPath(*CProjectDoc::projectPath("Long titles"));
+        doc.status.lastMode = ModeManual;  // the inputs are shown live in manual mode
+        Settings settings(data.file("viridex.ini"));
+
+        auto fits = [](QTableWidget* list) {
+            const int margin = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+            for (int r = 0; r < list->rowCount(); ++r)
+                for (int c = 0; c < list->columnCount(); ++c)
+                    if (const QTableWidgetItem* cell = list->item(r, c))
+                        if (list->fontMetrics().horizontalAdvance(cell->text()) + margin > list->columnWidth(c))
+                            return QStringLiteral("\"%1\" in %2 px").arg(cell->text()).arg(list->columnWidth(c));
+            return QString();
+        };
+        int dragged = 0;
+        {
+            CMnemoView view(doc, &settings, {});
+            view.resize(1200, 700);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            view.RebuildRows(true, false);
+            QTableWidget* values = view.valuesList();
+            QVERIFY(values->rowCount() >= 4);
+            bool longTitle = false;
+            for (int r = 0; r < values->rowCount(); ++r)
+                longTitle |= values->item(r, 0)->text().startsWith(QStringLiteral("Soil moisture, mineral soil"));
+            QVERIFY(longTitle);
+            for (QTableWidget* list : {values, view.statusList(), view.alarmList()}) QCOMPARE(fits(list), QString());
+            QVERIFY(values->width() > 400);
+            QVERIFY(view.layoutSize().width() > CMnemoView::kLayoutWidth);
+            QVERIFY2(values->horizontalScrollBar()->maximum() == 0, "no column hides behind a scroll bar");
+            // The layout is centred whole: nothing sticks out on the right.
+            QVERIFY(view.control(5400)->geometry().right() < view.widget()->width());
+
+            // The user narrows the description: it stays so, whatever the rows say.
+            dragged = values->columnWidth(0) - 60;
+            values->horizontalHeader()->resizeSection(0, dragged);
+            view.RebuildRows(true, false);
+            QApplication::processEvents();
+            QCOMPARE(values->columnWidth(0), dragged);
+        }
+        QCOMPARE(settings.GetInt("MnemoList1", "ColWidth0", -1), dragged);
+        QCOMPARE(settings.GetInt("MnemoList1", "ColWidth1", -1), -1);  // fitted, not the user's: not stored
+        CMnemoView again(doc, &settings, {});
+        again.RebuildRows(true, false);
+        QCOMPARE(again.valuesList()->columnWidth(0), dragged);
     }
 
     void stripsAreDrawn() {

@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "child_process.h"
@@ -10,6 +12,7 @@
 #include "platform/settings.h"
 #include "shell_fixture.h"
 #include "ui/CMainFrame.h"
+#include "ui/CMnemoView.h"
 #include "ui/CStartupDlg.h"
 #include "ui/CViridexApp.h"
 #include "ui/instance_lock.h"
@@ -43,19 +46,36 @@ private slots:
     void defaultLayoutWithoutSettings() {
         SampleInstallation data;
         ScopedPrompts answers;
+        QSize shown;
         {
             CViridexApp app;
             QVERIFY(startProgram(app, [](CStartupDlg* dlg) { dlg->reject(); }));
             CMainFrame* frame = app.mainFrame();
             QCOMPARE(frame->pos(), QPoint(22, 22));
-            QCOMPARE(frame->size(), QSize(652, 585));
             QVERIFY(!frame->isMaximized());
+            // The window grows from 652 x 585 until the control panel shows whole, within the screen.
+            vrx::ui::CMnemoView* panel = frame->panelView();
+            QVERIFY(panel);
+            const QRect room = frame->screen()->availableGeometry();
+            const QSize layout = panel->layoutSize();
+            // Each way the panel shows whole, or the window reaches the screen's edge (ctest gives
+            // this test a screen that holds it).
+            auto wide = [&] { return panel->viewport()->width() >= layout.width() || frame->frameGeometry().right() == room.right(); };
+            auto tall = [&] { return panel->viewport()->height() >= layout.height() || frame->frameGeometry().bottom() == room.bottom(); };
+            QTRY_VERIFY(wide() && tall());
+            if (room.width() >= 1200 && room.height() >= 900) {
+                QCOMPARE(panel->horizontalScrollBar()->maximum(), 0);
+                QCOMPARE(panel->verticalScrollBar()->maximum(), 0);
+            }
+            QVERIFY(frame->width() >= 652 && frame->height() >= 585);
+            QVERIFY(room.contains(frame->frameGeometry()));
+            shown = frame->size();
             QVERIFY(frame->close());
         }
         QCOMPARE(iniInt(data, "Layout", "Left"), 22);
         QCOMPARE(iniInt(data, "Layout", "Top"), 22);
-        QCOMPARE(iniInt(data, "Layout", "Width"), 652);
-        QCOMPARE(iniInt(data, "Layout", "Height"), 585);
+        QCOMPARE(iniInt(data, "Layout", "Width"), shown.width());
+        QCOMPARE(iniInt(data, "Layout", "Height"), shown.height());
         QCOMPARE(iniInt(data, "Layout", "Maximize"), 0);
         QVERIFY(answers.shown().empty());
     }
