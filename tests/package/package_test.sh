@@ -189,12 +189,18 @@ validators() {
     [ -s "$work/man.err" ] && fail "man --warnings -l $page.1: $(cat "$work/man.err")"
     grep -q -- "--version" <<<"$text" || fail "$page(1) lacks --version"
   done
-  # Every command vrxtool --help lists has its place in vrxtool(1).
-  local path count=0
-  text=$(MANWIDTH=200 man -l "$share/man/man1/vrxtool.1.gz" 2>/dev/null)
+  # Every command vrxtool --help lists has its synopsis in vrxtool(1), with every option its --help lists.
+  local path count=0 synopsis option
+  text=$(MANWIDTH=1000 man -l "$share/man/man1/vrxtool.1.gz" 2>/dev/null)
   while read -r path; do
     count=$((count + 1))
-    grep -q "vrxtool \(\[options\] \)\?$path\b" <<<"$text" || fail "vrxtool(1) does not show 'vrxtool $path'"
+    synopsis=$(grep -m1 "^ *vrxtool \[options\] $path\( \|$\)" <<<"$text")
+    [ -n "$synopsis" ] || { fail "vrxtool(1) has no synopsis 'vrxtool [options] $path'"; continue; }
+    # shellcheck disable=SC2086
+    for option in $("$root/usr/bin/vrxtool" $path --help | sed -n 's/^ *\(-[a-z],\)\?\(--[a-z-]*\).*/\2/p'); do
+      [ "$option" = --help ] || [[ " $synopsis " == *" $option "* || " $synopsis " == *"[$option "* || " $synopsis " == *"[$option]"* ]] ||
+        fail "vrxtool(1): 'vrxtool $path' lacks $option"
+    done
   done < <(command_paths "$root/usr/bin/vrxtool")
   [ $count -ge 10 ] || fail "vrxtool --help listed only $count commands"
 
@@ -226,7 +232,8 @@ completion() {
   local root=$work/root script=$work/root/usr/share/bash-completion/completions/vrxtool
   expect_quiet "bash -n" bash -n "$script"
 
-  local data=$work/complete/data
+  # A data folder whose name needs quoting on the command line.
+  local data="$work/complete/my data"
   rm -rf "$work/complete"
   mkdir -p "$data" "$work/complete/dirs/data-a" "$work/complete/dirs/data-b"
   : >"$work/complete/dirs/data-file"
@@ -234,11 +241,11 @@ completion() {
   "$root/usr/bin/vrxtool" --data-dir "$data" project new "Field 1" >/dev/null 2>&1 &&
     "$root/usr/bin/vrxtool" --data-dir "$data" project new Alpha >/dev/null 2>&1 || fail "vrxtool project new"
 
-  local ttys=""
+  local ttys="" port
   for port in /dev/ttyS*; do [ -c "$port" ] && ttys+="$port"$'\n'; done
 
   # line typed (the cursor at its end) | what Tab offers, one per line
-  local D=$data W=$work/complete/dirs
+  local D=${data// /\\ } W=$work/complete/dirs
   local cases=(
     "vrxtool pro|probe"$'\n'"project"
     "vrxtool project |add"$'\n'"delete"$'\n'"list"$'\n'"new"$'\n'"show"
@@ -248,7 +255,8 @@ completion() {
     "vrxtool export --mode b|brief"
     "vrxtool graph --type=|ema"$'\n'"original"
     "vrxtool --data-dir $D project show |Alpha"$'\n'"Field\\ 1"
-    "vrxtool --data-dir=$D export F|Field\\ 1"
+    "vrxtool --data-dir '$data' project delete A|Alpha"
+    "vrxtool --data-dir=\"$data\" export F|Field\\ 1"
     "vrxtool download --data-dir $D --project |Alpha"$'\n'"Field\\ 1"
     "vrxtool --data-dir $D probe --device field-|field-north"$'\n'"field-south"
     "vrxtool --data-dir $D sync --device=g|greenhouse-a"
@@ -260,24 +268,9 @@ completion() {
     "viridex --d|--data-dir"
   )
   local out
-  out=$(
-    PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="$root/usr/share" bash --norc --noprofile -c '
-      source /usr/share/bash-completion/bash_completion || exit 1
-      for program in vrxtool viridex vrx-sim; do
-        __load_completion "$program" && complete -p "$program" | grep -q -- "-F _vrx_complete" ||
-          echo "MISSING $program"
-      done
-      type -P vrxtool | grep -qx "'"$root"'/usr/bin/vrxtool" || echo "MISSING the unpacked vrxtool"
-      for c in "$@"; do
-        line=${c%%|*}
-        read -ra COMP_WORDS <<<"$line"
-        [[ $line == *" " ]] && COMP_WORDS+=("")
-        COMP_LINE=$line COMP_POINT=${#line} COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMPREPLY=()
-        _vrx_complete "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-        printf "CASE %s\n" "$line"
-        printf "%s\n" "${COMPREPLY[@]}" | sort | sed "/^$/d"
-      done' completion-test "${cases[@]}" 2>&1
-  )
+  out=$(PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="$root/usr/share" \
+          bash --norc --noprofile "$(dirname "$0")/complete_line.sh" "${cases[@]}" 2>&1)
+  expect_same "Tab runs the unpacked vrxtool" "FOUND $root/usr/bin/vrxtool" "$(grep '^FOUND' <<<"$out")"
   grep '^MISSING' <<<"$out" && fail "bash-completion does not load the completion from the package"
   local c line expected actual
   for c in "${cases[@]}"; do
