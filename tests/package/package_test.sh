@@ -6,6 +6,7 @@
 #   package_test.sh programs WORK BUILD the unpacked programs: versions, a data folder, the default rule
 #   package_test.sh validators WORK     desktop entry, metainfo, man pages, units, system user
 #   package_test.sh completion WORK     the bash completion, loaded as bash-completion loads it
+#   package_test.sh units WORK          the units' command lines, expanded as systemd expands them
 set -uo pipefail
 
 failures=0
@@ -282,10 +283,94 @@ completion() {
   finish
 }
 
+# ---- units -------------------------------------------------------------------------------------
+
+# The environment of a unit as systemd makes it: Environment= lines, then the instance file, whose
+# values win. %S is the state root.
+unit_environment() {  # unit instance-file state-root
+  local line
+  while IFS= read -r line; do
+    [[ $line == Environment=* ]] && printf '%s\n' "${line#Environment=}"
+  done <"$1"
+  grep -v '^\s*\(#\|$\)' "$2"
+}
+
+# ExecStart= of a unit as systemd runs it: ${NAME} is one word with the value, $NAME as a word of
+# its own the value split at blanks (nothing when it is empty), %S the state root.
+expanded_command() {  # unit instance-file state-root
+  local -A env=()
+  local entry word value
+  while IFS= read -r entry; do
+    entry=${entry//%S/$3}
+    env[${entry%%=*}]=${entry#*=}
+  done < <(unit_environment "$@")
+  COMMAND=()
+  for word in $(sed -n 's/^ExecStart=//p' "$1"); do
+    if [[ $word =~ ^\$\{([A-Z_]+)\}$ ]]; then
+      COMMAND+=("${env[${BASH_REMATCH[1]}]-}")
+    elif [[ $word =~ ^\$([A-Z_]+)$ ]]; then
+      read -ra value <<<"${env[${BASH_REMATCH[1]}]-}"
+      COMMAND+=("${value[@]}")
+    else
+      COMMAND+=("$word")
+    fi
+  done
+  ENVIRONMENT=()
+  for entry in "${!env[@]}"; do ENVIRONMENT+=("$entry=${env[$entry]}"); done
+}
+
+# A unit's command run as the service runs it, with /dev/null for the serial device: it must get past
+# vrxtool's options and data folder (no exit code 2 for wrong usage) to the port, which it keeps trying
+# as a service does, and end cleanly on SIGTERM, as on systemctl stop.
+run_unit_command() {  # what log
+  local what=$1 log=$2 pid i rc
+  env -i "${ENVIRONMENT[@]}" "${COMMAND[@]}" </dev/null >"$log" 2>&1 &
+  pid=$!
+  for ((i = 0; i < 100; i++)); do
+    grep -q "trying again" "$log" && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -TERM $pid 2>/dev/null
+  wait $pid
+  rc=$?
+  grep -q "serial port /dev/null" "$log" && grep -q "trying again" "$log" && [ $rc -eq 0 ] ||
+    fail "$what: exit $rc: $(cat "$log")"
+}
+
+# Each unit with the example instance file: the command and arguments systemd gives vrxtool, and its
+# first start, which makes the state directory a data folder with the samples.
+units() {
+  local root=$work/root system=$work/root/usr/lib/systemd/system examples=$work/root/usr/share/doc/viridex/examples
+  local state=$work/units/state instance=$work/units/download-field1.conf
+  rm -rf "$work/units"
+  mkdir -p "$state/viridex"
+  sed 's|^PORT=.*|PORT=/dev/null|' "$examples/download-NAME.conf" >"$instance"
+
+  expanded_command "$system/vrxtool-download@.service" "$instance" "$state"
+  expect_same "the download unit runs the package's vrxtool" "/usr/bin/vrxtool" "${COMMAND[0]}"
+  COMMAND[0]=$root/usr/bin/vrxtool
+  expect_same "the download unit's arguments" \
+    "download|--port|/dev/null|--project|Field 1|--prefer|instrument|--watch" "$(IFS='|'; echo "${COMMAND[*]:1}")"
+  run_unit_command "the download unit's command" "$work/units/download.log"
+  cmp -s "$state/viridex/sensors.dat" "$root/usr/share/viridex/sensors.dat" ||
+    fail "the download unit's first start did not fill the state directory: $(ls "$state/viridex")"
+
+  # The collection unit's command, once vrxtool has it.
+  if "$root/usr/bin/vrxtool" --help | grep -q '^  collect '; then
+    printf 'OPTIONS=--port /dev/null\n' >"$work/units/collect.conf"
+    expanded_command "$system/vrxtool-collect.service" "$work/units/collect.conf" "$state"
+    expect_same "the collection unit runs the package's vrxtool" "/usr/bin/vrxtool" "${COMMAND[0]}"
+    COMMAND[0]=$root/usr/bin/vrxtool
+    run_unit_command "the collection unit's command" "$work/units/collect.log"
+  fi
+  finish
+}
+
 step=${1:-}
 case $step in
   build) work=$(realpath -m "$3"); build "$(realpath "$2")" ;;
-  files | validators | completion) work=$(realpath -m "$2"); "$step" ;;
+  files | validators | completion | units) work=$(realpath -m "$2"); "$step" ;;
   programs) work=$(realpath -m "$2"); programs "$(realpath "$3")" ;;
-  *) echo "usage: $0 build BUILD WORK | files WORK | programs WORK BUILD | validators WORK | completion WORK" >&2; exit 2 ;;
+  *) echo "usage: $0 build BUILD WORK | files WORK | programs WORK BUILD | validators WORK | completion WORK | units WORK" >&2; exit 2 ;;
 esac
