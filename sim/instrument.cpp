@@ -329,6 +329,7 @@ std::string Instrument::Project(const std::vector<std::string_view>& f, std::str
 
 std::string Instrument::Sensor(const std::vector<std::string_view>& f, std::string_view line) {
     std::size_t n = f.size();
+    if (n < 2) return error();  // "sensor" alone names no slot
     if (n == 2 && equalsNoCase(f[1], "clear")) {
         sensors_.fill(SensorSlot{});
         ConfigurationChanged();

@@ -1,5 +1,8 @@
 #include "setup.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "platform/c_number.h"
 #include "wire_text.h"
 
@@ -25,8 +28,13 @@ SensorSlot sensor(const char* id, const char* description, const char* units, in
 
 // A whole field must be a number: "12abc" is no count and no real.
 bool wholeLong(std::string_view field, long& out) { return !field.empty() && parseCLong(field, out) == field.size(); }
+// The instrument keeps its reals as 32-bit floats: a number beyond them (or an overflow to infinity)
+// is none it could store, and what it measures from such a range would print as no number at all.
 bool wholeDouble(std::string_view field, double& out) {
-    return !field.empty() && parseCDouble(field, out) == field.size();
+    double value = 0;
+    if (field.empty() || parseCDouble(field, value) != field.size() || !(std::fabs(value) <= FLT_MAX)) return false;
+    out = value;
+    return true;
 }
 
 int keywordIndex(std::string_view field, const char* const* keywords, int count) {

@@ -96,7 +96,7 @@ TEST_P(InstrumentRejects, IllFormedLinesWithError) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadLines, InstrumentRejects,
-    ::testing::Values("mode;PAUSE", "sensor;0", "sensor;24", "sensor;x", "sensor;clear;24", "chamber;5",
+    ::testing::Values("mode;PAUSE", "sensor", "sensor;0", "sensor;24", "sensor;x", "sensor;clear;24", "chamber;5",
                       "chamber;0;\"\";STD;0.0020;30;30;0.80;1.00;0.00000E+00", "time;2026-13-01 00:00:00",
                       "time;2026-01-01 00:00", "time;2026/01/01 00:00:00",
                       "project;id;\"0123456789012345678901234567890123\"", "project;id;noquotes",
@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "sensor;3;\"T1\";\"d\";\"u\";2;0.5;40;XYZ;2.5;0;1;0;0;0;0",
                       "sensor;3;\"T1\";\"d\";\"0123456789abcdef\";2;0.5;40;STD;2.5;0;1;0;0;0;0",
                       "sensor;3;\"T1\";\"d\";\"u\";2;0.5;40;STD;2.5;0;1;0;0;0",
+                      "sensor;3;\"T1\";\"d\";\"u\";2;1e999;40;STD;2.5;0;1;0;0;0;0",  // no real it can store
+                      "sensor;3;\"T1\";\"d\";\"u\";2;-4e38;4e38;STD;2.5;0;1;0;0;0;0",
+                      "chamber;1;\"X\";STD;0.0020;30;30;0.80;1e39;0.00000E+00",
                       "chamber;1;\"X\";WET;0.0020;30;30;0.80;1.00;0.00000E+00",
                       "chamber;1;\"X\";STD;0.0020;30;30;0.80;1.00;0.00000E+00;1.00;0.000;9", "power;LASER;on",
                       "power;PUMP;maybe", "ch;5;OPEN", "ch;1;AJAR", "record;s;from;yesterday", "monitor;-1",
