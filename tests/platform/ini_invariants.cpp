@@ -53,7 +53,7 @@ void offer(std::vector<std::string>& names, std::size_t fixed, std::size_t first
 // Names as they appear in the text, plus a few fixed ones, so writes hit existing and new entries.
 // A few of each, whatever the file's size: every name costs a rewrite of the whole text.
 Names candidateNames(const std::vector<std::string>& lines) {
-    constexpr std::size_t kFixed = 2, kFirst = 3;
+    constexpr std::size_t kFixed = 2, kFirst = 2;
     Names n{{"Layout", "a"}, {"Left", "k"}};
     for (const auto& line : lines) {
         std::string t = trimmed(line);
