@@ -40,7 +40,8 @@ struct CommandState {
     bool builtInChart = false;  // the window has the built-in chart, which stands in without one
 };
 
-// The exchange part of the state, read from the connection and its document.
+// The exchange part of the state, read from the connection and its document. Call it where the
+// connection's ticks run; a window beside that thread keeps the copy it was last handed.
 CommandState exchangeState(const CConnection& connection);
 // The control panel's part: its mode and diagnostic switch.
 void addPanelState(CommandState& state, const CPanelModel& panel);

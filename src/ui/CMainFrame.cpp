@@ -209,7 +209,7 @@ void CMainFrame::OfferStartupChoice() {
     switch (step) {
     case StartupStep::CreateProject: OpenProject(true); break;
     case StartupStep::OpenProject: OpenProject(false); break;
-    case StartupStep::Connect: connection_->ConnectDevice(); break;
+    case StartupStep::Connect: RequestCommand(CmdConnect); break;  // as F2 does
     case StartupStep::Nothing: break;
     }
     UpdateCommands();
