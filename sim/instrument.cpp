@@ -244,8 +244,9 @@ std::string Instrument::Poll() {
 }
 
 std::string Instrument::Info() const {
-    std::string text = cformat("INFO;VRX-30C;%u.%u.%u.%u;\"%s\"", firmware_ >> 24, (firmware_ >> 16) & 0xFF,
-                               (firmware_ >> 8) & 0xFF, firmware_ & 0xFF, options_.serialNumber.c_str());
+    std::string text = cformat("INFO;%s;%u.%u.%u.%u;\"%s\"", options_.model.c_str(), firmware_ >> 24,
+                               (firmware_ >> 16) & 0xFF, (firmware_ >> 8) & 0xFF, firmware_ & 0xFF,
+                               options_.serialNumber.c_str());
     if (options_.rth) text += cformat(";RTH;%s;\"R%s\"", kRthVersion, options_.serialNumber.c_str());
     return reply(text);
 }

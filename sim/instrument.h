@@ -20,6 +20,7 @@ namespace vrx::sim {
 struct InstrumentOptions {
     std::string name;           // network name (lower case); empty: wired directly
     std::uint16_t address = 0;  // radio address
+    std::string model = "VRX-30C";  // the controller module's name in the "info" reply
     std::string firmware = "1.0.2.0";
     std::string serialNumber = "VX0001";
     bool rth = true;

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/line_trace.h"
 #include "cli/link_arguments.h"
 #include "cli/voice.h"
 #include "connection/connection.h"
 #include "connection/download_summary.h"
 #include "connection/headless_driver.h"
 #include "connection/preference_surface.h"
-#include "link/serial_port.h"
+#include "connection/traced_device.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "project/database_lookup.h"
@@ -101,11 +102,11 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
     if (Done opened = workspace.OpenOrCreateProject(options.project, created); !opened) return fail(opened.problem());
 
     Clock& time = clock();
-    CSerialPort port(path);
+    TracedPort port(path, lineTrace());
     NoFrame frame;
     // Only the named instrument: the network list is not offered for choosing.
     const std::vector<NetDevice> none;
-    CConnection connection(doc, ConnectionSeams{time, prompts(), frame, port, sensors, chambers, none, nullptr,
+    CConnection connection(doc, ConnectionSeams{time, prompts(), frame, port.device(), sensors, chambers, none, nullptr,
                                                 [&] {
                                                     return std::make_unique<PreferenceSurface>(
                                                         time, *preference, askOnTerminal, &stopRequested);

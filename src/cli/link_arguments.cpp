@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/serial_port.h"
+#include "connection/traced_device.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
 
@@ -52,7 +52,7 @@ bool parseRadioAddress(std::string text, std::uint16_t& address) {
 bool resolveLinkArguments(const LinkArguments& arguments, const std::vector<NetDevice>& devices,
                           std::string& devicePath, InstrumentSelection& selection, std::string& error) {
     // "-1" would otherwise be taken for a file of that name.
-    devicePath = arguments.port.starts_with('-') ? std::string() : devicePathFromArgument(arguments.port);
+    devicePath = arguments.port.starts_with('-') ? std::string() : DevicePathFromArgument(arguments.port);
     if (devicePath.empty()) {
         error = "--port wants a device path or a port number from 1";
         return false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "connection/link_search.h"
-#include "link/transport.h"
+#include "records/records.h"
 
 namespace vrx {
 

@@ -14,24 +14,21 @@
 
 #include "cli/commands.h"
 #include "cli/connect_progress.h"
+#include "cli/line_trace.h"
 #include "cli/link_arguments.h"
-#include "cli/traced_device.h"
 #include "cli/voice.h"
-#include "commands/device_commands.h"
-#include "connection/connect_sequence.h"
-#include "project/document.h"
-#include "link/serial_port.h"
-#include "link/transport.h"
+#include "connection/instrument_session.h"
 #include "platform/c_number.h"
+#include "project/document.h"
 
 namespace vrx::cli {
 namespace {
 
 // Replies may carry noise; control bytes other than CR are shown as \xNN so the terminal stays sane.
-std::string printable(const char* reply) {
+std::string printable(const std::string& reply) {
     std::string shown;
-    for (const char* p = reply; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
+    for (char byte : reply) {
+        const unsigned char c = static_cast<unsigned char>(byte);
         if (c == '\r') continue;
         if (c < 0x20 || c == 0x7F) shown += cformat("\\x%02X", unsigned(c));
         else shown += char(c);
@@ -80,35 +77,24 @@ private:
     bool ended_ = false;
 };
 
-// The transport's receive time-out while a command's lines are read, and a short one for watching the
-// line between commands (unasked lines and a pulled cable are shown without holding up what is typed).
-constexpr SerialTimeouts kCommandTimeouts{100, 0, 2000, 2, 100};
-constexpr SerialTimeouts kIdleTimeouts{100, 0, 250, 2, 100};
-
 // One line from the instrument. False when the line was quiet (or the device went away); a complete
 // line the transport refuses (another instrument's prefix) is shown too, marked.
-bool nextLine(CPacketLink& link, std::string& shown) {
-    char reply[kReplyBufferSize];
-    const bool accepted = link.RecvPacket(reply);
-    const std::size_t length = std::strlen(reply);
-    const bool complete = length > 0 && (reply[length - 1] == '\r' || length >= kMaxLineChars);
-    if (!accepted && !complete) return false;
-    shown = printable(reply) + (accepted ? "" : "   (not for this instrument)");
+bool nextLine(InstrumentSession& session, std::string& shown) {
+    const auto line = session.Receive();
+    if (!line) return false;
+    shown = printable(line->text) + (line->forThisInstrument ? "" : "   (not for this instrument)");
     return true;
 }
 
 int runTerm(Workspace& workspace, const LinkArguments& options) {
-    std::string path, error;
-    InstrumentSelection selection;
-    if (!resolveLinkArguments(options, workspace.devices(), path, selection, error)) return fail(error, 2);
-
-    LinkDevice device(path);
     CProjectDoc& doc = workspace.document();  // the mode query's home during the link search
-    doc.selection = selection;
-    CPacketLink link(device.get(), doc.selection);
-    CDeviceCommands commands(link, doc);
+    std::string path, error;
+    if (!resolveLinkArguments(options, workspace.devices(), path, doc.selection, error)) return fail(error, 2);
+    const InstrumentSelection selection = doc.selection;
+
+    InstrumentSession session(doc, path, lineTrace());
     const bool viaRadio = selection.deviceAddress != kDirectAddress;
-    const ConnectResult connected = ConnectInstrument(link, commands, connectOptions(options, path));
+    const ConnectResult connected = session.Connect(connectOptions(options, path));
     if (connected.failed == ConnectStep::Open)
         return fail("cannot open " + path + ": " + openFailureText(connected.openError));
     const bool interactive = ::isatty(STDIN_FILENO);
@@ -125,20 +111,19 @@ int runTerm(Workspace& workspace, const LinkArguments& options) {
             std::fprintf(stderr, "> ");
             std::fflush(stderr);
             // Between commands the line is watched: unasked lines are shown, a pulled cable reported.
-            link.port().SetTimeouts(kIdleTimeouts);
+            session.WaitForReplies(false);
             while (!input.ready()) {
-                if (nextLine(link, shown)) std::printf("%s\n", shown.c_str());
+                if (nextLine(session, shown)) std::printf("%s\n", shown.c_str());
                 std::fflush(stdout);
-                if (device.gone()) break;
+                if (session.deviceGone()) break;
             }
         }
-        if (device.gone()) break;
+        if (session.deviceGone()) break;
         if (!input.next(line)) break;
         if (line.empty()) continue;
-        link.port().SetTimeouts(kCommandTimeouts);
-        const std::string command = line == "+++" ? line : line + "\r";  // the modem escape has no CR
-        if (!link.SendPacket(command.c_str())) {
-            if (device.gone()) break;
+        session.WaitForReplies(true);
+        if (!session.Send(line)) {
+            if (session.deviceGone()) break;
             say("could not send \"" + line + "\"");
             ++unanswered;
             continue;
@@ -147,25 +132,22 @@ int runTerm(Workspace& workspace, const LinkArguments& options) {
         // (record lines after "record;s;from;", DATA lines after "monitor;1"); a line typed meanwhile
         // is sent at once, so a stream that never falls quiet cannot hold the terminal.
         int lines = 0;
-        while (nextLine(link, shown)) {
-            if (lines == 0 && shown == printable(command.c_str())) continue;  // the command's echo
+        while (nextLine(session, shown)) {
+            if (lines == 0 && shown == printable(line)) continue;  // the command's echo
             std::printf("%s\n", shown.c_str());
             std::fflush(stdout);
             ++lines;
             if (interactive && input.ready()) break;
         }
-        if (device.gone()) break;
+        if (session.deviceGone()) break;
         if (lines == 0) {
             ++unanswered;
             say("no reply to \"" + line + "\"");
         }
     }
     if (interactive) std::fprintf(stderr, "\n");
-    if (device.gone()) {
-        link.CloseLink();
-        return fail("device gone: " + path);
-    }
-    link.CloseLink();
+    session.Close();
+    if (session.deviceGone()) return fail("device gone: " + path);
     return unanswered == 0 ? 0 : 1;
 }
 

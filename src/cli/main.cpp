@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/traced_device.h"
+#include "cli/line_trace.h"
 #include "cli/voice.h"
 #include "platform/command_line.h"
 #include "platform/data_dir.h"

@@ -14,15 +14,9 @@
 #include "cli/connect_progress.h"
 #include "cli/json_records.h"
 #include "cli/voice.h"
-#include "connection/connect_sequence.h"
-#include "connection/probe_snapshot.h"
-#include "commands/command_identification.h"
-#include "commands/device_commands.h"
+#include "cli/line_trace.h"
 #include "cli/link_arguments.h"
-#include "cli/traced_device.h"
-#include "commands/reply_parsing.h"
-#include "link/serial_port.h"
-#include "link/transport.h"
+#include "connection/instrument_session.h"
 #include "platform/c_number.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
@@ -69,12 +63,12 @@ Json orNull(const std::optional<T>& value, F&& form) {
 // The snapshot in the form that both the JSON and the person's report are made of.
 Json reportJson(const ProbeSnapshot& s, const CProjectDoc& doc) {
     Json out;
-    if (s.identity) {
-        out["controller"] = moduleJson(s.identity->controller);
-        out["rth"] = s.identity->rthFitted ? moduleJson(s.identity->rth) : Json();
+    if (s.identification) {
+        const InstrumentIdentity& identity = s.identification->identity;
+        out["controller"] = moduleJson(identity.controller);
+        out["rth"] = identity.rthFitted ? moduleJson(identity.rth) : Json();
         Json warnings = Json::array();
-        if (s.foreignController) warnings.push_back(LoadText(text_id::kForeignInstrument));
-        if (s.newerFirmware) warnings.push_back(LoadText(text_id::kNewerFirmware));
+        for (const Problem& finding : s.identification->findings()) warnings.push_back(finding.text());
         out["warnings"] = warnings;
     } else {
         out["controller"] = nullptr;
@@ -217,24 +211,22 @@ int runProbe(Workspace& workspace, const ProbeOptions& options) {
     std::string path, error;
     if (!resolveLinkArguments(options.instrument, workspace.devices(), path, doc.selection, error)) return fail(error, 2);
 
-    LinkDevice device(path);
-    CPacketLink link(device.get(), doc.selection);
-    CDeviceCommands commands(link, doc);
-    const ConnectResult connected = ConnectInstrument(link, commands, connectOptions(options.instrument, path));
+    InstrumentSession session(doc, path, lineTrace());
+    const ConnectResult connected = session.Connect(connectOptions(options.instrument, path));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + path + ": " + openFailureText(connected.openError));
     if (!connected.connected) {
-        link.CloseLink();
+        session.Close();
         return fail(noAnswerText(path, connected));
     }
     const std::uint64_t startMs = clock().TickMs() - connected.waitedMs;
-    const ProbeSnapshot snapshot = TakeProbeSnapshot(commands, doc);
-    if (snapshot.clockOffsetTooLarge && !LoadText(text_id::kClockOffsetQuestion).empty() &&
+    const ProbeSnapshot snapshot = session.Probe();
+    if (snapshot.clockOffsetTooLarge &&
         ShowMessage(text_id::kClockOffsetQuestion, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
-        commands.SetClock();
+        session.SetClock();
         say("the instrument's clock is set to the PC's");
     }
-    link.CloseLink();
-    if (!snapshot.identity) {
+    session.Close();
+    if (!snapshot.identification) {
         return fail(cformat("the instrument on %s woke but did not identify itself (waited %.1f s)", path.c_str(),
                             double(clock().TickMs() - startMs) / 1000.0));
     }

@@ -33,7 +33,6 @@
 #include "project/validity.h"
 #include "project/value_texts.h"
 #include "records/load_report.h"
-#include "link/transport.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
 

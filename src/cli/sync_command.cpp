@@ -16,15 +16,10 @@
 #include "cli/connect_progress.h"
 #include "cli/link_arguments.h"
 #include "cli/voice.h"
-#include "commands/command_identification.h"
-#include "commands/device_commands.h"
-#include "commands/reply_parsing.h"
-#include "connection/connect_sequence.h"
-#include "connection/identity.h"
+#include "cli/line_trace.h"
+#include "connection/instrument_session.h"
 #include "connection/poll_state.h"
 #include "connection/synchronization.h"
-#include "link/serial_port.h"
-#include "link/transport.h"
 #include "platform/c_number.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -282,31 +277,23 @@ int runSync(Workspace& workspace, const SyncOptions& options) {
 
     std::string device, error;
     if (!resolveLinkArguments(options.instrument, workspace.devices(), device, doc.selection, error)) return fail(error, 2);
-    CSerialPort port(device);
-    CPacketLink link(port, doc.selection);
-    CDeviceCommands commands(link, doc);
-    const ConnectResult connected = ConnectInstrument(link, commands, connectOptions(options.instrument, device));
+    InstrumentSession session(doc, device, lineTrace());
+    const ConnectResult connected = session.Connect(connectOptions(options.instrument, device));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + device + ": " + openFailureText(connected.openError));
-    struct Close {
-        CPacketLink& link;
-        ~Close() { link.CloseLink(); }
-    } close{link};
     if (!connected.connected) return fail(noAnswerText(device, connected));
-    // Identification as the polling loop does it.
-    char info[kReplyBufferSize];
-    InstrumentIdentity identity;
-    if (!commands.SetMonitor(0) || !commands.CheckRecords() || !commands.GetInfo(info, sizeof info) ||
-        !ParseInstrumentInfo(info, identity))
-        return fail("the instrument on " + device + " did not identify itself");
-    if (IsForeignController(identity.controller)) return fail(std::string(LoadText(text_id::kForeignInstrument)));
-    if (IsNewerFirmware(identity.controller.version))
-        messages.Show(text_id::kNewerFirmware, PromptIcon::Warning, PromptButtons::Ok, FormatMessage(text_id::kNewerFirmware));
-    ApplyIdentity(doc, identity);
+    // Identification as the polling loop does it: another kind of instrument ends the run, a newer
+    // firmware is a warning.
+    const Result<Identification> identified = session.Identify();
+    if (!identified) return fail(identified.problem());
+    for (const Problem& finding : identified->findings()) {
+        if (finding.severity == Severity::Error) return fail(finding);
+        ShowProblem(messages, finding);
+    }
 
     const std::vector<SensorDef> sensorsBefore = sensors.Sensors();
     const std::vector<ChamberDef> chambersBefore = chambers.Chambers();
     TerminalSurface surface(prefer, input, options.stepMs);
-    SyncContext context{link, commands, doc, sensors, chambers, clock(), messages};
+    SyncContext context = session.Context(sensors, chambers, messages);
     const SyncResult synchronized = SynchronizeProject(context, surface);
     if (!synchronized) {
         if (synchronized.problem) return fail(*synchronized.problem);

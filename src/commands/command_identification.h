@@ -24,4 +24,10 @@ bool ParseInstrumentInfo(const char* info, InstrumentIdentity& out);
 // The controller's name does not begin with string 130 ("VRX-30C"): message 10065.
 bool IsForeignController(const ModuleInfo& controller);
 
+// The newest firmware this program knows, 1.0.2 (a.b.c.d packed with a in the most significant byte).
+inline constexpr std::uint32_t kNewestKnownFirmware = 0x01000200;
+// A firmware whose a.b.c is above the newest this program knows, the last number not counted:
+// message 10068.
+constexpr bool IsNewerFirmware(std::uint32_t version) { return (version & 0xFFFFFF00u) > kNewestKnownFirmware; }
+
 }  // namespace vrx

@@ -20,8 +20,6 @@ constexpr std::uint32_t PackVersion(int a, int b, int c, int d) {
 inline constexpr std::uint32_t kLongChamberLineVersion = PackVersion(1, 0, 2, 0);
 
 constexpr bool UsesLongChamberLine(std::uint32_t deviceVersion) { return deviceVersion >= kLongChamberLineVersion; }
-// A firmware whose a.b.c is above the newest this program knows (the last number does not count).
-constexpr bool IsNewerFirmware(std::uint32_t version) { return (version & 0xFFFFFF00u) > kLongChamberLineVersion; }
 
 // ---- keyword lists: the first keyword that begins the field wins; -1 when none does ----
 

@@ -20,12 +20,10 @@ namespace {
 
 constexpr int kRequestedPollLimit = 32;
 constexpr int kPumpFreeTicks = 5;       // the download goes ahead at the sixth tick without the pump
-constexpr int kClockQuestionSeconds = 60;
 constexpr int kDueSeconds = 2;
 constexpr std::time_t kStaleLineSeconds = 10;
 constexpr int kRecordLineTries = 3;
 constexpr int kUnreadDownloadsTold = 3;
-constexpr std::uint32_t kNewestKnownFirmware = 0x01000200;  // 1.0.2, the last number not counted
 
 }  // namespace
 
@@ -183,33 +181,23 @@ CConnection::StepEnd CConnection::StepIdle() {
 
 CConnection::StepEnd CConnection::StepIdentify() {
     if (!state_.online) return StepEnd::Success;
-    if (!commands_->SetMonitor(0) || !commands_->CheckRecords()) return StepEnd::Failure;
-    char info[kReplyBufferSize];
-    if (!commands_->GetInfo(info, sizeof info)) return StepEnd::Failure;
-    InstrumentIdentity identity;
-    if (!ParseInstrumentInfo(info, identity)) return StepEnd::Failure;
-
-    const bool foreign = IsForeignController(identity.controller);
-    if (foreign) Tell(text_id::kForeignInstrument, PromptIcon::Error);
-    if ((identity.controller.version & ~std::uint32_t(0xFF)) > kNewestKnownFirmware)
-        Tell(text_id::kNewerFirmware, PromptIcon::Warning);
-    if (foreign) {
-        std::memcpy(state_.deviceId, identity.controller.id, sizeof state_.deviceId);
-        state_.deviceVersion = identity.controller.version;
-        return StepEnd::Disconnect;
-    }
-    ApplyIdentity(doc_, identity);
+    const Result<Identification> identified = IdentifyInstrument(*commands_);
+    if (!identified) return StepEnd::Failure;
+    for (const Problem& finding : identified->findings()) ShowProblem(seams_.prompts, finding);
+    ApplyIdentity(doc_, *identified);
+    if (identified->foreign) return StepEnd::Disconnect;
 
     SetPollState(PollState::Synchronize);
     CalendarTime instrument;
     if (!commands_->GetClock(instrument)) return StepEnd::Failure;
-    if (!PlausibleTime(instrument)) {
+    const ClockCheck clock = CheckClock(instrument, seams_.clock.Now());
+    if (!clock.plausible) {
         commands_->SetClock();
         state_.clockOffset = 0;
         return StepEnd::Success;
     }
-    state_.clockOffset = std::int32_t(seams_.clock.Now() - LocalSeconds(instrument));
-    if (std::abs(state_.clockOffset) >= kClockQuestionSeconds &&
+    state_.clockOffset = std::int32_t(clock.offsetSeconds);
+    if (clock.askToSet &&
         Ask(text_id::kClockOffsetQuestion, PromptIcon::Question, PromptButtons::YesNo, FormatMessage(text_id::kClockOffsetQuestion)) ==
             AnswerYes) {
         commands_->SetClock();

@@ -1,26 +1,10 @@
 #include "connection/probe_snapshot.h"
 
-#include <cstdlib>
-#include <ctime>
-
 #include "commands/reply_parsing.h"
-#include "connection/connection_writer.h"
 #include "platform/codepage.h"
 
 namespace vrx {
 namespace {
-
-std::time_t asLocalTime(const CalendarTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
 
 class Unanswered {
 public:
@@ -36,23 +20,15 @@ private:
 
 }  // namespace
 
-bool PlausibleClock(const CalendarTime& t) {
-    return t.year >= 1900 && t.year <= 2099 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
-           t.hour <= 23 && t.minute <= 59 && t.second <= 59;
-}
-
 ProbeSnapshot TakeProbeSnapshot(CDeviceCommands& commands, CProjectDoc& doc) {
     ProbeSnapshot s;
     Unanswered ask(s);
 
-    commands.SetMonitor(0);  // no unasked status lines between the replies
-    char info[kReplyBufferSize];
-    InstrumentIdentity identity;
-    if (ask("identification", commands.GetInfo(info, sizeof info) && ParseInstrumentInfo(info, identity))) {
-        ConnectionWriter(doc)->deviceVersion = identity.controller.version;  // chooses the chamber line form
-        s.foreignController = IsForeignController(identity.controller);
-        s.newerFirmware = IsNewerFirmware(identity.controller.version);
-        s.identity = identity;
+    // The monitor goes off first: no unasked status lines between the replies.
+    const Result<Identification> identified = IdentifyInstrument(commands);
+    if (ask("identification", identified.ok())) {
+        ApplyIdentity(doc, *identified);
+        s.identification = *identified;
     }
 
     int mode = 0;
@@ -61,11 +37,10 @@ ProbeSnapshot TakeProbeSnapshot(CDeviceCommands& commands, CProjectDoc& doc) {
     CalendarTime t;
     if (ask("clock", commands.GetClock(t))) {
         s.clock = t;
-        s.clockPlausible = PlausibleClock(t);
-        if (s.clockPlausible) {
-            s.clockOffsetSeconds = long(commands.link().clock().Now() - asLocalTime(t));
-            s.clockOffsetTooLarge = std::labs(*s.clockOffsetSeconds) >= kClockOffsetWarningSeconds;
-        }
+        const ClockCheck check = CheckClock(t, commands.link().clock().Now());
+        s.clockPlausible = check.plausible;
+        if (check.plausible) s.clockOffsetSeconds = check.offsetSeconds;
+        s.clockOffsetTooLarge = check.askToSet;
     }
 
     char name[32];

@@ -7,27 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_identification.h"
 #include "commands/device_commands.h"
+#include "connection/identity.h"
 #include "project/document.h"
 #include "records/records.h"
 
 namespace vrx {
 
-// The offset from which the program offers to set the instrument's clock.
-inline constexpr long kClockOffsetWarningSeconds = 60;
-
 struct ProbeSnapshot {
-    std::optional<InstrumentIdentity> identity;
-    bool foreignController = false;  // the program's message 10065
-    bool newerFirmware = false;      // the program's message 10068
+    std::optional<Identification> identification;  // with the program's findings (10065, 10068)
 
     std::optional<int> mode;
 
     std::optional<CalendarTime> clock;
     bool clockPlausible = false;
     std::optional<long> clockOffsetSeconds;  // PC minus instrument, when the clock is plausible
-    bool clockOffsetTooLarge = false;        // |offset| >= kClockOffsetWarningSeconds
+    bool clockOffsetTooLarge = false;        // the program's question 10030 (|offset| >= kClockQuestionSeconds)
 
     std::optional<std::string> projectName;  // the instrument's 8-bit text
     std::optional<RecordTime> configTime;
@@ -44,10 +39,9 @@ struct ProbeSnapshot {
     std::vector<std::string> unanswered;
 };
 
-// The instrument's clock is a plausible date-time (year 1900-2099 and the usual ranges).
-bool PlausibleClock(const CalendarTime& t);
-
-// Asks everything through `commands`; the status line lands in the document's current values.
+// Asks everything through `commands`, the identification as the polling loop asks it (and taken into
+// the document's connection state, which chooses the chamber line form); the status line lands in
+// the document's current values.
 ProbeSnapshot TakeProbeSnapshot(CDeviceCommands& commands, CProjectDoc& doc);
 
 }  // namespace vrx

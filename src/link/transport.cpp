@@ -21,6 +21,13 @@ bool isLetterOrDigit(unsigned char c) {
 unsigned char asciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 // True when the first n characters of `text` equal those of `expected`, ignoring ASCII letter case.
+// Line noise (bytes above 0x7F, which no answer holds) may stand in front of an answer. An addressed
+// answer loses it in the noise trim, but a direct line's answer has no ";" for that trim to find.
+const char* pastLineNoise(const char* reply) {
+    while (static_cast<unsigned char>(*reply) >= 0x80) ++reply;
+    return reply;
+}
+
 bool beginsWithIgnoringCase(const char* text, const char* expected, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (asciiLower(text[i]) != asciiLower(expected[i])) return false;  // a shorter text fails at its end
@@ -168,10 +175,10 @@ bool CPacketLink::SendChecked(const char* command, unsigned waitMs) {
     char reply[kReplyBufferSize];
     if (!Transact(command, reply, 1, nullptr)) return false;
     const std::size_t n = std::strlen(command);
-    if (beginsWithIgnoringCase(reply, command, n)) return true;
+    if (beginsWithIgnoringCase(pastLineNoise(reply), command, n)) return true;
     clock_.SleepMs(waitMs);
     if (!RecvPacket(reply)) return false;
-    return beginsWithIgnoringCase(reply, command, n);
+    return beginsWithIgnoringCase(pastLineNoise(reply), command, n);
 }
 
 bool CPacketLink::RadioConnect() {
@@ -188,11 +195,7 @@ bool CPacketLink::RadioConnect() {
 bool CPacketLink::RadioWake() {
     char reply[kReplyBufferSize];
     if (!Transact("+\r", reply, 1, nullptr)) return false;
-    // Line noise (bytes above 0x7F, which no answer holds) may stand in front of the answer. An addressed
-    // answer loses it in the noise trim, but a direct line's bare "OK" has no ";" for that trim to find.
-    const char* answer = reply;
-    while (static_cast<unsigned char>(*answer) >= 0x80) ++answer;
-    return beginsWith(answer, "OK");
+    return beginsWith(pastLineNoise(reply), "OK");
 }
 
 }  // namespace vrx

@@ -14,8 +14,7 @@
 
 namespace vrx {
 
-inline constexpr std::size_t kReplyBufferSize = 8192;
-inline constexpr std::size_t kMaxLineChars = 8190;
+inline constexpr std::size_t kReplyBufferSize = kMaxLineChars + 2;
 // Every pause, time stamp and wait goes through the clock it is handed; every trace and data-log
 // line goes to its logs (the process's unless set).
 class CPacketLink {

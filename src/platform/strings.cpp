@@ -70,6 +70,7 @@ constexpr TextEntry kTexts[] = {
     {text_id::kRthName, "RTH"},
     {text_id::kForeignInstrument, "You are trying to connect to device that is not VRX-30C!"},
     {text_id::kNewerFirmware, "Version of VRX-30C is highter than VRX-30C program."},
+    {text_id::kNotIdentified, "the instrument did not identify itself"},
 
     // ---- Data line decoding: status texts -----------------------------------------------
     {text_id::kWarmingUp, "Warming up%s"},

@@ -55,6 +55,7 @@ inline constexpr int kControllerName = 130;
 inline constexpr int kRthName = 131;
 inline constexpr int kForeignInstrument = 10065;
 inline constexpr int kNewerFirmware = 10068;
+inline constexpr int kNotIdentified = 13110;  // vrxtool says it; the loop only counts the tick
 
 // ---- Data line decoding ---------------------------------------------------------------------------
 inline constexpr int kWarmingUp = 59206;

@@ -139,6 +139,9 @@ struct NetDevice {
 
 inline constexpr std::uint16_t kDirectAddress = 0xFFFF;
 
+// The longest line of the instrument's protocol that the transport takes, in characters.
+inline constexpr std::size_t kMaxLineChars = 8190;
+
 // The instrument selection; the project document holds it, the transport reads and writes it.
 struct InstrumentSelection {
     char deviceName[32] = {};           // empty = no addressing

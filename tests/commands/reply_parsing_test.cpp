@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_identification.h"
+
 namespace vrx {
 namespace {
 

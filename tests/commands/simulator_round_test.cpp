@@ -11,6 +11,7 @@
 #include "definition_expectations.h"
 #include "records/vocabulary.h"
 #include "commands/device_commands.h"
+#include "commands/command_identification.h"
 #include "commands/reply_parsing.h"
 #include "records/record_cells.h"
 #include "sim/endpoint.h"

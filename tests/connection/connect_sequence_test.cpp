@@ -141,7 +141,7 @@ TEST(ProbeSnapshot, GathersEverythingAndTheClockOffset) {
 
         const ProbeSnapshot s = TakeProbeSnapshot(commands, doc);
         EXPECT_TRUE(s.unanswered.empty()) << s.unanswered.front();
-        ASSERT_TRUE(s.identity.has_value());
+        ASSERT_TRUE(s.identification.has_value());
         EXPECT_EQ(s.records, 7);
         EXPECT_EQ(s.mode, ModeManual);
         ASSERT_TRUE(s.clockOffsetSeconds.has_value());

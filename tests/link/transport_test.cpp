@@ -304,6 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckedCase{"OtherLineThenNothing", {"DATA;1\r"}, false, 500 + 2000},
                       CheckedCase{"OtherLineTwice", {"DATA;1\r", "DATA;2\r"}, false, 500},
                       CheckedCase{"ShortReply", {"MODE;\r"}, false, 500 + 2000},
+                      // A direct line's confirmation has no prefix for the noise trim to find.
+                      CheckedCase{"NoiseBeforeConfirmation", {"\x9A\xF3\x80MODE;START\r"}, true, 0},
+                      CheckedCase{"NoiseBeforeLaterConfirmation", {"DATA;1\r", "\xFFMODE;START\r"}, true, 500},
+                      CheckedCase{"LettersBeforeConfirmation", {"xMODE;START\r"}, false, 500 + 2000},
                       CheckedCase{"NoReply", {}, false, 2000 + 100}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,28 +1,6 @@
-#include "cli/traced_device.h"
+#include "connection/traced_device.h"
 
-#include <cstdio>
-#include <string_view>
-
-#include "cli/voice.h"
-#include "platform/c_number.h"
-#include "platform/clock.h"
-
-namespace vrx::cli {
-namespace {
-
-bool tracing = false;
-
-void traceLine(char direction, const std::string& line, std::string_view note) {
-    const LocalTime t = clock().Local();
-    std::string shown = line;
-    if (!shown.empty() && shown.back() == '\r') shown.pop_back();  // every line has one
-    shown = shownText(shown);
-    if (!note.empty()) shown += (shown.empty() ? "(" : " (") + std::string(note) + ")";
-    std::fprintf(stderr, "%02d:%02d:%02d.%03d %c %s\n", t.hour, t.minute, t.second, t.millisecond, direction,
-                 shown.c_str());
-}
-
-}  // namespace
+namespace vrx {
 
 int TracedDevice::Close() {
     flushSent();
@@ -70,29 +48,14 @@ std::size_t TracedDevice::Read(void* buffer, std::size_t count) {
 
 void TracedDevice::flushSent() {
     if (sent_.empty()) return;
-    if (!tracing) {
-        sent_.clear();
-        return;
-    }
-    traceLine('>', sent_, "");
+    if (trace_) trace_('>', sent_, "");
     sent_.clear();
 }
 
 void TracedDevice::flushReceived(std::string_view note) {
     if (received_.empty() && note != "time-out" && note != "device gone") return;
-    if (!tracing) {
-        received_.clear();
-        return;
-    }
-    traceLine('<', received_, note);
+    if (trace_) trace_('<', received_, note);
     received_.clear();
 }
 
-void setVerbose(bool on) { tracing = on; }
-bool verbose() { return tracing; }
-
-LinkDevice::LinkDevice(const std::string& path) : port_(path), traced_(port_) {}
-
-SerialDevice& LinkDevice::get() { return traced_; }
-
-}  // namespace vrx::cli
+}  // namespace vrx

@@ -1,0 +1,15 @@
+#pragma once
+// vrxtool --verbose: every line sent to and received from the instrument on stderr with its local
+// time ("12:30:05.123 > info", "12:30:05.301 < INFO;..."), control characters escaped.
+#include "connection/traced_device.h"
+
+namespace vrx::cli {
+
+// --verbose, set by main before the command runs.
+void setVerbose(bool on);
+bool verbose();
+
+// The trace for the devices of the link commands: the stderr lines with --verbose, none without.
+LineTrace lineTrace();
+
+}  // namespace vrx::cli

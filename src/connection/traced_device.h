@@ -1,0 +1,67 @@
+#pragma once
+// The serial device as the transport sees it, with every line sent and received handed to a trace
+// (vrxtool --verbose writes them on stderr with their local time). A receive time-out is traced as
+// the note "time-out" after what had arrived of the line, a vanished device as "device gone", a line
+// cut off by the next write or the close as "cut off". Without a trace it only notes failures.
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "link/serial_device.h"
+#include "link/serial_port.h"
+
+namespace vrx {
+
+// One traced line: '>' sent, '<' received; the line as it went (its CR included), and a note.
+using LineTrace = std::function<void(char direction, const std::string& line, std::string_view note)>;
+
+class TracedDevice final : public SerialDevice {
+public:
+    TracedDevice(SerialDevice& inner, LineTrace trace) : inner_(inner), trace_(std::move(trace)) {}
+
+    void Open(int portNo, unsigned baud, int parity, int dataBits, int stopBits, int flow, bool overlapped) override {
+        inner_.Open(portNo, baud, parity, dataBits, stopBits, flow, overlapped);
+    }
+    int Close() override;
+    bool IsOpen() const override { return inner_.IsOpen(); }
+    std::size_t Read(void* buffer, std::size_t count) override;
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    void SetTimeouts(const SerialTimeouts& t) override { inner_.SetTimeouts(t); }
+    void SetDTR() override { inner_.SetDTR(); }
+    void ClearDTR() override { inner_.ClearDTR(); }
+    std::string DevicePath(int portNo) const override { return inner_.DevicePath(portNo); }
+
+    // The errno of the last read or write that failed (EIO: the device went away); 0 when none did.
+    int lastError() const { return lastError_; }
+    // The device went away (a pulled cable, a closed pseudo-terminal).
+    bool gone() const { return lastError_ == EIO || lastError_ == EBADF || lastError_ == ENXIO; }
+
+private:
+    void flushSent();
+    void flushReceived(std::string_view note);
+
+    SerialDevice& inner_;
+    LineTrace trace_;
+    std::string sent_, received_;
+    int lastError_ = 0;
+};
+
+// The device a program without a window talks through: the serial port at `path` (a device path, as
+// DevicePathFromArgument gives it), traced.
+class TracedPort {
+public:
+    TracedPort(const std::string& path, LineTrace trace) : port_(path), traced_(port_, std::move(trace)) {}
+    SerialDevice& device() { return traced_; }
+    bool gone() const { return traced_.gone(); }
+
+private:
+    CSerialPort port_;
+    TracedDevice traced_;
+};
+
+// A device named on a command line: a port number n (1-based, as "COM n") means /dev/ttyS(n-1),
+// anything else is taken as a device path. Empty for "0" or a number too large to be a port.
+inline std::string DevicePathFromArgument(const std::string& argument) { return devicePathFromArgument(argument); }
+
+}  // namespace vrx
