@@ -17,7 +17,7 @@ namespace vrx {
 // What the dialog edits: the project's name and record times (shown only) and the fields of
 // ProjectParams it changes. Texts are in the records' 8-bit code page.
 struct DescriptorMembers {
-    std::string title;
+    std::string title;  // the project's name, UTF-8 (a file name); the other texts are Windows-1252 fields
     int interval = 1800;
     std::array<std::string, kSlots> slotId;
     std::array<std::string, kUserInputs> inputNote;

@@ -67,7 +67,8 @@ void CProjectDescriptorDlg::build() {
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         project->addWidget(value, row, 1);
     };
-    addInfo(0, QStringLiteral("Project"), fromField(m.title), QStringLiteral("project"));
+    // The title is the project file's name, UTF-8 as file names are; the fields are the code page's.
+    addInfo(0, QStringLiteral("Project"), QString::fromStdString(m.title), QStringLiteral("project"));
     addInfo(1, QStringLiteral("First record"), QString::fromStdString(rules_.firstRecordText()), QStringLiteral("firstRecord"));
     addInfo(2, QStringLiteral("Last record"), QString::fromStdString(rules_.lastRecordText()), QStringLiteral("lastRecord"));
 

@@ -60,6 +60,24 @@ private slots:
         chambers.SetChambers({test::makeChamber("LC-4 Broad", "Broad leaf"), test::makeChamber("LC-4D Dark", "")});
     }
 
+    // The name comes from the project file's name: a non-ASCII name is shown as it is.
+    void aNameBeyondAsciiShowsAsItIs() {
+        ScopedDataFolder folder;
+        CProjectDoc doc;
+        doc.setPath(*CProjectDoc::projectPath("Feld S\u00FCd \u00B5"));
+        doc.params = freshParams();
+        QCOMPARE(doc.save(), int(FileOk));
+        ScriptedPrompts prompts;
+        QString shown;
+        whenModal([&](QWidget* d) {
+            shown = child<QLabel>(d, "project")->text();
+            static_cast<QDialog*>(d)->reject();
+        });
+        ProjectParams params = doc.params;
+        QVERIFY(!EditProjectDescriptor(params, doc, sensors, chambers, nullptr, {}));
+        QCOMPARE(shown, QStringLiteral("Feld S\u00FCd \u00B5"));
+    }
+
     void typedValuesReachTheSavedProjectFile() {
         ScopedDataFolder folder;
         CProjectDoc doc;
