@@ -18,6 +18,8 @@ constexpr TextEntry kTexts[] = {
     {text_id::kDataFolderUnusable, "The data folder cannot be used:\n\n%1"},
     {text_id::kDeleteFailed, "The file could not be deleted:\n\n%1\n%2"},
     {text_id::kFolderUnreadable, "The folder %1 cannot be read: %2"},
+    {text_id::kHelpNoViewer, "No program is set up to show web pages, so the help cannot be opened here.\n\n"
+                             "The help page is the file\n%1\nOpen it in a web browser."},
 
     // ---- Instrument names on the wire, and one writer per file ---------------------------
     {text_id::kDeviceNameRefused, "The instrument name \"%1\" can not be used: %2."},

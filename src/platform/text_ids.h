@@ -13,6 +13,7 @@ inline constexpr int kAlreadyRunning = 61001;
 inline constexpr int kDataFolderUnusable = 61002;
 inline constexpr int kDeleteFailed = 61004;
 inline constexpr int kFolderUnreadable = 61005;
+inline constexpr int kHelpNoViewer = 61006;
 
 // ---- Instrument names on the wire, and one writer per file -------------------------------------
 inline constexpr int kDeviceNameRefused = 62001;

@@ -384,10 +384,15 @@ QProgressBar* CMainFrame::progressBar() const { return messagePane_->bar()->isHi
 // ---- help and about -----------------------------------------------------------------------------
 
 void CMainFrame::OnHelp() {
-    const QString page = QString::fromStdString(shippedFilePath("Viridex.html"));
-    if (!QFile::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page))) {
+    const std::string page = shippedFilePath("Viridex.html");
+    const QString file = QString::fromStdString(page);
+    if (!QFile::exists(file)) {
         ShowMessage(text_id::kHelpMissing, PromptIcon::Error, PromptButtons::Ok);
+        return;
     }
+    // The page is there but nothing shows it: the user is told where it is.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        ShowMessage(text_id::kHelpNoViewer, PromptIcon::Information, PromptButtons::Ok, {page});
 }
 
 void CMainFrame::OnAbout() {

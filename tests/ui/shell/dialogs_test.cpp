@@ -1,9 +1,11 @@
 // The Devices, Link setup, synchronization and About dialogs, and Help.
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -244,6 +246,30 @@ private slots:
         app.mainFrame()->RunCommand(32805);
         QCOMPARE(answers.ids(), std::vector<int>{10111});
         QCOMPARE(answers.shown().front().icon, PromptIcon::Error);
+    }
+
+    // The page is there but no program is set up to show web pages: the message names the file.
+    void helpWithoutAViewerNamesItsPage() {
+        SampleInstallation data;
+        data.write("Viridex.html", "<html><body>Help</body></html>");
+        ScopedPrompts answers;
+        CViridexApp app;
+        whenModal<ui::CStartupDlg>([](ui::CStartupDlg* dlg) { dlg->reject(); });
+        std::string error;
+        QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
+        QVERIFY(waitFor([&] { return app.mainFrame()->pollTimer()->interval() == 1000; }));
+        // No opener on the search path, none named in the environment.
+        const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+        QTemporaryDir empty;
+        qputenv("PATH", QFile::encodeName(empty.path()));
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        app.mainFrame()->RunCommand(32805);
+        qputenv("PATH", path);
+        if (!browser.isEmpty()) qputenv("BROWSER", browser);
+        QCOMPARE(answers.ids(), std::vector<int>{61006});
+        QCOMPARE(answers.shown().front().icon, PromptIcon::Information);
+        QVERIFY(answers.shown().front().text.find(data.file("Viridex.html")) != std::string::npos);
     }
 };
 
