@@ -1,6 +1,7 @@
 #include "ui/MessageBoxPrompts.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -44,6 +45,15 @@ int answerOf(int button) {
 int MessageBoxPrompts::Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
+    // Nothing has the focus (a display without a window manager, the program in the background):
+    // the box still opens over the main window, not in the middle of the screen.
+    if (!parent) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(top) && top->isVisible() && !top->isMinimized()) {
+                parent = top;
+                break;
+            }
+    }
     QMessageBox box(boxIcon(icon), QString::fromUtf8(LoadText(text_id::kProgramTitle).data(), qsizetype(LoadText(text_id::kProgramTitle).size())),
                     QString::fromStdString(text), boxButtons(buttons), parent);
     box.setObjectName(QStringLiteral("prompt%1").arg(id));

@@ -1,5 +1,6 @@
 #pragma once
-// The program's prompts: every message of the system as a modal QMessageBox over the active window.
+// The program's prompts: every message of the system as a modal QMessageBox over the active window,
+// or over the main window when no window is active.
 #include "platform/prompts.h"
 
 namespace vrx::ui {

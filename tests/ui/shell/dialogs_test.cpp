@@ -2,6 +2,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +27,7 @@
 #include "ui/CStartupDlg.h"
 #include "ui/CSyncDlg.h"
 #include "ui/CViridexApp.h"
+#include "ui/MessageBoxPrompts.h"
 
 using vrx::ui::CDevicesDlg;
 using vrx::ui::CLinkSetupDlg;
@@ -273,10 +276,48 @@ private slots:
     }
 };
 
+// The program's message boxes.
+class MessageBoxTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { dropModalAnswers(); }
+
+    // With no window active, as on a display without a window manager, a box opens over the main
+    // window all the same, not in the middle of the screen.
+    void aBoxOpensCentredOnTheMainWindow() {
+        QMainWindow main;
+        main.setAttribute(Qt::WA_ShowWithoutActivating);
+        main.setGeometry(420, 260, 700, 500);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // The offscreen platform activates what it shows: the focus goes elsewhere, as it does
+        // when another program has it.
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(QApplication::activeWindow() == nullptr);
+        ui::MessageBoxPrompts boxes;
+        QWidget* parent = nullptr;
+        QPoint centre;
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            parent = box->parentWidget();
+            centre = box->frameGeometry().center();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(boxes.Show(10111, PromptIcon::Error, PromptButtons::Ok, "Sorry"), AnswerOk);
+        QCOMPARE(text, QStringLiteral("Sorry"));
+        QCOMPARE(parent, static_cast<QWidget*>(&main));
+        // (The box settles its width after it is placed: within a few dozen pixels.)
+        QVERIFY2((centre - main.frameGeometry().center()).manhattanLength() < 100,
+                 qPrintable(QStringLiteral("box centre %1,%2").arg(centre.x()).arg(centre.y())));
+    }
+};
+
 VRX_SHELL_SUITE(DevicesDialogTest);
 VRX_SHELL_SUITE(LinkSetupTest);
 VRX_SHELL_SUITE(SyncDialogTest);
 VRX_SHELL_SUITE(AboutHelpTest);
+VRX_SHELL_SUITE(MessageBoxTest);
 
 }  // namespace vrx::test
 
