@@ -267,6 +267,13 @@ void CMainFrame::FitControlPanel() {
     resize(wanted);
 }
 
+void CMainFrame::BringToFront() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // A size the program did not ask for is the user's: the window keeps it from then on.

@@ -124,6 +124,8 @@ public:
     // While the window has the program's own size (no size in the settings, none chosen by the
     // user since), it grows to show the control panel whole, within the screen.
     void FitControlPanel();
+    // Shows the window in front, restored when it was minimized (a second start for the folder).
+    void BringToFront();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -62,6 +62,9 @@ CViridexApp::Start CViridexApp::InitInstance(std::string& error) {
     }
     // 9. The control panel, not switched to its current-values mode.
     mainFrame_->ShowControlPanel(false);
+    // 10. A second start for this folder asks for the window instead of starting.
+    running_.Listen(dataDir());
+    QObject::connect(&running_, &RunningInstance::showRequested, mainFrame_.get(), &CMainFrame::BringToFront);
     return Start::Running;
 }
 

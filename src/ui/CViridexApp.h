@@ -16,6 +16,7 @@
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
 #include "ui/instance_lock.h"
+#include "ui/running_instance.h"
 
 namespace vrx::ui {
 
@@ -61,6 +62,7 @@ private:
     };
 
     InstanceLock instanceLock_;
+    RunningInstance running_;  // a second start for the folder brings the window forward
     std::unique_ptr<SerialDevice> device_;
     std::unique_ptr<Clock> ownClock_;
     Clock* clock_;

@@ -15,6 +15,7 @@
 #include "platform/text_ids.h"
 #include "ui/CViridexApp.h"
 #include "ui/MessageBoxPrompts.h"
+#include "ui/running_instance.h"
 
 #ifndef VIRIDEX_VERSION
 #define VIRIDEX_VERSION "unknown"
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
     switch (app.InitInstance(error)) {
     case vrx::ui::CViridexApp::Start::Running: break;
     case vrx::ui::CViridexApp::Start::AlreadyRunning:
+        // The running program shows its window; the line says why this one ends.
+        vrx::ui::RunningInstance::AskToShow(vrx::dataDir());
         std::fprintf(stderr, "viridex: %s\n", vrx::FormatMessage(vrx::text_id::kAlreadyRunning, {vrx::dataDir()}).c_str());
         vrx::setPrompts(nullptr);
         return 1;

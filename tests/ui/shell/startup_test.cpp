@@ -16,6 +16,7 @@
 #include "ui/CStartupDlg.h"
 #include "ui/CViridexApp.h"
 #include "ui/instance_lock.h"
+#include "ui/running_instance.h"
 
 using vrx::ui::CMainFrame;
 using vrx::ui::CStartupDlg;
@@ -213,6 +214,28 @@ private slots:
         QVERIFY(ours.front().contains(QStringLiteral("already running")));
         QVERIFY(ours.front().contains(QString::fromStdString(data.path())));
         QVERIFY(!data.exists("viridex.ini"));
+    }
+
+    // Started again for the same folder, say from a launcher: the running program's window comes
+    // forward, the second still ends with its line.
+    void secondProgramBringsTheFirstWindowForward() {
+        SampleInstallation data;
+        ScopedPrompts answers;
+        CViridexApp app;
+        QVERIFY(startProgram(app, [](CStartupDlg* dlg) { dlg->reject(); }));
+        CMainFrame* frame = app.mainFrame();
+        frame->showMinimized();
+        QTRY_VERIFY(frame->isMinimized());
+        const test::Outcome program = test::runProgram({VIRIDEX_EXE, "--data-dir", data.path()});
+        QCOMPARE(program.exitCode, 1);
+        QVERIFY(QString::fromStdString(program.err).contains(QStringLiteral("already running")));
+        QTRY_VERIFY(!frame->isMinimized() && frame->isVisible());
+        QTRY_VERIFY(frame->isActiveWindow());
+        // Another folder's program does not reach this one.
+        SampleInstallation other;
+        QVERIFY(ui::RunningInstance::socketPath(other.path()) != ui::RunningInstance::socketPath(data.path()));
+        QVERIFY(!ui::RunningInstance::AskToShow(other.path()));
+        QVERIFY(ui::RunningInstance::AskToShow(data.path() + "/."));
     }
 
     void brokenDatabaseStopsTheStart_data() {
