@@ -19,7 +19,7 @@
 
 #include "connection/connection.h"
 #include "connection/headless_driver.h"
-#include "connection/preference_surface.h"
+#include "connection/headless_surface.h"
 #include "link/serial_port.h"
 #include "platform/data_dir.h"
 #include "refdb/chambers_db.h"
@@ -96,8 +96,7 @@ void BM_DownloadFromPacedSimulator(benchmark::State& state) {
         vrx::CConnection connection(
             doc, vrx::ConnectionSeams{clock, vrx::prompts(), frame, port, sensors, chambers, none, nullptr,
                                       [&] {
-                                          return std::make_unique<vrx::PreferenceSurface>(
-                                              clock, vrx::SyncPreference::Instrument);
+                                          return vrx::SurfaceFor(clock, vrx::SyncPreference::Instrument);
                                       },
                                       {}, {}, {}, {}});
         vrx::HeadlessDriver driver(connection, clock);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,11 +14,12 @@
 #include "cli/commands.h"
 #include "cli/line_trace.h"
 #include "cli/link_arguments.h"
+#include "cli/terminal_asker.h"
 #include "cli/voice.h"
 #include "connection/connection.h"
 #include "connection/download_summary.h"
 #include "connection/headless_driver.h"
-#include "connection/preference_surface.h"
+#include "connection/headless_surface.h"
 #include "connection/traced_device.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
@@ -48,30 +48,6 @@ struct DownloadOptions {
 
 // The frame of a program without a window: nothing to paint.
 class NoFrame final : public FrameServices {};
-
-// A question of the synchronization put to the terminal; nothing (Cancel) at the end of input.
-std::optional<SyncButton> askOnTerminal(const CSyncEngine& engine) {
-    const SyncView& v = engine.view();
-    say(oneLine(v.text));
-    struct Choice {
-        SyncButton button;
-        const char* key;
-    };
-    const Choice choices[] = {{ButtonInstrument, "i"}, {ButtonPC, "p"}, {ButtonInstrumentAll, "I"},
-                              {ButtonPCAll, "P"}, {ButtonViewDetails, "d"}};
-    std::string offer;
-    for (const Choice& c : choices)
-        if (v.buttonShown[c.button])
-            offer += std::string(offer.empty() ? "" : ", ") + c.key + " = " + std::string(SyncButtonCaption(c.button));
-    for (;;) {
-        std::fprintf(stderr, "[%s, c = Cancel] ", offer.c_str());
-        std::fflush(stderr);
-        std::string answer;
-        if (!std::getline(std::cin, answer) || answer == "c") return std::nullopt;
-        for (const Choice& c : choices)
-            if (answer == c.key && v.buttonShown[c.button]) return c.button;
-    }
-}
 
 void printSummary(const CProjectDoc& doc, std::size_t countBefore, const RecordTime& lastBefore) {
     for (const std::string& line : SummaryLines(SummarizeDownload(doc, countBefore, lastBefore)))
@@ -106,10 +82,15 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
     NoFrame frame;
     // Only the named instrument: the network list is not offered for choosing.
     const std::vector<NetDevice> none;
+    // Each difference for the preferred side, or put to the person at the terminal as vrxtool sync does.
+    InputLines input;
+    PreferenceAsker forSide(*preference);
+    TerminalAsker person(input);
+    SyncAsker& asker = *preference == SyncPreference::Ask ? static_cast<SyncAsker&>(person) : forSide;
     CConnection connection(doc, ConnectionSeams{time, prompts(), frame, port.device(), sensors, chambers, none, nullptr,
                                                 [&] {
-                                                    return std::make_unique<PreferenceSurface>(
-                                                        time, *preference, askOnTerminal, &stopRequested);
+                                                    return std::make_unique<HeadlessSurface>(time, asker, kSyncTickMs,
+                                                                                             &stopRequested);
                                                 },
                                                 {}, {}, {}, {}});
 

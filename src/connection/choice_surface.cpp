@@ -11,12 +11,18 @@ bool questionWaits(const CSyncEngine& engine) {
 void TickingSurface::Run(CSyncEngine& engine) {
     engine.Open();
     Shown(engine);
+    const bool atLinePace = recordsAtLinePace_ && engine.recordsMode();
     while (!engine.finished()) {
-        if (questionWaits(engine)) {
+        if (stop_ != nullptr && *stop_) {
+            engine.Cancel();
+            break;
+        }
+        const bool waits = questionWaits(engine);
+        if (waits) {
             Question(engine);
             if (engine.finished()) break;
         }
-        clock_.SleepMs(tickMs_);
+        if (!atLinePace || waits) clock_.SleepMs(tickMs_);
         engine.Tick();
         if (!engine.finished()) Shown(engine);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The surface that shows the synchronization's question and presses its buttons: the Qt dialog,
-// vrxtool sync and the tests implement it.
+// the headless programs (headless_surface.h) and the tests implement it.
+#include <csignal>
+
 #include "connection/sync_engine.h"
 #include "platform/clock.h"
 
@@ -20,7 +22,11 @@ inline constexpr unsigned kSyncTickMs = 300;
 // synchronization in no time), and a question is put to Question() until it is answered.
 class TickingSurface : public ChoiceSurface {
 public:
-    explicit TickingSurface(Clock& clock, unsigned tickMs = kSyncTickMs) : clock_(clock), tickMs_(tickMs) {}
+    // stop: set from a signal handler; the dialog is then cancelled before its next tick (in records
+    // mode the records already stored stay). May be null.
+    explicit TickingSurface(Clock& clock, unsigned tickMs = kSyncTickMs,
+                            const volatile std::sig_atomic_t* stop = nullptr)
+        : clock_(clock), tickMs_(tickMs), stop_(stop) {}
     void Run(CSyncEngine& engine) override;
 
 protected:
@@ -29,9 +35,14 @@ protected:
     // A question waits: press one of the shown buttons, Cancel, or leave it for a later tick.
     virtual void Question(CSyncEngine& engine) = 0;
 
+    // In records mode a record line follows the last one at once: with this set the ticks do not
+    // wait there (unless a question does), so a download runs at the pace of the line.
+    bool recordsAtLinePace_ = false;
+
 private:
     Clock& clock_;
     unsigned tickMs_;
+    const volatile std::sig_atomic_t* stop_;
 };
 
 }  // namespace vrx

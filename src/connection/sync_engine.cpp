@@ -153,6 +153,7 @@ void CSyncEngine::Advance() {
 // ---- question and answer ----
 
 void CSyncEngine::Ask(std::string text, int mask) {
+    if (mask != 0) ++differences_;
     view_.text = std::move(text);
     ShowChoice(mask);
 }

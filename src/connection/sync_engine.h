@@ -101,6 +101,8 @@ public:
     bool recordsMode() const;
     // What was written to the instrument, one line per item, for a report of the changes.
     const std::vector<std::string>& instrumentChanges() const { return instrumentChanges_; }
+    // The differences put to the user (each once, whatever "View details" showed of it).
+    int differences() const { return differences_; }
     // Why the synchronization was refused, for the caller to show (none: not refused), and whether
     // it was a file of the PC that could not be read or written.
     std::optional<Problem> refusal;
@@ -158,6 +160,7 @@ private:
     SyncView view_;
     bool ended_ = false;
     std::vector<std::string> instrumentChanges_;
+    int differences_ = 0;
 };
 
 }  // namespace vrx

@@ -1,5 +1,10 @@
 #include "connection/synchronization.h"
 
+#include <cstring>
+
+#include "platform/c_number.h"
+#include "platform/codepage.h"
+#include "project/value_texts.h"
 #include "connection/connection_writer.h"
 #include "connection/poll_state.h"
 #include "platform/strings.h"
@@ -7,6 +12,12 @@
 
 namespace vrx {
 namespace {
+
+template <std::size_t N> std::string utf8(const char (&field)[N]) { return cp1252ToUtf8(fieldText(field)); }
+
+std::string timeText(const RecordTime& t) {
+    return cformat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
 
 constexpr int kOpenHoldTicks = 10;
 
@@ -45,6 +56,44 @@ SyncResult commit(CSyncEngine& engine, SyncContext& ctx) {
 
 }  // namespace
 
+std::vector<std::string> PcChanges(const ProjectParams& a, bool newProject, const CProjectDoc& doc,
+                                   const std::vector<SensorDef>& sensorsBefore, const CSensorsDb& sensors,
+                                   const std::vector<ChamberDef>& chambersBefore, const CChambersDb& chambers) {
+    std::vector<std::string> out;
+    const ProjectParams& b = doc.params;
+    if (newProject) out.push_back("new project \"" + doc.projectName() + "\"");
+    if (std::memcmp(&a.configTime, &b.configTime, sizeof a.configTime) != 0)
+        out.push_back("configuration time " + timeText(b.configTime));
+    if (a.exactTime != b.exactTime) out.push_back(std::string("exact time ") + (b.exactTime ? "on" : "off"));
+    if (a.interval != b.interval) out.push_back("interval " + intervalText(int(b.interval)));
+    for (int c = 0; c < kChambers; ++c) {
+        if (std::strncmp(a.chamberType[c], b.chamberType[c], sizeof a.chamberType[c]) != 0)
+            out.push_back(cformat("chamber %d: \"", c + 1) + utf8(b.chamberType[c]) + "\"");
+        if (a.cover[c] != b.cover[c]) out.push_back(cformat("chamber %d: cover %.2f", c + 1, double(b.cover[c])));
+        if (a.ltInput[c] != b.ltInput[c])
+            out.push_back(cformat("chamber %d: LT-LC ", c + 1) +
+                          (b.ltInput[c] < kUserInputs ? cformat("S%d", b.ltInput[c] + 1) : std::string("none")));
+    }
+    for (int s = 0; s < kSlots; ++s)
+        if (std::strncmp(a.slotId[s], b.slotId[s], sizeof a.slotId[s]) != 0)
+            out.push_back(cformat("slot %d: \"", s + 1) + utf8(b.slotId[s]) + "\"");
+    for (const SensorDef& now : sensors.Sensors()) {
+        const SensorDef* old = nullptr;
+        for (const SensorDef& s : sensorsBefore)
+            if (std::strncmp(s.id, now.id, sizeof s.id) == 0) old = &s;
+        if (old == nullptr) out.push_back("sensors database: added \"" + utf8(now.id) + "\"");
+        else if (std::memcmp(old, &now, sizeof now) != 0) out.push_back("sensors database: replaced \"" + utf8(now.id) + "\"");
+    }
+    for (const ChamberDef& now : chambers.Chambers()) {
+        const ChamberDef* old = nullptr;
+        for (const ChamberDef& c : chambersBefore)
+            if (std::strncmp(c.name, now.name, sizeof c.name) == 0) old = &c;
+        if (old == nullptr) out.push_back("chambers database: added \"" + utf8(now.name) + "\"");
+        else if (std::memcmp(old, &now, sizeof now) != 0) out.push_back("chambers database: replaced \"" + utf8(now.name) + "\"");
+    }
+    return out;
+}
+
 SyncResult RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
     CProjectDoc& doc = ctx.document;
     CSyncEngine engine(ctx);
@@ -64,6 +113,8 @@ SyncResult RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
         engine.holdTicks = kOpenHoldTicks;
     }
 
+    const std::vector<SensorDef> sensorsBefore = ctx.sensors.Sensors();
+    const std::vector<ChamberDef> chambersBefore = ctx.chambers.Chambers();
     surface.Run(engine);
     if (!engine.finished()) engine.Cancel();  // a surface that gave up is a Cancel
 
@@ -96,6 +147,12 @@ SyncResult RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
     // An instrument that was measuring automatically is restarted.
     if (engine.initialMode == ModeStart && engine.currentMode != ModeStart) ctx.commands.SetMode(ModeStart);
     ConnectionWriter(doc)->transferPending = false;
+    result.outcome = engine.outcome;
+    result.differences = engine.differences();
+    result.instrumentChanges = engine.instrumentChanges();
+    if (result.done && !records)
+        result.pcChanges = PcChanges(engine.pcParamsBefore, engine.newProject, doc, sensorsBefore, ctx.sensors,
+                                     chambersBefore, ctx.chambers);
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "connection/choice_surface.h"
+#include "connection/headless_surface.h"
 #include "connection/connection.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
@@ -139,21 +140,6 @@ private:
     std::unique_ptr<sim::SimSerialDevice> device_;
 };
 
-// Answers every synchronization question for the instrument's side, for all remaining items when
-// offered.
-class InstrumentWins final : public TickingSurface {
-public:
-    explicit InstrumentWins(Clock& clock) : TickingSurface(clock) {}
-
-protected:
-    void Question(CSyncEngine& engine) override {
-        const SyncView& v = engine.view();
-        if (v.buttonShown[ButtonInstrumentAll]) engine.Press(ButtonInstrumentAll);
-        else if (v.buttonShown[ButtonInstrument]) engine.Press(ButtonInstrument);
-        else engine.Cancel();
-    }
-};
-
 // Every message shown, in order; answers from a queue the test fills, then Yes/Ok. Also the process's
 // prompts while it lives.
 class ScriptedPrompts final : public Prompts {
@@ -205,7 +191,8 @@ public:
           connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, devices, nullptr,
                                           [this]() -> std::unique_ptr<ChoiceSurface> {
                                               if (surface) return surface();
-                                              return std::make_unique<InstrumentWins>(clock.fake);
+                                              // Every question for the instrument's side.
+                                              return SurfaceFor(clock.fake, SyncPreference::Instrument);
                                           },
                                           [this](DeviceChoice& c) { return chooseDevice(c); },
                                           [this](ProjectParams& p) { return descriptor && descriptor(p); }, {}, {}}) {}
@@ -248,7 +235,7 @@ public:
     std::vector<NetDevice> devices;
     RecordingFrame frame;
     CProjectDoc doc;
-    // The synchronization's surface when a test wants another one than InstrumentWins.
+    // The synchronization's surface when a test wants another one than the instrument winning every question.
     std::function<std::unique_ptr<ChoiceSurface>()> surface;
     // The Devices dialog's answer: the row to choose, or -1 for Cancel.
     int deviceRow = -1;

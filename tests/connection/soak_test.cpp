@@ -8,7 +8,7 @@
 
 #include "connection/calendar.h"
 #include "connection/headless_driver.h"
-#include "connection/preference_surface.h"
+#include "connection/headless_surface.h"
 #include "connection_fixture.h"
 
 namespace vrx::test::loop {
@@ -55,8 +55,7 @@ TEST(Soak, DaysOnABadLineLoseAndDoubleNothing) {
     ASSERT_EQ(doc.save(), FileOk);
     CConnection connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, none, nullptr,
                                                 [&] {
-                                                    return std::make_unique<PreferenceSurface>(
-                                                        clock.fake, SyncPreference::Instrument);
+                                                    return SurfaceFor(clock.fake, SyncPreference::Instrument);
                                                 },
                                                 {}, {}, {}, {}});
     HeadlessDriver driver(connection, clock.fake);

@@ -1,5 +1,6 @@
 // The project-parameters phase of the synchronization and the runner around it: names, the
 // configuration time, the questions and their buttons, the operating mode and the commit.
+#include <algorithm>
 #include <filesystem>
 
 #include "connection/connection_writer.h"
@@ -42,6 +43,45 @@ TEST_F(SyncParams, NewProjectNamedAfterTheInstrumentsReceivesEverything) {
     EXPECT_TRUE(device_.sent("project;id;").empty());
     EXPECT_TRUE(device_.sent("sensor;clear").empty());
     EXPECT_TRUE(prompts_.ids().empty());
+}
+
+// The result reports both sides: what the PC's project and databases took, what the instrument was
+// sent, and the differences put to the user (the general question and its details count once).
+TEST_F(SyncParams, TheResultReportsTheChangesOfBothSides) {
+    ScriptedSurface first;
+    const SyncResult taken = synchronize(first);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken.outcome, OutcomeSuccess);
+    EXPECT_EQ(taken.differences, 0);
+    EXPECT_TRUE(taken.instrumentChanges.empty());
+    const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has(taken.pcChanges, "new project \"Field 1\"")) << ::testing::PrintToString(taken.pcChanges);
+    EXPECT_TRUE(has(taken.pcChanges, "sensors database: added \"LT 1\""));
+    EXPECT_TRUE(has(taken.pcChanges, "chambers database: added \"LC4 Standard\""));
+    EXPECT_TRUE(has(taken.pcChanges, "slot 1: \"LT 1\""));
+
+    configure("project;f;exact;off");
+    configure("project;period;1;0;900");
+    // The general question, its details, then the PC's exact time and the instrument's interval.
+    ScriptedSurface asked({{ButtonViewDetails}, {ButtonPC}, {ButtonInstrument}});
+    const SyncResult answered = synchronize(asked);
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(asked.unexpected);
+    EXPECT_EQ(answered.differences, 2);
+    EXPECT_EQ(answered.instrumentChanges, std::vector<std::string>{"Exact time on"});
+    EXPECT_TRUE(has(answered.pcChanges, "interval 00:15:00")) << ::testing::PrintToString(answered.pcChanges);
+    EXPECT_FALSE(has(answered.pcChanges, "exact time off")) << "the PC's own value stayed";
+    EXPECT_FALSE(has(answered.pcChanges, "sensors database: added \"LT 1\"")) << "only what this one changed";
+
+    // Cancelled: nothing reached the PC, so nothing is reported for it.
+    configure("project;f;exact;off");
+    ScriptedSurface cancelled({Step{ScriptedSurface::kCancel}});
+    const SyncResult none = synchronize(cancelled);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.outcome, OutcomeCancelled);
+    EXPECT_TRUE(none.pcChanges.empty());
 }
 
 TEST_F(SyncParams, EqualConfigurationTimesEndAfterTwoSteps) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "connection/connection.h"
-#include "connection/preference_surface.h"
+#include "connection/headless_surface.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
 #include "project/database_lookup.h"
@@ -109,8 +109,7 @@ struct Rig {
           device(std::make_unique<sim::SimSerialDevice>(endpoint)),
           connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, devices, nullptr,
                                           [this] {
-                                              return std::make_unique<PreferenceSurface>(clock.fake,
-                                                                                         SyncPreference::Instrument);
+                                              return SurfaceFor(clock.fake, SyncPreference::Instrument);
                                           },
                                           {}, {}, {}, {}}) {
         doc.setPath(*CProjectDoc::projectPath("Field 1"));
