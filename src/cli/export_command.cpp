@@ -1,5 +1,6 @@
-// vrxtool export NAME FILE: the project's records as the data table's export writes them, with the
-// table's columns of the chosen (or the saved) view mode. "-" writes to standard output.
+// vrxtool export NAME FILE: the project's records as the data table's export writes them, or as the
+// tidy CSV for analysis programs, with the table's columns of the chosen (or the saved) view mode.
+// "-" writes to standard output.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@ struct Options {
     std::string name;
     std::string file;
     std::string mode;
+    std::string format = "table";
     bool valid = false;
     bool all = false;
     bool force = false;
@@ -39,14 +41,21 @@ int exportProject(Workspace& workspace, const Options& o) {
     if (!o.mode.empty()) table.setMode(kModes.at(o.mode));
     table.RebuildColumns();
     const bool markInvalid = !o.all;
+    const ExportFormat format = o.format == "tidy" ? ExportFormat::Tidy : ExportFormat::Table;
 
     if (o.file == "-") {
         StdoutSink out;
-        CTextTableFile writer(out, false);
-        return WriteTable(table, markInvalid, writer) ? 0 : fail("cannot write to standard output");
+        const bool written = format == ExportFormat::Tidy ? [&] {
+            CTextTableFile writer(out, ',');
+            return WriteTidyTable(table, !markInvalid, writer);
+        }() : [&] {
+            CTextTableFile writer(out, false);
+            return WriteTable(table, markInvalid, writer);
+        }();
+        return written ? 0 : fail("cannot write to standard output");
     }
     if (std::string refusal; !mayWriteOutput(o.file, o.force, refusal)) return refusal.empty() ? 1 : fail(refusal);
-    if (const Done written = ExportToFile(table, o.file, markInvalid); !written)
+    if (const Done written = ExportToFile(table, o.file, markInvalid, format); !written)
         return fail((written.problem().id == text_id::kFileOpenError ? "cannot create " : "cannot write ") + o.file);
     return 0;
 }
@@ -61,8 +70,13 @@ void addExportCommand(CLI::App& app) {
     cmd->add_option("FILE", options->file, "file to write; - for standard output (fixed-width fields)")->required();
     cmd->add_option("--mode", options->mode, "columns: full, brief, custom or diagnostic (default: the table's)")
         ->check(CLI::IsMember({"full", "brief", "custom", "diagnostic"}));
-    auto* valid = cmd->add_flag("--valid", options->valid, "mark invalid values with \"*\" (the default)");
-    auto* all = cmd->add_flag("--all", options->all, "write every value without marks");
+    cmd->add_option("--format", options->format,
+                    "table: as the data table shows it (the default); tidy: a CSV for R, pandas and spreadsheets "
+                    "(\",\" between fields, \"name [unit]\" headers, ISO 8601 times, \".\" decimals, invalid values left empty)")
+        ->check(CLI::IsMember({"table", "tidy"}));
+    auto* valid = cmd->add_flag("--valid", options->valid,
+                                "mark invalid values with \"*\" (the default; tidy: leave them empty)");
+    auto* all = cmd->add_flag("--all", options->all, "write every value without marks (tidy: invalid values too)");
     valid->excludes(all);
     cmd->add_flag("--force", options->force, "replace FILE when it exists, without asking (never a file of the data folder)");
     setAction(cmd, [options](Workspace& workspace) { return exportProject(workspace, *options); }, ProgramKind::Records);

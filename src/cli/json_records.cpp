@@ -7,6 +7,7 @@
 #include "records/vocabulary.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
+#include "project/value_texts.h"
 
 namespace vrx::cli {
 namespace {
@@ -24,9 +25,7 @@ void appendNumber(double v, std::string& out) {
         out += "null";
         return;
     }
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    out.append(buffer, ec == std::errc() ? end : buffer);
+    appendShortestNumber(v, out);
 }
 
 void appendInt(long long v, std::string& out) {
@@ -50,10 +49,7 @@ std::string chamberKindName(std::int32_t kind) { return keywordOf(kChamberKindKe
 std::string operatingModeName(std::int32_t mode) { return keywordOf(kOperatingModeKeywords, mode); }
 std::string chamberStateName(std::int32_t state) { return keywordOf(kChamberStateKeywords, state); }
 
-std::string recordTimeText(const RecordTime& t) {
-    if (t.year == 0) return "";
-    return cformat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
+std::string recordTimeText(const RecordTime& t) { return isoTimeText(t); }
 
 Json sensorJson(const SensorDef& s) {
     return Json{{"id", utf8(s.id)},          {"type", utf8(s.type)},         {"units", utf8(s.units)},

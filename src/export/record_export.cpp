@@ -1,11 +1,16 @@
 #include "export/record_export.h"
 
+#include <cmath>
+
 #include "export/table_columns.h"
 #include "export/text_table_file.h"
 #include "platform/safe_file.h"
 #include "platform/strings.h"
 #include "platform/text_ids.h"
+#include "platform/c_number.h"
 #include "project/document.h"
+#include "project/validity.h"
+#include "project/value_texts.h"
 
 namespace vrx {
 
@@ -21,6 +26,12 @@ std::vector<FileFilter> exportFileFilters() {
         filters.push_back({std::string(text.substr(0, bar)), std::string(text.substr(bar + 1, end - bar - 1))});
         text.remove_prefix(end + 1);
     }
+    return filters;
+}
+
+std::vector<FileFilter> exportFileFiltersWithTidy() {
+    std::vector<FileFilter> filters = exportFileFilters();
+    filters.push_back({std::string(LoadText(text_id::kTidyCsvFilter)), "*.csv"});
     return filters;
 }
 
@@ -44,16 +55,45 @@ bool WriteTable(CTableColumns& columns, bool markInvalid, CTextTableFile& out) {
     return out.Flush();
 }
 
-Done ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid) {
-    const bool csv = isCsvPath(path);
+bool WriteTidyTable(CTableColumns& columns, bool keepInvalid, CTextTableFile& out) {
+    out.BeginLine();
+    for (const ColumnQuantity& q : columns.columnQuantities())
+        out.AddField(q.unit.empty() ? q.name : q.name + " [" + q.unit + "]");
+    out.EndLine();
+    const std::vector<int>& keys = columns.columnKeys();
+    std::string text;
+    const int rows = columns.rowCount();
+    for (int row = 0; row < rows && !out.failed(); ++row) {
+        const DataRecord& record = *columns.EvaluatedRecord(row);
+        out.BeginLine();
+        for (const int key : keys) {
+            text.clear();
+            if (key == kTimeKey) {
+                text = isoTimeText(record.time, 'T');
+            } else if (key >= kFirstAlarmKey) {
+                text = alarmText(record, key - kFirstAlarmKey);
+            } else if (const DataValue* cell = columns.KeyCell(record, key);
+                       cell && (keepInvalid || cell->invalid == 0) && std::isfinite(cell->value)) {
+                appendShortestNumber(cell->value, text);
+            }
+            out.AddField(text);
+        }
+        out.EndLine();
+    }
+    return out.Flush();
+}
+
+Done ExportToFile(CTableColumns& columns, const std::string& path, bool markInvalid, ExportFormat format) {
+    const bool tidy = format == ExportFormat::Tidy;
+    const char separator = tidy ? ',' : isCsvPath(path) ? ';' : '\0';
     const ReplaceResult result = replaceFile(path, [&](FileOut& file) {
         struct FileSink final : TextSink {
             explicit FileSink(FileOut& f) : file(f) {}
             bool Write(std::string_view bytes) override { return file.Write(bytes); }
             FileOut& file;
         } sink(file);
-        CTextTableFile out(sink, csv);
-        return WriteTable(columns, markInvalid, out);
+        CTextTableFile out(sink, separator);
+        return tidy ? WriteTidyTable(columns, !markInvalid, out) : WriteTable(columns, markInvalid, out);
     });
     switch (result) {
     case ReplaceResult::Done: return {};
@@ -64,9 +104,9 @@ Done ExportToFile(CTableColumns& columns, const std::string& path, bool markInva
 
 Result<bool> ExportRecords(CTableColumns& columns, bool markInvalid, SaveFileChooser& chooser) {
     const CProjectDoc* doc = columns.document();
-    const std::string path = chooser.ChooseSaveFile(doc ? doc->projectName() : std::string());
-    if (path.empty()) return false;
-    if (Done written = ExportToFile(columns, path, markInvalid); !written) return written.problem();
+    const SaveChoice choice = chooser.ChooseSaveFile(doc ? doc->projectName() : std::string());
+    if (choice.path.empty()) return false;
+    if (Done written = ExportToFile(columns, choice.path, markInvalid, choice.format); !written) return written.problem();
     return true;
 }
 

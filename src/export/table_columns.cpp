@@ -29,6 +29,14 @@ constexpr int kSlotDisplayOrder[] = {19, 18, 16, 17, 8, 9, 10, 11, 12, 13, 14, 0
 
 bool chamberUsed(const ProjectParams& params, int chamber) { return params.chamberType[chamber][0] != '\0'; }
 
+// A column that is neither a chamber's nor a slot's quantity: its title is its name.
+ColumnQuantity titledQuantity(std::string_view title) {
+    ColumnQuantity quantity;
+    quantity.name = title;
+    quantity.quantity = title;
+    return quantity;
+}
+
 }  // namespace
 
 ColumnMask ColumnMask::all() {
@@ -82,9 +90,10 @@ int CTableColumns::positionOfKey(int key) const {
     return -1;
 }
 
-void CTableColumns::insertColumn(int key, std::string title) {
+void CTableColumns::insertColumn(int key, std::string title, ColumnQuantity quantity) {
     titles_.push_back(std::move(title));
     keys_.push_back(key);
+    quantities_.push_back(std::move(quantity));
 }
 
 void CTableColumns::RebuildColumns() {
@@ -103,8 +112,9 @@ void CTableColumns::RebuildColumns() {
 
     titles_.clear();
     keys_.clear();
+    quantities_.clear();
 
-    if (activeMask_.has(kTimeKey)) insertColumn(kTimeKey, "Time");
+    if (activeMask_.has(kTimeKey)) insertColumn(kTimeKey, "Time", titledQuantity("Time"));
     if (!doc_) return;  // no project: no chamber, slot or alarm gives a column without one
     const ProjectParams& params = doc_->params;
     const ReferenceLookup* refs = doc_->references();
@@ -123,10 +133,12 @@ void CTableColumns::RebuildColumns() {
                 const int lt = params.ltInput[c];
                 if (lt >= kSlots || !fieldText(params.slotId[lt]).starts_with(kLeafTemperatureFamily)) continue;
             }
-            std::string title = chamberColumnTitle(numbered, q);
-            title += ", ";
-            title += chamberColumnUnits(q);
-            insertColumn(chamberKey(c, q), cp1252ToUtf8(title));
+            ColumnQuantity quantity;
+            quantity.name = cp1252ToUtf8(chamberColumnTitle(numbered, q));
+            quantity.quantity = cp1252ToUtf8(chamberQuantityName(q));
+            quantity.unit = cp1252ToUtf8(chamberColumnUnits(q));
+            quantity.chamber = numbered + 1;
+            insertColumn(chamberKey(c, q), quantity.name + ", " + quantity.unit, quantity);
         }
     }
 
@@ -139,55 +151,59 @@ void CTableColumns::RebuildColumns() {
         if ((s == kSoilChannelSlot || s == 14) && !soilInserted) continue;
         if (s == kSoilSlot) soilInserted = true;
         const SensorDef* sensor = refs ? refs->findSensor(id) : nullptr;
-        insertColumn(slotKey(s), cp1252ToUtf8(sensor ? sensorTitleShort(*sensor, true) : id));
+        ColumnQuantity quantity;
+        quantity.name = cp1252ToUtf8(sensor ? sensorTitleShort(*sensor, false) : id);
+        quantity.quantity = quantity.name;
+        if (sensor) quantity.unit = cp1252ToUtf8(fieldText(sensor->units));
+        quantity.slot = s + 1;
+        quantity.sensorId = cp1252ToUtf8(id);
+        insertColumn(slotKey(s), cp1252ToUtf8(sensor ? sensorTitleShort(*sensor, true) : id), std::move(quantity));
     }
 
     for (int a = 0; a < kAlarmCategories; ++a)
         if (activeMask_.has(alarmKey(a)) && (a == 0 || extended))
-            insertColumn(alarmKey(a), std::string(alarmCategoryText(a)));
+            insertColumn(alarmKey(a), std::string(alarmCategoryText(a)), titledQuantity(alarmCategoryText(a)));
 }
 
 int CTableColumns::rowCount() const { return doc_ ? int(doc_->records.size()) : 0; }
 
-std::string CTableColumns::keyCellText(const DataRecord& record, int key, bool markInvalid, bool fillMissing) const {
-    if (key == kTimeKey) return timeText(record.time, true);
-    std::string text;
+const DataValue* CTableColumns::KeyCell(const DataRecord& record, int key) const {
+    if (!doc_ || key < kFirstChamberKey || key >= kFirstAlarmKey) return nullptr;
     if (key < kFirstSlotKey) {
         const int c = (key - kFirstChamberKey) / kChamberColumns;
         const int q = (key - kFirstChamberKey) % kChamberColumns;
-        if (cellHasData(*doc_, record, c, q))
-            text = valueText(*cellAddress(record, c, q), markInvalid);
-        else if (fillMissing)
-            text = kNotApplicable;
-    } else if (key < kFirstAlarmKey) {
-        const int s = key - kFirstSlotKey;
-        if (slotAvailable(*doc_, &record, s, false))
-            text = valueText(record.slot[s], markInvalid);
-        else if (fillMissing)
-            text = kNotApplicable;
-    } else {
-        // Every text but the time's is shown in the locale decimal form; a value's text already is.
-        text = toLocaleDecimal(alarmText(record, key - kFirstAlarmKey));
+        return cellHasData(*doc_, record, c, q) ? cellAddress(record, c, q) : nullptr;
     }
-    return text;
+    const int s = key - kFirstSlotKey;
+    return slotAvailable(*doc_, &record, s, false) ? &record.slot[s] : nullptr;
+}
+
+std::string CTableColumns::keyCellText(const DataRecord& record, int key, bool markInvalid, bool fillMissing) const {
+    if (key == kTimeKey) return timeText(record.time, true);
+    // Every text but the time's is shown in the locale decimal form; a value's text already is.
+    if (key >= kFirstAlarmKey) return toLocaleDecimal(alarmText(record, key - kFirstAlarmKey));
+    if (const DataValue* cell = KeyCell(record, key)) return valueText(*cell, markInvalid);
+    return fillMissing ? std::string(kNotApplicable) : std::string();
+}
+
+const DataRecord* CTableColumns::EvaluatedRecord(int row) {
+    if (!doc_ || row < 0 || row >= rowCount()) return nullptr;
+    DataRecord& record = doc_->records[std::size_t(row)];
+    evaluateRecord(*doc_, record);
+    return &record;
 }
 
 std::string CTableColumns::GetCellText(int row, int position, bool markInvalid, bool fillMissing) {
-    if (!doc_ || row < 0 || row >= rowCount() || position < 0 || position >= columnCount()) return {};
-    DataRecord& record = doc_->records[std::size_t(row)];
-    evaluateRecord(*doc_, record);
-    return keyCellText(record, keys_[std::size_t(position)], markInvalid, fillMissing);
+    if (position < 0 || position >= columnCount()) return {};
+    const DataRecord* record = EvaluatedRecord(row);
+    return record ? keyCellText(*record, keys_[std::size_t(position)], markInvalid, fillMissing) : std::string();
 }
 
 void CTableColumns::GetRowTexts(int row, bool markInvalid, bool fillMissing, std::vector<std::string>& texts) {
     texts.resize(keys_.size());
-    if (!doc_ || row < 0 || row >= rowCount()) {
-        for (std::string& text : texts) text.clear();
-        return;
-    }
-    DataRecord& record = doc_->records[std::size_t(row)];
-    evaluateRecord(*doc_, record);
-    for (std::size_t p = 0; p < keys_.size(); ++p) texts[p] = keyCellText(record, keys_[p], markInvalid, fillMissing);
+    const DataRecord* record = EvaluatedRecord(row);
+    for (std::size_t p = 0; p < keys_.size(); ++p)
+        texts[p] = record ? keyCellText(*record, keys_[p], markInvalid, fillMissing) : std::string();
 }
 
 }  // namespace vrx

@@ -45,6 +45,17 @@ constexpr bool isExtendedMode(int mode) { return mode == ModeCustom || mode == M
 // The settings of section "Table".
 inline constexpr std::string_view kTableSection = "Table";
 
+// What a column stands for, in the pieces its title is made of: the tidy CSV's "name [unit]" headers
+// and the record stores' quantities. Texts are UTF-8.
+struct ColumnQuantity {
+    std::string name;      // the title without its units: "Real Assimilation 1", "Leaf temp-LT-LC 1", "Time"
+    std::string quantity;  // the name without a chamber number: "Real Assimilation"; else the name
+    std::string unit;      // empty when there is none (time, alarm categories, a sensor not in the database)
+    int chamber = 0;       // 1..4 as the title numbers it; 0 for other columns
+    int slot = 0;          // 1..23 for input slot columns; 0 for others
+    std::string sensorId;  // the slot's sensor ID; empty for other columns
+};
+
 class CTableColumns {
 public:
     // doc may be null (no document: no rows); settings may be null (nothing remembered).
@@ -66,6 +77,7 @@ public:
 
     const std::vector<std::string>& columnTitles() const { return titles_; }  // UTF-8
     const std::vector<int>& columnKeys() const { return keys_; }
+    const std::vector<ColumnQuantity>& columnQuantities() const { return quantities_; }
     int columnCount() const { return int(keys_.size()); }
     // -1 when no column has that key.
     int positionOfKey(int key) const;
@@ -79,16 +91,23 @@ public:
     // The texts of one whole row, the record evaluated once (the export's form of GetCellText).
     void GetRowTexts(int row, bool markInvalid, bool fillMissing, std::vector<std::string>& texts);
 
+    // Record `row`, evaluated against the databases as they are now; nullptr outside the records.
+    const DataRecord* EvaluatedRecord(int row);
+    // The cell that column key `key` shows for an evaluated record; nullptr when the value does not apply
+    // to the record (the table's "n/a") and for the time and alarm-category columns, which show no cell.
+    const DataValue* KeyCell(const DataRecord& record, int key) const;
+
     CProjectDoc* document() const { return doc_; }
 
 private:
-    void insertColumn(int key, std::string title);
+    void insertColumn(int key, std::string title, ColumnQuantity quantity);
     std::string keyCellText(const DataRecord& record, int key, bool markInvalid, bool fillMissing) const;
 
     CProjectDoc* doc_;
     Settings* settings_;
     std::vector<std::string> titles_;
     std::vector<int> keys_;
+    std::vector<ColumnQuantity> quantities_;
     int mode_ = ModeFull;
     ColumnMask activeMask_ = ColumnMask::all();
     ColumnMask customMask_ = ColumnMask::all();

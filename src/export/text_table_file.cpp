@@ -9,7 +9,10 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;
 
-bool needsQuotes(std::string_view text) { return text.find_first_of(";\"\r\n") != std::string_view::npos; }
+bool needsQuotes(std::string_view text, char separator) {
+    const char special[] = {separator, '"', '\r', '\n'};
+    return text.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -27,9 +30,9 @@ bool StdoutSink::Write(std::string_view bytes) {
 }
 
 void CTextTableFile::AddField(std::string_view text) {
-    if (csv_) {
-        if (fieldCount_ != 0) buffer_ += ';';
-        if (needsQuotes(text)) {
+    if (csv()) {
+        if (fieldCount_ != 0) buffer_ += separator_;
+        if (needsQuotes(text, separator_)) {
             buffer_ += '"';
             for (char c : text) {
                 if (c == '"') buffer_ += '"';
@@ -50,7 +53,7 @@ void CTextTableFile::AddField(std::string_view text) {
 void CTextTableFile::AddHeader(const std::vector<std::string>& titles) {
     std::vector<std::vector<std::string>> pieces;
     std::size_t lines = 1;
-    if (!csv_) {
+    if (!csv()) {
         // Each piece leaves its field a blank at least, so no two titles run together.
         for (const std::string& title : titles) {
             pieces.push_back(wrapTitle(title, kTextFieldWidth - 1));
@@ -60,7 +63,7 @@ void CTextTableFile::AddHeader(const std::vector<std::string>& titles) {
     for (std::size_t line = 0; line < lines; ++line) {
         BeginLine();
         for (std::size_t t = 0; t < titles.size(); ++t) {
-            if (csv_)
+            if (csv())
                 AddField(titles[t]);
             else
                 AddField(line < pieces[t].size() ? pieces[t][line] : std::string());

@@ -27,11 +27,14 @@ inline constexpr int kTextFieldWidth = 20;
 bool isCsvPath(std::string_view path);
 
 // The text table file: formats fields into a sink, buffered. Texts are UTF-8; a CSV field holding
-// ";", a double quote or a line break is put in double quotes with its quotes doubled, so every line
-// keeps its header's fields.
+// its separator, a double quote or a line break is put in double quotes with its quotes doubled, so
+// every line keeps its header's fields.
 class CTextTableFile {
 public:
-    CTextTableFile(TextSink& sink, bool csv) : sink_(sink), csv_(csv) {}
+    // csv: fields separated by ";"; otherwise right-aligned in 20 characters.
+    CTextTableFile(TextSink& sink, bool csv) : CTextTableFile(sink, csv ? ';' : '\0') {}
+    // Fields separated by `separator` (the tidy CSV's ","); '\0' for the fixed-width form.
+    CTextTableFile(TextSink& sink, char separator) : sink_(sink), separator_(separator) {}
     ~CTextTableFile() { Flush(); }
     CTextTableFile(const CTextTableFile&) = delete;
     CTextTableFile& operator=(const CTextTableFile&) = delete;
@@ -46,12 +49,12 @@ public:
     // Hands the buffered bytes to the sink; false once any write has failed.
     bool Flush();
     bool failed() const { return failed_; }
-    bool csv() const { return csv_; }
+    bool csv() const { return separator_ != '\0'; }
     int fieldCount() const { return fieldCount_; }
 
 private:
     TextSink& sink_;
-    bool csv_;
+    char separator_;
     bool failed_ = false;
     int fieldCount_ = 0;
     std::string buffer_;

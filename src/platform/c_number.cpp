@@ -46,6 +46,19 @@ std::size_t skipBlanks(std::string_view text) {
 
 }  // namespace
 
+void appendShortestNumber(double v, std::string& out) {
+    char buffer[32];
+    // to_chars never looks at the locale.
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, ec == std::errc() ? end : buffer);
+}
+
+std::string shortestNumber(double v) {
+    std::string text;
+    appendShortestNumber(v, text);
+    return text;
+}
+
 std::string cformat(const char* fmt, ...) {
     char small[256];
     va_list args;

@@ -232,6 +232,9 @@ constexpr TextEntry kTexts[] = {
     {text_id::kModeBase + 1, "Manual"},
     {text_id::kModeBase + 2, "Automatic"},
     {text_id::kModeBase + 3, "Stop"},
+
+    // ---- Record stores and the tidy CSV -----------------------------------------------------
+    {text_id::kTidyCsvFilter, "Tidy CSV for R, pandas and spreadsheets (*.csv)"},
 };
 
 const std::unordered_map<int, std::string_view>& table() {

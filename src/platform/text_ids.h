@@ -162,4 +162,7 @@ inline constexpr int kSyncNotInTime = 10401;
 // ---- Control panel: the instrument's modes (+ mode) ----------------------------------------------
 inline constexpr int kModeBase = 10092;
 
+// ---- Record stores and the tidy CSV --------------------------------------------------------------
+inline constexpr int kTidyCsvFilter = 64090;
+
 }  // namespace vrx::text_id

@@ -44,6 +44,11 @@ std::string timeText(const RecordTime& time, bool noSeconds) {
                    locale.TimeText(time.hour, time.minute, time.second, !noSeconds)});
 }
 
+std::string isoTimeText(const RecordTime& t, char between) {
+    if (t.year == 0) return {};
+    return cformat("%04d-%02d-%02d%c%02d:%02d:%02d", t.year, t.month, t.day, between, t.hour, t.minute, t.second);
+}
+
 std::string intervalText(int seconds) {
     return cformat("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }

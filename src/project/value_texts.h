@@ -15,6 +15,9 @@ std::string sciText(double x);                   // "%.5e"
 // Empty when the year is 0; else the short date, two blanks and the time.
 std::string timeText(const RecordTime& time, bool noSeconds);
 std::string intervalText(int seconds);  // "hh:mm:ss"
+// ISO 8601 local time, the form files for other programs and the record stores take: "2026-12-18 20:30:00"
+// with `between` (' ' or 'T') between date and time; empty when the year is 0.
+std::string isoTimeText(const RecordTime& time, char between = ' ');
 
 // "SMTE", "RTH", "CV", "VRX" by the ID's family, else "S" followed by n.
 std::string sensorLabel(int n, std::string_view id);

@@ -61,6 +61,13 @@ std::string chamberColumnTitle(int chamber, int column) {
     return text;
 }
 
+std::string chamberQuantityName(int column) {
+    if (column < 0 || column >= kChamberColumns) return {};
+    std::string title(LoadText(text_id::kChamberColumnTitleBase + column));
+    if (const auto at = title.find(" %d"); at != std::string::npos) title.erase(at, 3);
+    return title;
+}
+
 std::string_view chamberColumnUnits(int column) {
     return column >= 0 && column < kChamberColumns ? LoadText(text_id::kChamberColumnUnitsBase + column) : std::string_view{};
 }

@@ -36,6 +36,8 @@ const std::int32_t* flagAddress(const DataRecord& r, int keywordIndex);
 // Title of chamber column 0..13 for chamber 0..3 ("Real Assimilation 1" ...), and its units.
 std::string chamberColumnTitle(int chamber, int column);
 std::string_view chamberColumnUnits(int column);
+// The quantity of chamber column 0..13 without a chamber number ("Real Assimilation"); empty outside.
+std::string chamberQuantityName(int column);
 // Alarm category text 0..11 ("Leaf Wetness" ...); empty outside.
 std::string_view alarmCategoryText(int category);
 

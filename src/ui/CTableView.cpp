@@ -18,25 +18,29 @@
 namespace vrx {
 namespace {
 
-// The save dialog of the export: the two filters in order, ".csv" added to a bare name, and a
-// question before an existing file is replaced.
+// The save dialog of the export: the two filters in order and the tidy CSV's after them (the
+// chosen filter chooses the format), ".csv" added to a bare name, and a question before an existing
+// file is replaced.
 class DialogFileChooser final : public SaveFileChooser {
 public:
     explicit DialogFileChooser(QWidget* parent) : parent_(parent) {}
 
-    std::string ChooseSaveFile(const std::string& defaultName) override {
+    SaveChoice ChooseSaveFile(const std::string& defaultName) override {
         QFileDialog dialog(parent_);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         // Qt's own dialog everywhere, so the filters, the suffix and the question behave alike.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         QStringList filters;
-        for (const FileFilter& f : exportFileFilters()) filters << QString::fromStdString(f.description);
+        for (const FileFilter& f : exportFileFiltersWithTidy()) filters << QString::fromStdString(f.description);
         dialog.setNameFilters(filters);
         dialog.setDefaultSuffix(QString::fromStdString(std::string(kExportDefaultExtension.substr(1))));
         dialog.selectFile(QString::fromStdString(defaultName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-        return withDefaultExtension(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+        SaveChoice choice;
+        choice.path = withDefaultExtension(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+        if (filters.indexOf(dialog.selectedNameFilter()) == qsizetype(kTidyFilterIndex)) choice.format = ExportFormat::Tidy;
+        return choice;
     }
 
 private:

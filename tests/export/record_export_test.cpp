@@ -203,9 +203,9 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedIsReportedAndAnOldOneIsKept) {
     struct Chooser final : SaveFileChooser {
         std::string path;
         std::string offered;
-        std::string ChooseSaveFile(const std::string& defaultName) override {
+        SaveChoice ChooseSaveFile(const std::string& defaultName) override {
             offered = defaultName;
-            return path;
+            return SaveChoice{path};
         }
     } chooser;
     doc.setPath(data.file("Beans.phj"));

@@ -304,7 +304,8 @@ private slots:
         const QString bare = QString::fromStdString(project->data.file("window"));
         const std::string written = project->data.file("window.csv");
         whenModal<QFileDialog>([bare](QFileDialog* dialog) {
-            QCOMPARE(dialog->nameFilters(), (QStringList{"CSV files (*.csv)", "Text files (*.txt)"}));
+            QCOMPARE(dialog->nameFilters(), (QStringList{"CSV files (*.csv)", "Text files (*.txt)",
+                                                         "Tidy CSV for R, pandas and spreadsheets (*.csv)"}));
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
             type(dialog, bare);  // no extension: ".csv" is added
             save(dialog);
