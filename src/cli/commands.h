@@ -25,5 +25,6 @@ void addDownloadCommand(CLI::App& app);    // download
 void addExportCommand(CLI::App& app);      // export
 void addGraphCommand(CLI::App& app);       // graph
 void addSyncCommand(CLI::App& app);        // sync
+void addPublishCommand(CLI::App& app);     // publish
 
 }  // namespace vrx::cli

@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/line_trace.h"
 #include "cli/link_arguments.h"
+#include "cli/publishing.h"
 #include "cli/terminal_asker.h"
 #include "cli/voice.h"
 #include "connection/connection.h"
@@ -44,6 +45,7 @@ struct DownloadOptions {
     std::string project;
     std::string prefer = "ask";
     bool watch = false;
+    std::optional<std::string> store;  // --store URL; without it Store/Url of the settings
 };
 
 // The frame of a program without a window: nothing to paint.
@@ -76,6 +78,12 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
     // A new project of this name is made; the synchronization fills it from the instrument or sends it there.
     bool created = false;
     if (Done opened = workspace.OpenOrCreateProject(options.project, created); !opened) return fail(opened.problem());
+    // Every record stored is published too; what the store lacks from earlier goes first.
+    AutoPublisher* publisher = startPublishing(workspace, options.store);
+    if (publisher) publisher->CatchUp(doc);
+    auto catchUp = [&] {
+        if (publisher && !publisher->inStep()) publisher->CatchUp(doc);
+    };
 
     Clock& time = clock();
     TracedPort port(path, lineTrace());
@@ -114,6 +122,7 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
                                   kDownloadLimitMs);
         }
         connection.DisconnectDevice(false);
+        catchUp();
         printSummary(doc, countBefore, lastBefore);
         if (end != DriveEnd::Done) return fail(std::string("download not finished: ") + driveProblem(end));
         return 0;
@@ -127,9 +136,13 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
         reported = doc.records.size();
         reportedLast = doc.lastTime;
     };
-    hooks.onLost = [] { say("connection lost; trying again in a minute"); };
+    hooks.onLost = [&] {
+        say("connection lost; trying again in a minute");
+        catchUp();
+    };
     Watch(connection, driver, hooks, kReconnectPauseMs, ~std::uint64_t(0));
     connection.DisconnectDevice(false);
+    catchUp();
     if (doc.records.size() > reported) printSummary(doc, reported, reportedLast);
     return 0;
 }
@@ -144,6 +157,9 @@ void addDownloadCommand(CLI::App& app) {
     cmd->add_option("--project", options->project, "the project that receives the records")->required();
     cmd->add_option("--prefer", options->prefer, "the side that wins a difference: pc, instrument or ask (ask)");
     cmd->add_flag("--watch", options->watch, "stay connected and download each record as it falls due");
+    cmd->add_option("--store", options->store,
+                    "publish every record to this record store too (sqlite:FILE or postgresql://...; \"\" for none; "
+                    "default: Url in section Store of the settings)");
     // The synchronization may add to the databases and save them: an unreadable one is refused.
     setAction(cmd, [options](Workspace& workspace) { return runDownload(workspace, *options); }, ProgramKind::Exchange,
               DataFolder::Write);

@@ -79,6 +79,7 @@ int run(int argc, char** argv) {
     addGraphCommand(app);
     addDownloadCommand(app);
     addSyncCommand(app);
+    addPublishCommand(app);
     if (printCommandLineOnRequest(app, argc, argv)) return 0;  // for the man page and the completion
 
     try {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unordered_set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "cli/cli_files.h"
 #include "cli/commands.h"
 #include "cli/json_records.h"
+#include "cli/publishing.h"
 #include "cli/voice.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
@@ -140,7 +142,7 @@ std::string rejectionReason(std::string_view line, std::string_view rest) {
     return cformat("field %ld \"", fieldNumber) + std::string(field) + "\" is not understood";
 }
 
-int addRecords(Workspace& workspace, const std::string& name) {
+int addRecords(Workspace& workspace, const std::string& name, const std::optional<std::string>& store) {
     // The records are evaluated with the workspace's databases; missing ones leave every sensor and
     // chamber unknown, which the evaluation allows.
     if (!openNamedProject(workspace, name, ProjectAccess::Write)) return 1;
@@ -186,6 +188,9 @@ int addRecords(Workspace& workspace, const std::string& name) {
         }
     }
     std::printf("added %d\n", added);
+    std::fflush(stdout);
+    // The project file is the outbox: whatever the store lacks of the project goes there in batches.
+    if (AutoPublisher* publisher = startPublishing(workspace, store)) publisher->CatchUp(workspace.document());
     if (skipped > 0) say(counted(skipped, "line", "lines") + " skipped: " + (skipped == 1 ? "its record is" : "their records are") + " already in the project");
     if (!rejected.empty()) {
         std::string numbers;
@@ -313,8 +318,12 @@ void addProjectCommands(CLI::App& app) {
 
     CLI::App* add = group->add_subcommand("add", "add record lines (the text after RECORD;) from stdin");
     add->add_option("NAME", *name, "project name")->required();
-    setAction(add, [name](Workspace& workspace) { return addRecords(workspace, *name); }, ProgramKind::Records,
-              DataFolder::Write);
+    auto store = std::make_shared<std::optional<std::string>>();
+    add->add_option("--store", *store,
+                    "publish the project's records to this record store too (\"\" for none; default: Url in "
+                    "section Store of the settings)");
+    setAction(add, [name, store](Workspace& workspace) { return addRecords(workspace, *name, *store); },
+              ProgramKind::Records, DataFolder::Write);
 
     auto json = std::make_shared<bool>(false);
     CLI::App* show = group->add_subcommand("show", "the parameters and every record");

@@ -123,6 +123,13 @@ Done Workspace::OpenProject(std::string_view name, ProjectAccess access) {
     return {};
 }
 
+AutoPublisher* Workspace::StartPublishing(AutoPublisher::Tell tell, const std::optional<std::string>& url) {
+    document_->storedRecordSink = nullptr;
+    publisher_ = AutoPublisherFromSettings(settings_, std::move(tell), url);
+    document_->storedRecordSink = publisher_.get();
+    return publisher_.get();
+}
+
 Done Workspace::OpenOrCreateProject(std::string_view name, bool& created) {
     created = false;
     if (!isSafeProjectName(name)) return CProjectDoc::fileProblem(FileCannotOpen, std::string(name));

@@ -25,6 +25,7 @@
 // The network list never stops anything: missing or broken, it leaves direct lines only; the entries
 // it leaves out are notes.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "records/records.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
+#include "stores/auto_publisher.h"
 
 namespace vrx {
 
@@ -97,6 +99,13 @@ public:
     // records, saved at once. `created` tells which.
     [[nodiscard]] Done OpenOrCreateProject(std::string_view name, bool& created);
 
+    // Automatic publishing: from now on every record the document stores goes to the record store
+    // `url` names, or, without `url`, Store/Url of the settings (an empty text: none). The publisher,
+    // or nothing when no store is named or the URL is refused (which `tell` is told, as every later
+    // failure and catch-up of the publishing).
+    AutoPublisher* StartPublishing(AutoPublisher::Tell tell, const std::optional<std::string>& url = std::nullopt);
+    AutoPublisher* publisher() { return publisher_.get(); }
+
 private:
     void note(Problem problem) { notes_.push_back(std::move(problem)); }
 
@@ -106,6 +115,7 @@ private:
     CChambersDb chambers_;
     DatabaseLookup lookup_{sensors_, chambers_};
     std::vector<NetDevice> devices_;
+    std::unique_ptr<AutoPublisher> publisher_;  // before the document: it goes after it
     std::unique_ptr<CProjectDoc> document_;
     LoadReport sensorsLoad_, chambersLoad_;
     std::vector<Problem> notes_;

@@ -71,6 +71,15 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        // U+FFFD itself is three bytes; a malformed sequence yields it after one.
+        if (decodeUtf8(text, i) == 0xFFFD && i - at != 3) return false;
+    }
+    return true;
+}
+
 std::string cp1252ToUtf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size());

@@ -8,6 +8,8 @@
 namespace vrx {
 
 std::string cp1252ToUtf8(std::string_view cp1252);
+// True when the bytes are well-formed UTF-8 (no overlong form, no surrogate).
+bool isUtf8(std::string_view text);
 // Characters without a Windows-1252 form become '?'.
 std::string utf8ToCp1252(std::string_view utf8);
 // Converts into a fixed field of `size` bytes (at most size-1 characters, never cutting a character),

@@ -234,6 +234,20 @@ constexpr TextEntry kTexts[] = {
     {text_id::kModeBase + 3, "Stop"},
 
     // ---- Record stores and the tidy CSV -----------------------------------------------------
+    {text_id::kStoreUrlUnknown, "A record store is named sqlite:FILE or by a postgresql:// URL; \"%1\" is neither."},
+    {text_id::kStoreUrlPassword, "The store URL %1 holds a password. Keep the password in ~/.pgpass (or the file "
+                                 "PGPASSFILE names) or in a service of pg_service.conf, never in the URL."},
+    {text_id::kStoreUrlNoFile, "The store URL \"%1\" names no file after sqlite:."},
+    {text_id::kStoreUrlNotUnderstood, "%1 is not a PostgreSQL connection URL that libpq understands."},
+    {text_id::kStoreFailed, "The record store %1 cannot be used: %2"},
+    {text_id::kStoreLocked, "The record store %1 is locked by another program. Nothing was changed."},
+    {text_id::kStoreReadOnly, "The record store %1 is read-only. Nothing was changed."},
+    {text_id::kStoreNewer, "The record store %1 was set up by a newer Viridex (schema version %2). Nothing was changed."},
+    {text_id::kPublishStopped, "Publishing to %1 stopped: %2\n%3 records went in before; the batch that failed left "
+                               "the store as it was."},
+    {text_id::kPublishingPaused, "The records are not published to %1 for now: %2\nThey are kept in the project and go "
+                                 "to the store as soon as it can be reached again."},
+    {text_id::kPublishingAgain, "Publishing to %1 again: %2 records caught up."},
     {text_id::kTidyCsvFilter, "Tidy CSV for R, pandas and spreadsheets (*.csv)"},
 };
 

@@ -163,6 +163,17 @@ inline constexpr int kSyncNotInTime = 10401;
 inline constexpr int kModeBase = 10092;
 
 // ---- Record stores and the tidy CSV --------------------------------------------------------------
+inline constexpr int kStoreUrlUnknown = 64001;
+inline constexpr int kStoreUrlPassword = 64002;
+inline constexpr int kStoreUrlNoFile = 64003;
+inline constexpr int kStoreUrlNotUnderstood = 64004;
+inline constexpr int kStoreFailed = 64010;
+inline constexpr int kStoreLocked = 64011;
+inline constexpr int kStoreReadOnly = 64012;
+inline constexpr int kStoreNewer = 64013;
+inline constexpr int kPublishStopped = 64014;
+inline constexpr int kPublishingPaused = 64020;
+inline constexpr int kPublishingAgain = 64021;
 inline constexpr int kTidyCsvFilter = 64090;
 
 }  // namespace vrx::text_id

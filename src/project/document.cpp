@@ -117,6 +117,7 @@ AddDataResult CProjectDoc::AddData(std::string_view line) {
     outcome.row = placeNewestRecord(outcome.resorted);
     updateTimeRange();
     if (onRecordAdded) onRecordAdded(outcome);
+    if (storedRecordSink) storedRecordSink->RecordStored(*this, records[outcome.row]);
     return outcome;
 }
 

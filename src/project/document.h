@@ -64,6 +64,18 @@ struct ConnectionState {
     std::int32_t pollLimit = 5;       // unsuccessful ticks before a link search
 };
 
+class CProjectDoc;
+
+// Told of every record a document stored, once its project file holds it: the automatic publishing
+// to a record store. Every program that stores records (the window, vrxtool's download, the network
+// collection) announces them through its documents' AddData, so this is the one place to listen.
+// Whatever the sink does, the record stays stored.
+class StoredRecordSink {
+public:
+    virtual ~StoredRecordSink() = default;
+    virtual void RecordStored(CProjectDoc& doc, const DataRecord& record) = 0;
+};
+
 class CProjectDoc {
 public:
     // refs: the sensors and chambers databases (may be null: nothing is found).
@@ -73,6 +85,8 @@ public:
     std::function<void(int hint)> onUpdateAllViews;
     // Told of every record AddData stored, with its row, so a table can insert just that row.
     std::function<void(const AddDataResult&)> onRecordAdded;
+    // Told after onRecordAdded (may be null); not owned.
+    StoredRecordSink* storedRecordSink = nullptr;
 
     // ---- the project: its parameters and records, kept in its file ----
     std::string nameCache;  // scratch for the project name

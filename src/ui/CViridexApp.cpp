@@ -1,5 +1,6 @@
 #include "ui/CViridexApp.h"
 
+#include <QCoreApplication>
 
 #include "link/serial_port.h"
 #include "platform/data_dir.h"
@@ -48,6 +49,12 @@ CViridexApp::Start CViridexApp::InitInstance(std::string& error) {
         ShowProblem(prompts(), loaded.problem());
         return Start::Failed;
     }
+    // Automatic publishing to the settings' Store/Url; told in a message box of its own, after the
+    // step that stored the record.
+    workspace_->StartPublishing([](const Problem& problem) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [problem] { ShowProblem(vrx::prompts(), problem); }, Qt::QueuedConnection);
+    });
     // 7. The main window.
     mainFrame_ = std::make_unique<CMainFrame>(*this);
     if (!mainFrame_->Create()) {

@@ -252,6 +252,36 @@ TEST_F(ExportTest, SomethingOtherThanAFileIsNeverReplaced) {
                              [](const std::string& e) { return e.find(".tmp") != std::string::npos; }));
 }
 
+// The tidy CSV for analysis programs: commas and RFC 4180 quotes, "name [unit]", ISO 8601 times, the
+// values' own digits with "." whatever the user's decimal separator, and empty cells for what does
+// not apply or (unless all data is asked for) is not valid.
+TEST_F(ExportTest, TidyCsvForAnalysisPrograms) {
+    setField(refs.sensors[0].description, "Leaf, \"upper\"");
+    table.RebuildColumns();
+    threeRecords();
+    add(";C1:CO2o;4.02000123456789e2;C1:CO2c;0.0025;S1;-0.25;S2;3", 3);
+    const std::string header =
+        "Time,CO2 Conc.Ref 1 [ppm],CO2 Conc.LC 1 [ppm],Air Flow 1 [lpm],Abs.Humidity 1 [g/m3],Transpiration 1 [mg/m2*s],"
+        "CO2 Exchange 1 [micromol(CO2)/m2*s],RTH/R PAR,RTH/AT,RTH/RH,\"Leaf, \"\"upper\"\"-T1 [V]\","
+        "Soil; deep \xc2\xb5-T2 [V],Leaf Wetness\r\n";
+    struct Case {
+        bool markInvalid;
+        const char* file;
+        const char* s2;  // the second record's S2: at its sensor's maximum, so invalid
+    };
+    for (const Case& c : {Case{true, "valid.csv", ""}, Case{false, "all.csv", "12.5"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string path = data.file(c.file);
+        ASSERT_TRUE(ExportToFile(table, path, c.markInvalid, ExportFormat::Tidy).ok());
+        std::string text;
+        ASSERT_TRUE(readFile(path, text));
+        EXPECT_EQ(text, header +
+                            "2026-03-01T12:01:00,400,390,,,1.25,0,,,,12.5," + c.s2 + ",\r\n"
+                            "2026-03-01T12:02:00,401,391,,,,0,,,,-3,1,\r\n"
+                            "2026-03-01T12:03:00,402.000123456789,0.0025,,,,0,,,,-0.25,3,\r\n");
+    }
+}
+
 TEST(ExportFilters, CsvIsOfferedFirst) {
     const auto filters = exportFileFilters();
     ASSERT_EQ(filters.size(), 2u);
@@ -261,6 +291,10 @@ TEST(ExportFilters, CsvIsOfferedFirst) {
     EXPECT_EQ(withDefaultExtension("/d/beans"), "/d/beans.csv");
     EXPECT_EQ(withDefaultExtension("/d.x/beans"), "/d.x/beans.csv");
     EXPECT_EQ(withDefaultExtension("/d/beans.txt"), "/d/beans.txt");
+    const auto withTidy = exportFileFiltersWithTidy();
+    ASSERT_EQ(withTidy.size(), 3u);
+    EXPECT_EQ(withTidy[kTidyFilterIndex].description, "Tidy CSV for R, pandas and spreadsheets (*.csv)");
+    EXPECT_EQ(withTidy[kTidyFilterIndex].pattern, "*.csv");
 }
 
 }  // namespace

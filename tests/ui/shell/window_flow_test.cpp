@@ -7,12 +7,15 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <filesystem>
 #include <pty.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "connection/connection.h"
 #include "platform/settings.h"
+#include "platform/text_ids.h"
 #include "project/document.h"
 #include "shell_fixture.h"
 #include "sim/endpoint.h"
@@ -186,6 +189,42 @@ private slots:
         QCOMPARE(inserted.first().at(2).toInt(), 0);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(model->rowCount(), int(kHistory + 1));
+    }
+
+    // With Store/Url set, every record the window stores is published; a store out of reach is told
+    // once, in a message box after the step, and the records are stored all the same.
+    void storedRecordsArePublishedToTheSettingsStore() {
+        struct Case {
+            const char* url;
+            std::size_t published;
+            int told;
+        };
+        for (const Case c : {Case{"sqlite:records.db", kHistory, 0}, Case{"sqlite:no folder/records.db", 0, 1}}) {
+            SimulatedRun run;
+            run.data.write("viridex.ini", std::string("[StartUp]\nShow=0\n[Store]\nUrl=") + c.url + "\n");
+            ScopedPrompts answers;
+            QVERIFY(run.start());
+            QVERIFY(waitFor([&] { return run.synchronizedAndDownloaded(); }, 15000));
+            QCOMPARE(recordsOnFile(run.data.file("Field 1.phj")), kHistory);
+            const auto told = [&] {
+                const std::vector<int> ids = answers.ids();
+                return std::count(ids.begin(), ids.end(), text_id::kPublishingPaused);
+            };
+            // What the steps told is posted to the window; every message posted so far is delivered.
+            QCoreApplication::processEvents();
+            QCOMPARE(told(), c.told);
+            sqlite3* db = nullptr;
+            std::size_t published = 0;
+            if (sqlite3_open_v2(run.data.file("records.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+                sqlite3_stmt* s = nullptr;
+                if (sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &s, nullptr) == SQLITE_OK &&
+                    sqlite3_step(s) == SQLITE_ROW)
+                    published = std::size_t(sqlite3_column_int64(s, 0));
+                sqlite3_finalize(s);
+            }
+            sqlite3_close(db);
+            QCOMPARE(published, c.published);
+        }
     }
 
     void projectFileThatVanishesIsWrittenAgainWhole() {

@@ -299,6 +299,25 @@ private slots:
         QCOMPARE(view->columns().table().columnKeys(), (std::vector<int>{kTimeKey, slotKey(1)}));
     }
 
+    // The tidy CSV's filter chooses the format, whatever the file's extension says.
+    void theTidyFilterWritesTheTidyCsvAsVrxtoolDoes() {
+        auto view = makeView();
+        const std::string written = project->data.file("window-tidy.csv");
+        whenModal<QFileDialog>([written](QFileDialog* dialog) {
+            dialog->selectNameFilter(QStringLiteral("Tidy CSV for R, pandas and spreadsheets (*.csv)"));
+            type(dialog, QString::fromStdString(written));
+            save(dialog);
+        });
+        QCOMPARE(test::outcome(view->ExportRecords(true)), std::string("true"));
+        const test::Outcome tool = test::runProgram({VRXTOOL_PATH, "--data-dir", project->data.path(), "export", "Beans",
+                                                     "-", "--mode", "full", "--format", "tidy"});
+        QCOMPARE(tool.exitCode, 0);
+        const std::string window = readAll(written);
+        QVERIFY(window.rfind("Time,", 0) == 0);
+        QCOMPARE(std::count(window.begin(), window.end(), '\n'), 6);
+        QVERIFY(window == tool.out);
+    }
+
     void exportMatchesVrxtoolAndAsksBeforeOverwriting() {
         auto view = makeView();
         const QString bare = QString::fromStdString(project->data.file("window"));

@@ -1,0 +1,209 @@
+// The record store on a PostgreSQL server that this program starts once for all its cases (each case
+// gets a database of its own): the checks of the SQLite store, and the server stopped while the
+// polling loop watches the instrument and started again, with every record arriving once.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <csignal>
+#include <cstring>
+#include <set>
+
+#include "child_process.h"
+#include "connection/headless_driver.h"
+#include "connection_fixture.h"
+#include "full_record_line.h"
+#include "platform/text_ids.h"
+#include "platform/safe_file.h"
+#include "project/database_lookup.h"
+#include "sample_project.h"
+#include "scratch_postgres.h"
+#include "simulator_day.h"
+#include "store_checks.h"
+#include "stores/auto_publisher.h"
+#include "stores/publish.h"
+
+namespace vrx::test {
+namespace {
+
+class PostgresStore : public ::testing::Test {
+protected:
+    std::string url;
+
+    void SetUp() override {
+        VRX_NEED_POSTGRES();
+        const std::string name = std::string("t_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        url = scratchPostgres().NewDatabase(name);
+        ASSERT_FALSE(url.empty()) << "no database " << name;
+    }
+    Query query() {
+        return [this](const std::string& sql) { return postgresRows(url, sql); };
+    }
+};
+
+class PublishToolPostgres : public PostgresStore {
+protected:
+    ScopedDataDir data;
+    std::string dayFile;
+
+    void SetUp() override {
+        PostgresStore::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(writeSimulatorDay(data.path()));
+        ASSERT_TRUE(readFile(data.file("Field 1.phj"), dayFile));
+    }
+    Outcome publish() { return runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "publish", "Field 1", "--to", url}); }
+    void keepFirst(std::size_t records) {
+        ASSERT_TRUE(replaceFile(data.file("Field 1.phj"), std::string_view(dayFile).substr(0, 2048 + 2048 * records)));
+    }
+    void wholeDayAndATwin(std::size_t twin) {
+        std::string content = dayFile;
+        DataRecord extra;
+        std::memcpy(&extra, dayFile.data() + 2048 + 2048 * twin, sizeof extra);
+        extra.slot[0].value += 0.25;
+        content.append(reinterpret_cast<const char*>(&extra), sizeof extra);
+        ASSERT_TRUE(replaceFile(data.file("Field 1.phj"), content));
+    }
+};
+
+TEST_F(PublishToolPostgres, TheDayIsInTheStoreAsTheProjectShowsItAndOnlyOnce) {
+    const Outcome first = publish();
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "Field 1: 144 records added, 0 already there\n");
+    expectStoreHoldsProject(query(), data.path(), "Field 1");
+    const std::size_t readings = storedReadings(query(), "Field 1");
+    const Outcome again = publish();
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "Field 1: 0 records added, 144 already there\n");
+    EXPECT_EQ(storedReadings(query(), "Field 1"), readings);
+}
+
+TEST_F(PublishToolPostgres, RecordsAddedSinceArePublishedAndTwoOfOneTimeAreBothKept) {
+    keepFirst(120);
+    ASSERT_EQ(publish().out, "Field 1: 120 records added, 0 already there\n");
+    wholeDayAndATwin(7);
+    const Outcome later = publish();
+    ASSERT_EQ(later.exitCode, 0) << later.err;
+    EXPECT_EQ(later.out, "Field 1: 25 records added, 120 already there\n");
+    expectStoreHoldsProject(query(), data.path(), "Field 1");
+}
+
+TEST_F(PublishToolPostgres, ALockedOrReadOnlyStoreIsRefusedAndKeptAsItWas) {
+    keepFirst(100);
+    ASSERT_EQ(publish().exitCode, 0);
+    wholeDayAndATwin(50);
+    const std::size_t readings = storedReadings(query(), "Field 1");
+
+    // Another session holds the records table for itself.
+    PGconn* other = PQconnectdb(url.c_str());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    PQclear(PQexec(other, "BEGIN"));
+    PGresult* lock = PQexec(other, "LOCK TABLE records IN ACCESS EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(lock), PGRES_COMMAND_OK);
+    PQclear(lock);
+    const Outcome locked = publish();
+    PQclear(PQexec(other, "ROLLBACK"));
+    PQfinish(other);
+    EXPECT_EQ(locked.exitCode, 1);
+    EXPECT_EQ(locked.err, "vrxtool publish: Field 1: The record store " + url +
+                              " is locked by another program. Nothing was changed.\n");
+
+    // A database where every transaction is read-only.
+    const std::string database = url.substr(url.find(":///") + 4, url.find('?') - url.find(":///") - 4);
+    ASSERT_TRUE(postgresExec(scratchPostgres().url(), "ALTER DATABASE \"" + database + "\" SET default_transaction_read_only = on"));
+    const Outcome readOnly = publish();
+    EXPECT_EQ(readOnly.exitCode, 1);
+    EXPECT_EQ(readOnly.err, "vrxtool publish: Field 1: The record store " + url + " is read-only. Nothing was changed.\n");
+    EXPECT_EQ(storedRecords(query(), "Field 1"), 100u);
+    EXPECT_EQ(storedReadings(query(), "Field 1"), readings);
+}
+
+class PostgresCore : public PostgresStore, public SampleProject {};
+
+TEST_F(PostgresCore, ABatchThatFailsLeavesTheStoreAsBeforeIt) {
+    auto store = OpenStore(*ParseStoreUrl(url));
+    ASSERT_TRUE(store.ok()) << store.problem().text();
+    ASSERT_TRUE(postgresExec(url, "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$ BEGIN RAISE EXCEPTION 'refused by the test'; END $$; "
+                                  "CREATE TRIGGER refuse BEFORE INSERT ON readings FOR EACH ROW "
+                                  "WHEN (NEW.record_id = 4) EXECUTE FUNCTION refuse()"));
+    auto stopped = PublishProject(**store, doc, 2);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.problem().id, text_id::kPublishStopped);
+    EXPECT_NE(stopped.problem().text().find("refused by the test"), std::string::npos) << stopped.problem().text();
+    EXPECT_EQ(storedRecords(query(), "Beans"), 2u);
+    EXPECT_EQ(postgresRows(url, "SELECT count(*) FROM readings WHERE record_id > 2"), (Rows{{"0"}}));
+
+    ASSERT_TRUE(postgresExec(url, "DROP TRIGGER refuse ON readings"));
+    auto rest = PublishProject(**store, doc, 2);
+    ASSERT_TRUE(rest.ok()) << rest.problem().text();
+    EXPECT_EQ(rest->added, 3u);
+    EXPECT_EQ(storedRecords(query(), "Beans"), 5u);
+    // Two records of one time are both kept here as well.
+    std::string sameTime = fullRecordLine(0);
+    sameTime.replace(sameTime.find(";S1;") + 4, 7, "12.3456");
+    ASSERT_TRUE(doc.AddData(sameTime).stored());
+    auto twin = PublishProject(**store, doc);
+    ASSERT_TRUE(twin.ok()) << twin.problem().text();
+    EXPECT_EQ(twin->added, 1u);
+    EXPECT_EQ(postgresRows(url, "SELECT count(*) FROM records WHERE time = '2026-01-01 00:00:00'"), (Rows{{"2"}}));
+}
+
+volatile std::sig_atomic_t watchEnds = 0;
+
+// The polling loop watches the simulated instrument as vrxtool download --watch does, with automatic
+// publishing; the server goes down after two new records and comes back three records later.
+TEST_F(PostgresStore, TheServerStoppedDuringAWatchGetsEveryRecordOnce) {
+    sim::InstrumentOptions options = loop::quickInstrument();
+    options.history = 3;
+    loop::ConnectionRig rig({options});
+    DatabaseLookup lookup{rig.sensors, rig.chambers};
+    rig.doc.setReferences(&lookup);
+    rig.openProject();
+    std::vector<Problem> told;
+    AutoPublisher publisher(*ParseStoreUrl(url), [&](const Problem& p) { told.push_back(p); });
+    rig.doc.storedRecordSink = &publisher;
+
+    // The instrument measures on its own from now on.
+    ASSERT_TRUE(rig.connect());
+    rig.connection.SetDeviceMode(ModeStart, true);
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
+    rig.connection.DisconnectDevice(false);
+
+    ScratchPostgres& server = scratchPostgres();
+    std::size_t downAt = 0, upAt = 0;
+    bool serverStopped = false, serverStarted = false;
+    WatchHooks hooks;
+    hooks.onRecords = [&] {
+        const std::size_t n = rig.doc.records.size();
+        if (!serverStopped && n >= 5) {
+            serverStopped = server.Stop();
+            downAt = n;
+        } else if (serverStopped && !serverStarted && n >= downAt + 3) {
+            serverStarted = server.Start();
+            upAt = n;
+        } else if (serverStarted && n >= upAt + 2) {
+            watchEnds = 1;
+        }
+    };
+    watchEnds = 0;
+    HeadlessDriver driver(rig.connection, rig.clock.fake, &watchEnds);
+    const DriveEnd end = Watch(rig.connection, driver, hooks, 60 * 1000, 24ull * 3600 * 1000);
+    rig.connection.DisconnectDevice(false);
+    rig.doc.storedRecordSink = nullptr;
+    if (!serverStarted) server.Start();
+    ASSERT_EQ(end, DriveEnd::Stopped) << "the watch ended before the server came back";
+    ASSERT_TRUE(serverStopped && serverStarted);
+
+    std::multiset<std::string> inStore, inProject;
+    for (const auto& row : postgresRows(url, "SELECT digest FROM records")) inStore.insert(*row[0]);
+    for (const DataRecord& r : rig.doc.records) inProject.insert(RecordDigest(r));
+    EXPECT_GE(inProject.size(), upAt + 2);
+    EXPECT_EQ(inStore, inProject) << "every record once";
+    ASSERT_EQ(told.size(), 2u) << "told once that publishing stopped, and once that it caught up";
+    EXPECT_EQ(told[0].id, text_id::kPublishingPaused);
+    EXPECT_EQ(told[1].id, text_id::kPublishingAgain);
+    EXPECT_EQ(told[1].args[1], std::to_string(upAt - downAt + 1)) << told[1].text();
+}
+
+}  // namespace
+}  // namespace vrx::test
