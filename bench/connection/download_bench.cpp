@@ -84,21 +84,26 @@ void BM_DownloadFromPacedSimulator(benchmark::State& state) {
 
     for (auto _ : state) {
         state.PauseTiming();
-        vrx::CProjectDoc doc;
+        vrx::CProjectDoc doc{nullptr, vrx::ProjectHome{folder, nullptr}};
         doc.setPath(std::string(folder) + "/Bench " + std::to_string(state.iterations()) + ".phj");
         doc.save();
         CountingPort port(device);
-        vrx::CSensorsDb sensors;
-        vrx::CChambersDb chambers;
+        vrx::CSensorsDb sensors{vrx::dataPath(vrx::kSensorsFileName)};
+        vrx::CChambersDb chambers{vrx::dataPath(vrx::kChambersFileName)};
         const std::vector<vrx::NetDevice> none;
         vrx::FrameServices frame;
         vrx::Clock& clock = vrx::clock();
         vrx::CConnection connection(
-            doc, vrx::ConnectionSeams{clock, vrx::prompts(), frame, port, sensors, chambers, none, nullptr,
-                                      [&] {
+            doc, vrx::ConnectionSeams{.clock = clock,
+                                      .prompts = vrx::prompts(),
+                                      .frame = frame,
+                                      .device = port,
+                                      .sensors = sensors,
+                                      .chambers = chambers,
+                                      .devices = none,
+                                      .choiceSurface = [&] {
                                           return vrx::SurfaceFor(clock, vrx::SyncPreference::Instrument);
-                                      },
-                                      {}, {}, {}, {}});
+                                      }});
         vrx::HeadlessDriver driver(connection, clock);
         connection.ConnectDevice();
         if (driver.RunUntil([&] { return vrx::SettledOnline(doc); }, 10 * 60 * 1000) != vrx::DriveEnd::Done) {

@@ -6,6 +6,7 @@
 
 #include "full_record_line.h"
 #include "platform/codepage.h"
+#include "platform/data_dir.h"
 #include "project/database_lookup.h"
 #include "project/document.h"
 #include "project/line_decoder.h"
@@ -19,8 +20,8 @@ namespace vrx::bench {
 
 struct Project {
     test::TestReferences made;
-    CSensorsDb sensors;
-    CChambersDb chambers;
+    CSensorsDb sensors{dataPath(kSensorsFileName)};
+    CChambersDb chambers{dataPath(kChambersFileName)};
     DatabaseLookup refs{sensors, chambers};
     CProjectDoc doc{&refs};
 

@@ -33,7 +33,7 @@ void BM_RecvPacketOverPty(benchmark::State& state) {
     vrx::CSerialPort port(name);
     vrx::InstrumentSelection selection;
     std::snprintf(selection.deviceName, sizeof selection.deviceName, "n7");
-    vrx::CPacketLink link(port, selection);
+    vrx::CPacketLink link(port, selection, vrx::clock());
     if (!link.OpenLink(1)) {
         state.SkipWithError("cannot open the pseudo-terminal");
         return;

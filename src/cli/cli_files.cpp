@@ -85,7 +85,7 @@ std::optional<std::string> projectFilePath(const std::string& name) {
         if (c < 0x20 || c == 0x7F) return refuse("holds a control character");
     if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".phj") == 0)
         return refuse("give the name without \".phj\"");
-    auto path = CProjectDoc::projectPath(name);
+    auto path = CProjectDoc::projectPath(dataDir(), name);
     if (!path) say(CProjectDoc::fileProblem(FileCannotOpen, name));
     return path;
 }

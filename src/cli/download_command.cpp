@@ -95,12 +95,17 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
     PreferenceAsker forSide(*preference);
     TerminalAsker person(input);
     SyncAsker& asker = *preference == SyncPreference::Ask ? static_cast<SyncAsker&>(person) : forSide;
-    CConnection connection(doc, ConnectionSeams{time, prompts(), frame, port.device(), sensors, chambers, none, nullptr,
-                                                [&] {
+    CConnection connection(doc, ConnectionSeams{.clock = time,
+                                                .prompts = prompts(),
+                                                .frame = frame,
+                                                .device = port.device(),
+                                                .sensors = sensors,
+                                                .chambers = chambers,
+                                                .devices = none,
+                                                .choiceSurface = [&] {
                                                     return std::make_unique<HeadlessSurface>(time, asker, kSyncTickMs,
                                                                                              &stopRequested);
-                                                },
-                                                {}, {}, {}, {}});
+                                                }});
 
     std::signal(SIGTERM, requestStop);
     std::signal(SIGINT, requestStop);

@@ -18,6 +18,7 @@
 #include "cli/link_arguments.h"
 #include "cli/voice.h"
 #include "connection/instrument_session.h"
+#include "platform/clock.h"
 #include "platform/c_number.h"
 #include "project/document.h"
 
@@ -92,7 +93,7 @@ int runTerm(Workspace& workspace, const LinkArguments& options) {
     if (!resolveLinkArguments(options, workspace.devices(), path, doc.selection, error)) return fail(error, 2);
     const InstrumentSelection selection = doc.selection;
 
-    InstrumentSession session(doc, path, lineTrace());
+    InstrumentSession session(doc, path, lineTrace(), clock());
     const bool viaRadio = selection.deviceAddress != kDirectAddress;
     const ConnectResult connected = session.Connect(connectOptions(options, path));
     if (connected.failed == ConnectStep::Open)

@@ -211,7 +211,7 @@ int runProbe(Workspace& workspace, const ProbeOptions& options) {
     std::string path, error;
     if (!resolveLinkArguments(options.instrument, workspace.devices(), path, doc.selection, error)) return fail(error, 2);
 
-    InstrumentSession session(doc, path, lineTrace());
+    InstrumentSession session(doc, path, lineTrace(), clock());
     const ConnectResult connected = session.Connect(connectOptions(options.instrument, path));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + path + ": " + openFailureText(connected.openError));
     if (!connected.connected) {

@@ -106,7 +106,7 @@ int runSync(Workspace& workspace, const SyncOptions& options) {
 
     std::string device, error;
     if (!resolveLinkArguments(options.instrument, workspace.devices(), device, doc.selection, error)) return fail(error, 2);
-    InstrumentSession session(doc, device, lineTrace());
+    InstrumentSession session(doc, device, lineTrace(), clock());
     const ConnectResult connected = session.Connect(connectOptions(options.instrument, device));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + device + ": " + openFailureText(connected.openError));
     if (!connected.connected) return fail(noAnswerText(device, connected));

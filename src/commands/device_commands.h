@@ -18,7 +18,7 @@ class CDeviceCommands {
 public:
     // Takes over the link's data-log rotation callback: a new data log must start with a full data
     // line, which the owner's loop sends once the exchange under way is over (TakeFullDataRequest).
-    CDeviceCommands(CPacketLink& link, CProjectDoc& document, Clock& clock = vrx::clock());
+    CDeviceCommands(CPacketLink& link, CProjectDoc& document, Clock& clock);
     ~CDeviceCommands();
     CDeviceCommands(const CDeviceCommands&) = delete;
     CDeviceCommands& operator=(const CDeviceCommands&) = delete;

@@ -38,7 +38,8 @@ enum PanelKind : int { PanelNextChamber = 0, PanelOpenClose = 1, PanelPump = 2, 
 inline constexpr unsigned kPeriodMs = 1000;
 inline constexpr unsigned kPumpWaitPeriodMs = 5000;
 
-// What the core is handed by its owner. Dialogs are functions so that a command runs whole from
+// What the core is handed by its owner, filled by name (designated initializers): the references
+// are required, the rest may be left out. Dialogs are functions so that a command runs whole from
 // Run(id); an empty function stands for a dialog the user cancelled.
 struct ConnectionSeams {
     Clock& clock;
@@ -50,15 +51,15 @@ struct ConnectionSeams {
     const std::vector<NetDevice>& devices;  // the radio network list
     Settings* settings = nullptr;           // Port/PortNo and Port/Device: read at start, written by Link setup
     // The synchronization's question surface (the dialog in the shell, a policy in vrxtool).
-    std::function<std::unique_ptr<ChoiceSurface>()> choiceSurface;
+    std::function<std::unique_ptr<ChoiceSurface>()> choiceSurface = {};
     // CDevicesDlg: opens on `choice` (the document's selection); true with OK and the result in it.
-    std::function<bool(DeviceChoice& choice)> devicesDialog;
+    std::function<bool(DeviceChoice& choice)> devicesDialog = {};
     // The project descriptor dialog on a copy of the parameters; true with OK.
-    std::function<bool(ProjectParams& params)> descriptorDialog;
+    std::function<bool(ProjectParams& params)> descriptorDialog = {};
     // The sensors database dialog on a copy of the database's list (copied back whatever the outcome).
-    std::function<void(std::vector<SensorDef>& sensors)> sensorsDialog;
+    std::function<void(std::vector<SensorDef>& sensors)> sensorsDialog = {};
     // Link setup ("VRX-30N settings") opening on the present choice; true with OK.
-    std::function<bool(LinkSetupChoice& choice)> linkSetupDialog;
+    std::function<bool(LinkSetupChoice& choice)> linkSetupDialog = {};
 };
 
 class CConnection {

@@ -22,8 +22,7 @@ namespace vrx {
 class InstrumentSession {
 public:
     // `devicePath` as DevicePathFromArgument gives it; lines are addressed by document.selection.
-    InstrumentSession(CProjectDoc& document, const std::string& devicePath, LineTrace trace,
-                      Clock& clock = vrx::clock());
+    InstrumentSession(CProjectDoc& document, const std::string& devicePath, LineTrace trace, Clock& clock);
     // Over a device of the caller's (a test's simulated instrument).
     InstrumentSession(CProjectDoc& document, SerialDevice& device, Clock& clock);
     ~InstrumentSession();

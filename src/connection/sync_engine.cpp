@@ -321,7 +321,7 @@ void CSyncEngine::WriteName() {
 void CSyncEngine::OpenInstrumentProject() {
     CProjectDoc& doc = ctx_.document;
     // The name becomes a file name in the data folder: one that would lead anywhere else is refused.
-    const std::optional<std::string> file = CProjectDoc::projectPath(deviceProjectId);
+    const std::optional<std::string> file = CProjectDoc::projectPath(doc.folder(), deviceProjectId);
     if (!file) {
         refusal = Problem(text_id::kUnsafeInstrumentProjectName, Severity::Error, {cp1252ToUtf8(deviceProjectId)});
         return End(OutcomeFailed);

@@ -19,12 +19,12 @@ namespace vrx {
 // only repeat. And what changed on each side, one line per item, for a report of the changes.
 struct [[nodiscard]] SyncResult {
     bool done = false;
-    std::optional<Problem> problem;
+    std::optional<Problem> problem = {};
     bool fileFailed = false;
     int outcome = OutcomeCancelled;  // how the dialog ended (SyncOutcome)
     int differences = 0;             // the differences put to the user
-    std::vector<std::string> instrumentChanges;  // written to the instrument
-    std::vector<std::string> pcChanges;  // what the PC's project and databases took (a full synchronization that was done)
+    std::vector<std::string> instrumentChanges = {};  // written to the instrument
+    std::vector<std::string> pcChanges = {};  // what the PC's project and databases took (a full synchronization that was done)
     explicit operator bool() const { return done; }
 };
 

@@ -70,7 +70,9 @@ LoadPolicy PolicyOf(ProgramKind kind) {
 Workspace::Workspace(std::string folder)
     : folder_(std::move(folder)),
       settings_(path(kSettingsFileName)),
-      document_(std::make_unique<CProjectDoc>(&lookup_)) {}
+      sensors_(path(kSensorsFileName)),
+      chambers_(path(kChambersFileName)),
+      document_(std::make_unique<CProjectDoc>(&lookup_, ProjectHome{folder_, &settings_})) {}
 
 std::string Workspace::path(std::string_view fileName) const {
     std::string p = folder_;

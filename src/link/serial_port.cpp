@@ -114,8 +114,10 @@ CSerialPort::~CSerialPort() { Close(); }
 
 std::string CSerialPort::DevicePath(int portNo) const {
     if (!pathOverride_.empty()) return pathOverride_;
-    std::string configured = settings().GetString("Port", "Device", "");
-    if (!configured.empty()) return configured;
+    if (settings_) {
+        std::string configured = settings_->GetString("Port", "Device", "");
+        if (!configured.empty()) return configured;
+    }
     return cformat("/dev/ttyS%d", portNo - 1);
 }
 

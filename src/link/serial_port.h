@@ -19,11 +19,17 @@ void applyLineSettings(termios& state, unsigned baud, int parity, int dataBits, 
 // anything else is taken as a device path. Empty for "0" or a number too large to be a port.
 std::string devicePathFromArgument(const std::string& argument);
 
+class Settings;
+
 class CSerialPort final : public SerialDevice {
 public:
+    // The device of the port number: /dev/ttyS(portNo - 1).
     CSerialPort() = default;
-    // A device path that wins over the settings and the port number (vrxtool --port, tests).
+    // A device path that wins over the port number (vrxtool --port, tests).
     explicit CSerialPort(std::string devicePath) : pathOverride_(std::move(devicePath)) {}
+    // The device the settings file's Port/Device names, read at each open (Link setup changes it),
+    // else the port number's.
+    explicit CSerialPort(const Settings& settings) : settings_(&settings) {}
     ~CSerialPort() override;
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
@@ -41,7 +47,7 @@ public:
     void SetTimeouts(const SerialTimeouts& t) override { timeouts_ = t; }
     void SetDTR() override;
     void ClearDTR() override;
-    // The override path, else settings Port/Device, else /dev/ttyS(portNo - 1).
+    // The override path, else the settings' Port/Device, else /dev/ttyS(portNo - 1).
     std::string DevicePath(int portNo) const override;
 
     // When set, Read waits here for the device to become readable (at most timeoutMs, -1: no limit)
@@ -56,6 +62,7 @@ private:
 
     int handle_ = -1;
     std::string pathOverride_;
+    const Settings* settings_ = nullptr;
     SerialTimeouts timeouts_{0, 0, 0, 0, 0};  // all zero: block until the bytes come, as the system default
 };
 

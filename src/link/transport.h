@@ -19,7 +19,7 @@ inline constexpr std::size_t kReplyBufferSize = kMaxLineChars + 2;
 // line goes to its logs (the process's unless set).
 class CPacketLink {
 public:
-    CPacketLink(SerialDevice& port, InstrumentSelection& selection, Clock& clock = vrx::clock())
+    CPacketLink(SerialDevice& port, InstrumentSelection& selection, Clock& clock)
         : port_(port), sel_(selection), clock_(clock) {}
 
     bool OpenLink(int portNo);

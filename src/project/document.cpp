@@ -5,7 +5,6 @@
 
 #include "platform/logs.h"
 #include "platform/codepage.h"
-#include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "platform/text_ids.h"
 #include "project/line_decoder.h"
@@ -35,12 +34,12 @@ std::string baseNameWithoutExtension(const std::string& path) {
 
 }  // namespace
 
-CProjectDoc::CProjectDoc(const ReferenceLookup* refs) : refs_(refs) { reset(); }
+CProjectDoc::CProjectDoc(const ReferenceLookup* refs, ProjectHome home) : refs_(refs), home_(std::move(home)) { reset(); }
 
 void CProjectDoc::reset() {
     records = RecordArray();  // gives the memory of a large project back
     recordsInOrder_ = true;
-    if (!settings().GetStruct(kTemplateSection, kTemplateKey, &params, sizeof params)) {
+    if (!home_.templates || !home_.templates->GetStruct(kTemplateSection, kTemplateKey, &params, sizeof params)) {
         params = ProjectParams{};
         params.interval = kDefaultInterval;
         params.exactTime = 1;
@@ -80,7 +79,7 @@ int CProjectDoc::save() {
     params.version = kProjectVersion;
     const int result = writeProjectFile(path_, params, records);
     if (result == FileCannotOpen) return result;
-    settings().WriteStruct(kTemplateSection, kTemplateKey, &params, sizeof params);
+    if (home_.templates) home_.templates->WriteStruct(kTemplateSection, kTemplateKey, &params, sizeof params);
     return result;
 }
 
@@ -131,8 +130,9 @@ int CProjectDoc::UpdateStatus(std::string_view line) {
 
 std::string CProjectDoc::projectName() const { return nameCache; }
 
-std::optional<std::string> CProjectDoc::projectPath(std::string_view name) {
-    return projectFileIn(dataDir(), name);
+std::optional<std::string> CProjectDoc::projectPath(std::string_view folder, std::string_view name) {
+    if (folder.empty()) return std::nullopt;
+    return projectFileIn(folder, name);
 }
 
 Problem CProjectDoc::fileProblem(int code, const std::string& path) {

@@ -76,10 +76,21 @@ public:
     virtual void RecordStored(CProjectDoc& doc, const DataRecord& record) = 0;
 };
 
+class Settings;
+
+// Where a document's projects live: the data folder their names are files of, and the settings file
+// that keeps the template of new projects (the parameters saved last). Without a folder no project
+// can be named (projectPath finds none); without a template store new projects start from the
+// defaults and saving keeps no template.
+struct ProjectHome {
+    std::string folder;
+    Settings* templates = nullptr;
+};
+
 class CProjectDoc {
 public:
     // refs: the sensors and chambers databases (may be null: nothing is found).
-    explicit CProjectDoc(const ReferenceLookup* refs = nullptr);
+    explicit CProjectDoc(const ReferenceLookup* refs = nullptr, ProjectHome home = {});
 
     // Called by UpdateAllViews with its hint when set (the window's views, a test's recorder).
     std::function<void(int hint)> onUpdateAllViews;
@@ -132,9 +143,11 @@ public:
 
     std::string projectName() const;  // empty when no project is open
     bool hasProject() const { return !projectName().empty(); }
-    // Data folder + name + ".phj"; nothing when the name could place the file outside the data
-    // folder (the caller words the refusal, e.g. with fileProblem(FileCannotOpen, name)).
-    static std::optional<std::string> projectPath(std::string_view name);
+    // folder + "/" + name + ".phj"; nothing when the name could place the file outside the folder
+    // (the caller words the refusal, e.g. with fileProblem(FileCannotOpen, name)) or there is no folder.
+    static std::optional<std::string> projectPath(std::string_view folder, std::string_view name);
+    // The data folder of this document's projects (its home's).
+    const std::string& folder() const { return home_.folder; }
     // What a failed file result tells, with the path: 10007 cannot open, 10008 bad format, 10009
     // write failed; for FileLocked the refusal that names the program holding the project.
     [[nodiscard]] static Problem fileProblem(int code, const std::string& path);
@@ -169,6 +182,7 @@ private:
     FileLock lock_;
     bool recordsInOrder_ = true;
     const ReferenceLookup* refs_;
+    ProjectHome home_;
 };
 
 }  // namespace vrx

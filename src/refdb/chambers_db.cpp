@@ -7,7 +7,6 @@
 
 #include "platform/c_number.h"
 #include "platform/codepage.h"
-#include "platform/data_dir.h"
 #include "platform/file_lock.h"
 #include "platform/safe_file.h"
 #include "records/vocabulary.h"
@@ -181,9 +180,10 @@ bool chambersFileText(const std::vector<ChamberDef>& chambers, TiXmlDocument& do
            back.size() >= chambers.size();
 }
 
-bool CChambersDb::Load() { return LoadFile(dataPath(kChambersFileName)); }
+bool CChambersDb::Load() { return LoadFile(file_); }
 
 bool CChambersDb::LoadFile(const std::string& path) {
+    file_ = path;
     chambers_.clear();
     lastLoad_ = LoadReport{};
     std::string text;
@@ -208,7 +208,7 @@ bool CChambersDb::LoadFile(const std::string& path) {
     return true;
 }
 
-bool CChambersDb::Save(std::string* refusal) const { return SaveFile(dataPath(kChambersFileName), refusal); }
+bool CChambersDb::Save(std::string* refusal) const { return !file_.empty() && SaveFile(file_, refusal); }
 
 bool CChambersDb::SaveFile(const std::string& path, std::string* refusal) const {
     // One writer at a time, from reading what the file holds besides the chambers to the rename.

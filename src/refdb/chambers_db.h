@@ -31,13 +31,21 @@ bool chambersFileText(const std::vector<ChamberDef>& chambers, TiXmlDocument& do
 
 class CChambersDb {
 public:
-    // True when the file was parsed and holds at least one chamber; the array is replaced.
-    bool Load();  // chambers.xcfg of the data folder
+    // A database without a file (only in memory until LoadFile), or the one of `file`, not read yet.
+    CChambersDb() = default;
+    explicit CChambersDb(std::string file) : file_(std::move(file)) {}
+    // The database's file: the one it was made for or last loaded from.
+    const std::string& file() const { return file_; }
+
+    // True when the file was parsed and holds at least one chamber; the array is replaced. LoadFile
+    // makes `path` the database's file.
+    bool Load();
     bool LoadFile(const std::string& path);
     // Why the last Load or LoadFile gave false: missing, empty, not XML, no chambers or chamber element.
     const LoadReport& LastLoad() const { return lastLoad_; }
     // Updates the existing file (or writes a new one); true when the file was replaced. While another
     // program rewrites the file nothing is written, and `refusal` (when given) names that program.
+    // Save writes the database's file (false without one); SaveFile the file named.
     bool Save(std::string* refusal = nullptr) const;
     bool SaveFile(const std::string& path, std::string* refusal = nullptr) const;
 
@@ -52,6 +60,7 @@ public:
     void SetChambers(std::vector<ChamberDef> chambers) { chambers_ = std::move(chambers); }
 
 private:
+    std::string file_;
     std::vector<ChamberDef> chambers_;
     LoadReport lastLoad_;
 };

@@ -4,7 +4,6 @@
 
 #include "platform/c_number.h"
 #include "platform/codepage.h"
-#include "platform/data_dir.h"
 #include "platform/safe_file.h"
 #include "records/device_name.h"
 #include "refdb/xml_text.h"
@@ -59,8 +58,5 @@ std::vector<NetDevice> loadNetDevicesFile(const std::string& path, std::vector<s
     return parseNetDevices(std::move(xml), skipped);
 }
 
-std::vector<NetDevice> LoadNetDevices(std::vector<std::string>* skipped) {
-    return loadNetDevicesFile(dataPath(kNetListFileName), skipped);
-}
 
 }  // namespace vrx

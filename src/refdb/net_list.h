@@ -14,7 +14,6 @@ inline constexpr std::size_t kMaxNetDevices = 65535;
 // The instruments of the list; empty when the file is missing, not well-formed, has no "net" element
 // or that has no "device" child. An entry whose name cannot go on the wire (a control character,
 // ";", ":", a double quote) is left out; `skipped`, when given, gets one message for each.
-std::vector<NetDevice> LoadNetDevices(std::vector<std::string>* skipped = nullptr);  // net.xcfg of the data folder
 std::vector<NetDevice> loadNetDevicesFile(const std::string& path, std::vector<std::string>* skipped = nullptr);
 std::vector<NetDevice> parseNetDevices(std::string xml, std::vector<std::string>* skipped = nullptr);
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/data_dir.h"
 #include "platform/c_number.h"
 #include "platform/file_lock.h"
 #include "platform/safe_file.h"
@@ -72,9 +71,10 @@ bool parseSensorsImage(std::string_view image, std::vector<SensorDef>& out, Load
     return true;
 }
 
-bool CSensorsDb::Load() { return LoadFile(dataPath(kSensorsFileName)); }
+bool CSensorsDb::Load() { return LoadFile(file_); }
 
 bool CSensorsDb::LoadFile(const std::string& path) {
+    file_ = path;
     const bool read = readSensors(path);
     reindex();  // also over what a short file gave
     return read;
@@ -96,7 +96,7 @@ bool CSensorsDb::readSensors(const std::string& path) {
     return true;
 }
 
-bool CSensorsDb::Save(std::string* refusal) const { return SaveFile(dataPath(kSensorsFileName), refusal); }
+bool CSensorsDb::Save(std::string* refusal) const { return !file_.empty() && SaveFile(file_, refusal); }
 
 bool CSensorsDb::SaveFile(const std::string& path, std::string* refusal) const {
     const FileLock lock = FileLock::Take(path, refusal);  // one writer at a time
@@ -137,8 +137,8 @@ void CSensorsDb::reindex() {
 
 bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Asker& retry) {
     db.SetSensors(std::move(sensors));
-    std::string path = dataPath(kSensorsFileName);
-    while (!db.SaveFile(path)) {
+    const std::string& path = db.file();
+    while (!db.Save()) {
         if (!retry.Confirm(Question(text_id::kSensorsNotSaved, {path}, true))) return false;
     }
     return true;

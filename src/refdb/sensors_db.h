@@ -27,15 +27,22 @@ bool parseSensorsImage(std::string_view image, std::vector<SensorDef>& out, Load
 
 class CSensorsDb {
 public:
+    // A database without a file (only in memory until LoadFile), or the one of `file`, not read yet.
+    CSensorsDb() = default;
+    explicit CSensorsDb(std::string file) : file_(std::move(file)) {}
+    // The database's file: the one it was made for or last loaded from.
+    const std::string& file() const { return file_; }
+
     // True when the file was read and holds at least one sensor. The array is replaced by what was read,
-    // even when that was only part of a short file.
-    bool Load();  // sensors.dat of the data folder
+    // even when that was only part of a short file. LoadFile makes `path` the database's file.
+    bool Load();
     bool LoadFile(const std::string& path);
     // Why the last Load or LoadFile gave false: missing, empty, wrong magic or version, a count beyond
     // the file or no sensors.
     const LoadReport& LastLoad() const { return lastLoad_; }
     // True when the whole file was written; the old file stays as it was otherwise. While another
     // program rewrites the file nothing is written, and `refusal` (when given) names that program.
+    // Save writes the database's file (false without one); SaveFile the file named.
     bool Save(std::string* refusal = nullptr) const;
     bool SaveFile(const std::string& path, std::string* refusal = nullptr) const;
 
@@ -54,6 +61,7 @@ private:
     bool readSensors(const std::string& path);
     void reindex();
 
+    std::string file_;
     std::vector<SensorDef> sensors_;
     // ID to the position of its first definition: every record evaluation looks up each slot's
     // sensor, so a table screen or an export asks this thousands of times.
@@ -61,8 +69,8 @@ private:
     LoadReport lastLoad_;
 };
 
-// Saves the sensors the dialog returned as the database: `db` takes them and sensors.dat of the data
-// folder is replaced through a temporary file. When it cannot be written, `retry` is asked (61707,
+// Saves the sensors the dialog returned as the database: `db` takes them and its file is replaced
+// through a temporary file. When it cannot be written, `retry` is asked (61707,
 // with the file's name: the previous file is unchanged; try again?). True when the file was written.
 bool saveEditedSensors(CSensorsDb& db, std::vector<SensorDef> sensors, Asker& retry);
 

@@ -12,7 +12,7 @@ namespace vrx::ui {
 
 CViridexApp::CViridexApp(std::unique_ptr<SerialDevice> device, Clock* clock) : device_(std::move(device)), clock_(clock) {
     if (!device_) {
-        auto port = std::make_unique<CSerialPort>();
+        auto port = std::make_unique<CSerialPort>(settings());
         port->waitReadable = WaitReadableInEventLoop;
         device_ = std::move(port);
     }

@@ -9,6 +9,7 @@
 
 #include "child_process.h"
 #include "platform/codepage.h"
+#include "platform/data_dir.h"
 #include "project/document.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
@@ -86,11 +87,11 @@ TEST_F(SyncEndToEnd, PreferInstrumentThenAsk) {
     EXPECT_EQ(fieldText(taken.slotId[0]), "LT 1");
     EXPECT_EQ(fieldText(taken.chamberType[2]), "LC4 Dark");
     EXPECT_EQ(taken.interval, 1800u);
-    CSensorsDb sensors;
+    CSensorsDb sensors{dataPath(kSensorsFileName)};
     ASSERT_TRUE(sensors.LoadFile(data_.file(kSensorsFileName)));
     ASSERT_NE(sensors.Find("VRX/CO2"), nullptr);
     EXPECT_EQ(fieldText(sensors.Find("VRX/CO2")->type), "VRX/CO2");
-    CChambersDb chambers;
+    CChambersDb chambers{dataPath(kChambersFileName)};
     ASSERT_TRUE(chambers.LoadFile(data_.file(kChambersFileName)));
     EXPECT_NE(chambers.Find("LC4 Standard"), nullptr);
     EXPECT_EQ(probe()["project"]["name"], "Field 1");  // the instrument was only read

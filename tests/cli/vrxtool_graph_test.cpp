@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/graph_xml.h"
+#include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "full_record_line.h"
 #include "sample_project.h"
@@ -84,7 +85,7 @@ TEST_F(VrxtoolGraph, FailuresAreNamed) {
     EXPECT_EQ(read(data.file("Beans.phj")), projectBefore);
     // A project without records.
     CProjectDoc empty(&lookup);
-    empty.setPath(*CProjectDoc::projectPath("Empty"));
+    empty.setPath(*CProjectDoc::projectPath(dataDir(), "Empty"));
     ASSERT_EQ(empty.save(), FileOk);
     const ToolRun r = run({"Empty"});
     EXPECT_NE(r.exitCode, 0);

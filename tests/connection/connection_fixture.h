@@ -15,6 +15,8 @@
 #include "connection/choice_surface.h"
 #include "connection/headless_surface.h"
 #include "connection/connection.h"
+#include "platform/data_dir.h"
+#include "platform/settings.h"
 #include "refdb/chambers_db.h"
 #include "refdb/sensors_db.h"
 #include "sim/endpoint.h"
@@ -188,19 +190,25 @@ public:
     explicit ConnectionRig(std::vector<sim::InstrumentOptions> instruments = {quickInstrument()},
                            sim::FaultOptions faults = {}, std::vector<NetDevice> network = {})
         : modem(instruments), device(modem, faults), devices(std::move(network)),
-          connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, devices, nullptr,
-                                          [this]() -> std::unique_ptr<ChoiceSurface> {
+          connection(doc, ConnectionSeams{.clock = clock.fake,
+                                          .prompts = prompts,
+                                          .frame = frame,
+                                          .device = device,
+                                          .sensors = sensors,
+                                          .chambers = chambers,
+                                          .devices = devices,
+                                          .choiceSurface = [this]() -> std::unique_ptr<ChoiceSurface> {
                                               if (surface) return surface();
                                               // Every question for the instrument's side.
                                               return SurfaceFor(clock.fake, SyncPreference::Instrument);
                                           },
-                                          [this](DeviceChoice& c) { return chooseDevice(c); },
-                                          [this](ProjectParams& p) { return descriptor && descriptor(p); }, {}, {}}) {}
+                                          .devicesDialog = [this](DeviceChoice& c) { return chooseDevice(c); },
+                                          .descriptorDialog = [this](ProjectParams& p) { return descriptor && descriptor(p); }}) {}
 
     // Opens a project file of this name in the data folder (records from the download go there).
     void openProject(const std::string& name = "Field 1") {
         doc.reset();
-        doc.setPath(*CProjectDoc::projectPath(name));
+        doc.setPath(*CProjectDoc::projectPath(dataDir(), name));
         ASSERT_EQ(doc.save(), FileOk);
     }
     // Ticks until `done` holds, at most `limit` ticks, each followed by the timer period on the clock.
@@ -230,11 +238,11 @@ public:
     ScriptedPrompts prompts;
     sim::RadioModem modem;
     TappedDevice device;
-    CSensorsDb sensors;
-    CChambersDb chambers;
+    CSensorsDb sensors{dataPath(kSensorsFileName)};
+    CChambersDb chambers{dataPath(kChambersFileName)};
     std::vector<NetDevice> devices;
     RecordingFrame frame;
-    CProjectDoc doc;
+    CProjectDoc doc{nullptr, ProjectHome{data.path(), &settings()}};
     // The synchronization's surface when a test wants another one than the instrument winning every question.
     std::function<std::unique_ptr<ChoiceSurface>()> surface;
     // The Devices dialog's answer: the row to choose, or -1 for Cancel.

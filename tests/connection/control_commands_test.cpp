@@ -12,6 +12,7 @@
 #include "connection/serial_devices.h"
 #include "connection_fixture.h"
 #include "models/command_table.h"
+#include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "records/record_cells.h"
 
@@ -364,14 +365,20 @@ TEST(ControlCommands, LinkSetupStoresTheFormChosenLast) {
     Settings settings(data.file("viridex.ini"));
     sim::RadioModem modem({quickInstrument()});
     TappedDevice device(modem, {});
-    CSensorsDb sensors;
-    CChambersDb chambers;
+    CSensorsDb sensors{dataPath(kSensorsFileName)};
+    CChambersDb chambers{dataPath(kChambersFileName)};
     std::vector<NetDevice> devices;
     RecordingFrame frame;
     ScriptedPrompts prompts;
     CProjectDoc doc;
-    CConnection connection(doc, ConnectionSeams{clock(), prompts, frame, device, sensors, chambers, devices,
-                                                &settings, {}, {}, {}, {}, {}});
+    CConnection connection(doc, ConnectionSeams{.clock = clock(),
+                                                .prompts = prompts,
+                                                .frame = frame,
+                                                .device = device,
+                                                .sensors = sensors,
+                                                .chambers = chambers,
+                                                .devices = devices,
+                                                .settings = &settings});
     connection.ApplyLinkSetup(LinkSetupChoice{0, "/dev/ttyUSB0"});
     EXPECT_EQ(settings.GetString("Port", "Device", "?"), "/dev/ttyUSB0");
     EXPECT_EQ(ReadLinkSetup(settings).devicePath, "/dev/ttyUSB0");
@@ -382,8 +389,14 @@ TEST(ControlCommands, LinkSetupStoresTheFormChosenLast) {
     EXPECT_EQ(read.portIndex, 4);
     EXPECT_EQ(read.devicePath, "");
     // The next run starts with the port chosen last.
-    CConnection next(doc, ConnectionSeams{clock(), prompts, frame, device, sensors, chambers, devices, &settings, {},
-                                          {}, {}, {}, {}});
+    CConnection next(doc, ConnectionSeams{.clock = clock(),
+                                          .prompts = prompts,
+                                          .frame = frame,
+                                          .device = device,
+                                          .sensors = sensors,
+                                          .chambers = chambers,
+                                          .devices = devices,
+                                          .settings = &settings});
     EXPECT_EQ(next.portIndex(), 4);
     EXPECT_EQ(next.devicePath(), "");
 }

@@ -10,6 +10,8 @@
 #include "connection/headless_driver.h"
 #include "connection/headless_surface.h"
 #include "connection_fixture.h"
+#include "platform/data_dir.h"
+#include "platform/settings.h"
 
 namespace vrx::test::loop {
 namespace {
@@ -44,20 +46,25 @@ TEST(Soak, DaysOnABadLineLoseAndDoubleNothing) {
     sim::RadioModem modem({o});
     modem.instrument(0).Handle("mode;START");
     TappedDevice device(modem, faults);
-    CSensorsDb sensors;
-    CChambersDb chambers;
+    CSensorsDb sensors{dataPath(kSensorsFileName)};
+    CChambersDb chambers{dataPath(kChambersFileName)};
     const std::vector<NetDevice> none;
     RecordingFrame frame;
-    CProjectDoc doc;
+    CProjectDoc doc{nullptr, ProjectHome{dataDir(), &settings()}};
     std::strcpy(doc.selection.deviceName, "unit-a1");
     doc.selection.deviceAddress = 26;
-    doc.setPath(*CProjectDoc::projectPath("Field 1"));
+    doc.setPath(*CProjectDoc::projectPath(dataDir(), "Field 1"));
     ASSERT_EQ(doc.save(), FileOk);
-    CConnection connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, none, nullptr,
-                                                [&] {
+    CConnection connection(doc, ConnectionSeams{.clock = clock.fake,
+                                                .prompts = prompts,
+                                                .frame = frame,
+                                                .device = device,
+                                                .sensors = sensors,
+                                                .chambers = chambers,
+                                                .devices = none,
+                                                .choiceSurface = [&] {
                                                     return SurfaceFor(clock.fake, SyncPreference::Instrument);
-                                                },
-                                                {}, {}, {}, {}});
+                                                }});
     HeadlessDriver driver(connection, clock.fake);
 
     int losses = 0, pulls = 0;

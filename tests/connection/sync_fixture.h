@@ -17,6 +17,8 @@
 #include "connection/poll_state.h"
 #include "connection/synchronization.h"
 #include "platform/codepage.h"
+#include "platform/data_dir.h"
+#include "platform/settings.h"
 #include "project/database_lookup.h"
 #include "sim/endpoint.h"
 #include "sim/radio_modem.h"
@@ -249,10 +251,10 @@ protected:
     sim::Endpoint endpoint_;
     sim::SimSerialDevice simDevice_{endpoint_};
     TappedDevice device_{simDevice_, endpoint_};
-    CSensorsDb sensors_;
-    CChambersDb chambers_;
+    CSensorsDb sensors_{dataPath(kSensorsFileName)};
+    CChambersDb chambers_{dataPath(kChambersFileName)};
     DatabaseLookup lookup_{sensors_, chambers_};
-    CProjectDoc doc_{&lookup_};
+    CProjectDoc doc_{&lookup_, ProjectHome{data_.path(), &settings()}};
     CPacketLink link_{device_, doc_.selection, clock_.fake};
     CDeviceCommands commands_{link_, doc_, clock_.fake};
     SyncContext ctx_{link_, commands_, doc_, sensors_, chambers_, clock_.fake, prompts_};

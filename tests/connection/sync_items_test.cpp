@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "connection/connection_writer.h"
+#include "platform/data_dir.h"
 #include "platform/strings.h"
 #include "project/value_texts.h"
 #include "sync_fixture.h"
@@ -135,7 +136,7 @@ TEST_F(SyncItems, AChamberTypeMissingFromTheDatabaseTakesTheInstruments) {
     CProjectDoc reread;
     ASSERT_EQ(reread.load(data_.file("Field 1.phj")), FileOk);
     EXPECT_EQ(fieldText(reread.params.chamberType[2]), "LC4 Dark");
-    CChambersDb saved;
+    CChambersDb saved{dataPath(kChambersFileName)};
     ASSERT_TRUE(saved.LoadFile(data_.file(kChambersFileName)));
     const ChamberDef* dark = saved.Find("LC4 Dark");
     ASSERT_NE(dark, nullptr);
@@ -159,7 +160,7 @@ TEST_F(SyncItems, ASensorDifferingOnlyInC4) {
     EXPECT_EQ(surface.questions[1].text, "The sensor's \"LT 1\" databases are different in both locations.\nVRX-30C\t- "
                                          "Coefficient 4: " + numberText(1.5e-3, 5) + "\nPC\t\t- Coefficient 4: " +
                                              numberText(0, 5) + kTail);
-    CSensorsDb saved;
+    CSensorsDb saved{dataPath(kSensorsFileName)};
     ASSERT_TRUE(saved.LoadFile(data_.file(kSensorsFileName)));
     const SensorDef* lt1 = saved.Find("LT 1");
     ASSERT_NE(lt1, nullptr);

@@ -7,6 +7,7 @@
 
 #include "full_record_line.h"
 #include "platform/codepage.h"
+#include "platform/data_dir.h"
 #include "platform/safe_file.h"
 #include "project/database_lookup.h"
 #include "project/document.h"
@@ -26,7 +27,7 @@ public:
                 throw std::runtime_error(std::string("sample data: ") + name);
         }
         if (!sensors.Load() || !chambers.Load()) throw std::runtime_error("sample databases");
-        doc.setPath(*CProjectDoc::projectPath("Beans"));
+        doc.setPath(*CProjectDoc::projectPath(dataDir(), "Beans"));
         setField(doc.params.chamberType[0], "LC-4 Broad");
         setField(doc.params.chamberType[1], "LC-4D Dark");
         setField(doc.params.slotId[0], "LT-LC 1");
@@ -39,8 +40,8 @@ public:
     }
 
     ScopedDataDir data;
-    CSensorsDb sensors;
-    CChambersDb chambers;
+    CSensorsDb sensors{dataPath(kSensorsFileName)};
+    CChambersDb chambers{dataPath(kChambersFileName)};
     DatabaseLookup lookup{sensors, chambers};
     CProjectDoc doc{&lookup};
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/data_dir.h"
 #include "project/document.h"
 #include "project/project_names.h"
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const std::string_view name(reinterpret_cast<const char*>(data), size);
     const bool accepted = vrx::isSafeProjectName(name);
-    const std::optional<std::string> path = vrx::CProjectDoc::projectPath(name);
+    const std::optional<std::string> path = vrx::CProjectDoc::projectPath(vrx::dataDir(), name);
     if (accepted != path.has_value()) fail("the guard and the path disagree", name);
     if (!accepted) {
         if (vrx::projectNameProblem(name).empty()) fail("refused without a reason", name);

@@ -168,11 +168,19 @@ TEST(SerialPortTest, ClosedPortRefusesIo) {
 
 TEST(SerialPortTest, DevicePathChoice) {
     test::ScopedDataDir dir;
+    Settings settings(dir.file("viridex.ini"));
+    CSerialPort configured(settings);
     CSerialPort numbered;
+    for (const CSerialPort* port : {&configured, &numbered}) {
+        EXPECT_EQ(port->DevicePath(1), "/dev/ttyS0");
+        EXPECT_EQ(port->DevicePath(256), "/dev/ttyS255");
+    }
+    // The settings are read at each open, as Link setup changes them; a port without them never looks.
+    ASSERT_TRUE(settings.WriteString("Port", "Device", "/dev/ttyUSB0"));
+    EXPECT_EQ(configured.DevicePath(1), "/dev/ttyUSB0");
     EXPECT_EQ(numbered.DevicePath(1), "/dev/ttyS0");
-    EXPECT_EQ(numbered.DevicePath(256), "/dev/ttyS255");
-    ASSERT_TRUE(settings().WriteString("Port", "Device", "/dev/ttyUSB0"));
-    EXPECT_EQ(numbered.DevicePath(1), "/dev/ttyUSB0");
+    ASSERT_TRUE(vrx::settings().WriteString("Port", "Device", "/dev/ttyUSB1"));
+    EXPECT_EQ(numbered.DevicePath(1), "/dev/ttyS0") << "the process's settings file is not the port's";
     EXPECT_EQ(CSerialPort("/dev/pts/9").DevicePath(1), "/dev/pts/9");
 }
 

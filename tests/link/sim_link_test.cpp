@@ -47,7 +47,7 @@ protected:
         std::snprintf(selection_.deviceName, sizeof selection_.deviceName, "%s", name);
         selection_.deviceAddress = address;
         port_ = std::make_unique<CSerialPort>(path_);
-        link_ = std::make_unique<CPacketLink>(*port_, selection_);
+        link_ = std::make_unique<CPacketLink>(*port_, selection_, clock());
         ASSERT_TRUE(link_->OpenLink(1)) << "errno " << link_->openError();
     }
     void TearDown() override {
@@ -77,7 +77,7 @@ TEST_F(SimLinkTest, SecondProgramFindsThePortInUse) {
     Connect({});
     CSerialPort second(path_);
     InstrumentSelection other;
-    CPacketLink secondLink(second, other);
+    CPacketLink secondLink(second, other, clock());
     EXPECT_FALSE(secondLink.OpenLink(1));
     EXPECT_EQ(secondLink.openError(), EBUSY);
 }

@@ -391,7 +391,7 @@ private:
 
 TEST(SensorsDatabaseSave, AFailedSaveSaysSoKeepsThePreviousFileAndMayBeTriedAgain) {
     test::ScopedDataDir data;
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     db.SetSensors(sampleDatabase());
     ASSERT_EQ(test::outcome(db.Save()), "true");
     std::string before;
@@ -427,7 +427,7 @@ TEST(SensorsDatabaseSave, AFailedSaveSaysSoKeepsThePreviousFileAndMayBeTriedAgai
     retry.folder = &locked;
     EXPECT_TRUE(saveEditedSensors(db, edited, retry));
     EXPECT_EQ(retry.asked, 1);
-    CSensorsDb back;
+    CSensorsDb back{dataPath(kSensorsFileName)};
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.Count(), edited.size());
 }

@@ -53,9 +53,10 @@ void writeRaw(const std::string& path, const std::string& content) { ASSERT_TRUE
 class DocumentTest : public ::testing::Test {
 protected:
     test::ScopedDataDir data;
-    test::ScopedPrompts answers;
     test::TestReferences refs;
-    CProjectDoc doc{&refs};
+    Settings templates{data.file("templates.ini")};  // where the document keeps its template
+    ProjectHome home() { return {data.path(), &templates}; }
+    CProjectDoc doc{&refs, home()};
 
     // A project "field" on disk and in the document, with `minutes` as its records in this order.
     std::string openProject(const std::vector<int>& minutes) {
@@ -387,14 +388,14 @@ TEST_F(DocumentTest, SaveReplacesTheFileAndWritesTheTemplate) {
     ASSERT_EQ(reloaded.load(path), FileOk);
     EXPECT_EQ(reloaded.params.interval, 900u);
     ProjectParams stored{};
-    ASSERT_TRUE(settings().GetStruct("Project", "Default", &stored, sizeof stored));
+    ASSERT_TRUE(templates.GetStruct("Project", "Default", &stored, sizeof stored));
     EXPECT_EQ(stored.interval, 900u);
     EXPECT_EQ(stored.magic, kProjectMagic);
 }
 
 TEST_F(DocumentTest, SaveWithoutProjectTouchesNothing) {
     EXPECT_EQ(doc.save(), FileCannotOpen);
-    EXPECT_FALSE(fs::exists(settings().path()));
+    EXPECT_FALSE(fs::exists(templates.path()));
 }
 
 TEST_F(DocumentTest, NewProjectTakesTheTemplateButNotCoversAndFixedSlots) {
@@ -410,7 +411,7 @@ TEST_F(DocumentTest, NewProjectTakesTheTemplateButNotCoversAndFixedSlots) {
     doc.params.reserved2 = 77;
     ASSERT_EQ(doc.save(), FileOk);
 
-    CProjectDoc fresh{&refs};
+    CProjectDoc fresh{&refs, home()};
     EXPECT_FALSE(fresh.hasProject());
     EXPECT_EQ(fresh.params.interval, 300u);
     EXPECT_EQ(fresh.params.exactTime, 0u);
@@ -423,11 +424,16 @@ TEST_F(DocumentTest, NewProjectTakesTheTemplateButNotCoversAndFixedSlots) {
     EXPECT_EQ(fieldText(fresh.params.slotId[10]), "RTH/RH");
     for (int slot = 11; slot < kSlots; ++slot) EXPECT_EQ(fieldText(fresh.params.slotId[slot]), "Plug and Play") << slot;
     EXPECT_EQ(fresh.params.reserved2, 0u);
+
+    // The template is kept where the document's home says, nowhere else.
+    CProjectDoc homeless{&refs};
+    EXPECT_EQ(homeless.params.interval, 1800u);
+    EXPECT_FALSE(fs::exists(settings().path())) << "the process's settings file is not the document's";
 }
 
 TEST_F(DocumentTest, WithoutTemplateTheDefaultsApply) {
-    settings().WriteString("Project", "Default", "00FF");  // wrong length: reads as missing
-    CProjectDoc fresh{&refs};
+    templates.WriteString("Project", "Default", "00FF");  // wrong length: reads as missing
+    CProjectDoc fresh{&refs, home()};
     EXPECT_EQ(fresh.params.interval, 1800u);
     EXPECT_EQ(fresh.params.exactTime, 1u);
     EXPECT_EQ(fieldText(fresh.params.slotId[0]), "");
@@ -459,16 +465,14 @@ class ProjectNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ProjectNames, UnsafeNamesFormNoPath) {
     test::ScopedDataDir data;
-    test::ScopedPrompts answers;
     const std::string_view name(GetParam().name, GetParam().length);
-    const auto path = CProjectDoc::projectPath(name);
+    const auto path = CProjectDoc::projectPath(data.path(), name);
     if (GetParam().safe) {
         ASSERT_TRUE(path.has_value());
         EXPECT_EQ(*path, data.path() + "/" + std::string(name) + ".phj");
     } else {
         EXPECT_FALSE(path.has_value());
     }
-    EXPECT_TRUE(answers.ids().empty()) << "the caller words a refusal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProjectNames,

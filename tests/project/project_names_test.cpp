@@ -51,14 +51,14 @@ TEST(ProjectNames, RefusedNamesSayWhy) {
 TEST(ProjectNames, TheLongestNameMakesItsFiles) {
     test::ScopedDataDir data;
     const std::string name(kMaxProjectNameBytes, 'L');
-    const auto path = CProjectDoc::projectPath(name);
+    const auto path = CProjectDoc::projectPath(data.path(), name);
     ASSERT_TRUE(path.has_value());
     CProjectDoc doc;
     doc.setPath(*path);
     ASSERT_EQ(doc.save(), FileOk);
     CProjectDoc again;
     EXPECT_EQ(again.load(*path), FileOk);
-    EXPECT_FALSE(CProjectDoc::projectPath(name + "L").has_value());
+    EXPECT_FALSE(CProjectDoc::projectPath(data.path(), name + "L").has_value());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/data_dir.h"
 #include "platform/safe_file.h"
 #include "refdb/chambers_db.h"
 #include "test_support.h"
@@ -67,7 +68,7 @@ protected:
         return e ? e->Attribute("v") : nullptr;
     }
     std::vector<ChamberDef> loaded() {
-        CChambersDb db;
+        CChambersDb db{dataPath(kChambersFileName)};
         EXPECT_TRUE(db.Load());
         return db.Chambers();
     }
@@ -145,7 +146,7 @@ TEST_F(ChambersDb, TextsAreUtf8InTheFileAndTheCodePageInMemory) {
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(fieldText(c[0].name), "K\xFCvette");
     EXPECT_EQ(fieldText(c[0].description), "10 cm\xB2 \x80");
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers(c);
     ASSERT_TRUE(db.Save());
     EXPECT_NE(saved().find("<Descr>10 cm\xC2\xB2 \xE2\x82\xAC</Descr>"), std::string::npos) << saved();
@@ -166,7 +167,7 @@ TEST_F(ChambersDb, ReservedElementsAreNeitherChambersNorTouched) {
     auto c = loaded();
     ASSERT_EQ(c.size(), 2u) << "an FF element among the chambers is not a chamber";
     EXPECT_STREQ(c[1].name, "B");
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("A", 0.5), chamber("B", 0.6)});
     ASSERT_TRUE(db.Save());
     std::string text = saved();
@@ -194,14 +195,14 @@ TEST_F(ChambersDb, BadFilesDoNotLoadAndSayWhy) {
     };
     for (const auto& c : cases) {
         write(c.xml);
-        CChambersDb db;
+        CChambersDb db{dataPath(kChambersFileName)};
         EXPECT_FALSE(db.Load()) << c.xml;
         EXPECT_EQ(db.Count(), 0u) << c.xml;
         EXPECT_EQ(db.LastLoad().check, c.check) << c.xml;
         EXPECT_NE(loadReportText(db.LastLoad()).find(c.text), std::string::npos) << c.xml << ": "
                                                                                  << loadReportText(db.LastLoad());
     }
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     EXPECT_FALSE(db.LoadFile(data.file("missing.xcfg")));
     EXPECT_EQ(db.LastLoad().check, LoadCheck::Missing);
 }
@@ -211,7 +212,7 @@ TEST_F(ChambersDb, DeeplyNestedFileIsRefusedWithoutExhaustingTheStack) {
     for (int i = 0; i < 200000; ++i) deep += "<a>";
     for (int i = 0; i < 200000; ++i) deep += "</a>";
     write(chambersXml(chamberXml("A", deep)));
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     EXPECT_FALSE(db.Load());
     db.SetChambers({chamber("A", 1)});
     EXPECT_TRUE(db.Save()) << "an unreadable file is replaced by a new one";
@@ -230,7 +231,7 @@ TEST_F(ChambersDb, AbsurdNumbersLoadWithoutWrapping) {
 }
 
 TEST_F(ChambersDb, SaveWritesTheFieldsInTheirFormats) {
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("LC-4 Broad", 0.00125)});
     ASSERT_TRUE(db.Save());
     std::string text = saved();
@@ -253,7 +254,7 @@ TEST_F(ChambersDb, DarkChamberKeepsTheTauOfTheFile) {
     EXPECT_EQ(c[0].tau, 0.0);
     EXPECT_EQ(c[0].dfuRes, 0.0);
     c[0].square = 0.002;
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers(c);
     ASSERT_TRUE(db.Save());
     TiXmlDocument doc;
@@ -265,7 +266,7 @@ TEST_F(ChambersDb, DarkChamberKeepsTheTauOfTheFile) {
 }
 
 TEST_F(ChambersDb, NewDarkChamberGetsNoTauElement) {
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("LC-4D Dark", 0.001, ChamberDrk)});
     ASSERT_TRUE(db.Save());
     EXPECT_EQ(saved().find("<Tau"), std::string::npos);
@@ -275,7 +276,7 @@ TEST_F(ChambersDb, NewDarkChamberGetsNoTauElement) {
 
 TEST_F(ChambersDb, SavingMoreChambersUpdatesInPlaceAndAppends) {
     write(chambersXml(chamberXml("A", "<Note>a</Note>") + chamberXml("B") + chamberXml("C")));
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("A", 0.1), chamber("B", 0.2), chamber("C", 0.3), chamber("D", 0.4)});
     ASSERT_TRUE(db.Save());
     TiXmlDocument doc;
@@ -290,7 +291,7 @@ TEST_F(ChambersDb, SavingMoreChambersUpdatesInPlaceAndAppends) {
 
 TEST_F(ChambersDb, TheWalkForAChamberStartsAtTheOnePlacedBefore) {
     write(chambersXml(chamberXml("A") + chamberXml("B") + chamberXml("C")));
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("B", 0.2), chamber("A", 0.1)});
     ASSERT_TRUE(db.Save());
     TiXmlDocument doc;
@@ -303,7 +304,7 @@ TEST_F(ChambersDb, TheWalkForAChamberStartsAtTheOnePlacedBefore) {
 
 TEST_F(ChambersDb, ChambersThatAreNoLongerInTheArrayStay) {
     write(chambersXml(chamberXml("A") + chamberXml("B")));
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("A", 0.7)});
     ASSERT_TRUE(db.Save());
     TiXmlDocument doc;
@@ -320,7 +321,7 @@ TEST_F(ChambersDb, VersionBelowTwoBecomesTwoOtherwiseKept) {
                  {" version=\"2\"", "2.0"}, {" version=\"1.99999\"", "1.99999"}};
     for (const Case& c : cases) {
         write(std::string("<?xml version=\"1.0\"?><chambers") + c.attribute + ">" + chamberXml("A") + "</chambers>");
-        CChambersDb db;
+        CChambersDb db{dataPath(kChambersFileName)};
         ASSERT_TRUE(db.Load()) << c.attribute;
         ASSERT_TRUE(db.Save());
         TiXmlDocument doc;
@@ -334,7 +335,7 @@ TEST_F(ChambersDb, EverythingTheProgramDoesNotOwnIsKept) {
           "<chambers version=\"2.0\" site=\"north\">\n<chamber serial=\"77\">"
           "<Name>A</Name><Square v=\"0.0010\" unit=\"m2\"/><Extra><Deep a=\"1\"/></Extra></chamber>\n"
           "</chambers>\n<trailer/>\n");
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     ASSERT_TRUE(db.Load());
     ASSERT_TRUE(db.Save());
     std::string text = saved();
@@ -345,7 +346,7 @@ TEST_F(ChambersDb, EverythingTheProgramDoesNotOwnIsKept) {
 
 TEST_F(ChambersDb, SaveOverAnUnreadableFileStartsANewDocument) {
     write("garbage <<<");
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("A", 0.1)});
     ASSERT_TRUE(db.Save());
     auto c = loaded();
@@ -355,7 +356,7 @@ TEST_F(ChambersDb, SaveOverAnUnreadableFileStartsANewDocument) {
 
 TEST_F(ChambersDb, SaveAddsTheChambersElementWhenTheFileLacksIt) {
     write("<?xml version=\"1.0\"?><config><x/></config>");
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("A", 0.1)});
     ASSERT_TRUE(db.Save());
     TiXmlDocument doc;
@@ -366,7 +367,7 @@ TEST_F(ChambersDb, SaveAddsTheChambersElementWhenTheFileLacksIt) {
 }
 
 TEST_F(ChambersDb, SaveAndLoadAgreeWhateverTheUserLocale) {
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     std::vector<ChamberDef> chambers = {chamber("A", 0.0025), chamber("D", 0.001, ChamberDrk)};
     chambers[0].kind = ChamberAvg;
     db.SetChambers(chambers);
@@ -389,7 +390,7 @@ TEST_F(ChambersDb, SaveThatCouldNotBeLoadedAgainKeepsTheOldFile) {
     // that the closing quote is swallowed on the next read.
     const std::string file = chambersXml(chamberXml("A", "<LT v=\xFF\xFF\xFF\xC7/>"));
     write(file);
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     ASSERT_TRUE(db.Load());
     EXPECT_FALSE(db.Save());
     EXPECT_EQ(saved(), file);
@@ -397,13 +398,13 @@ TEST_F(ChambersDb, SaveThatCouldNotBeLoadedAgainKeepsTheOldFile) {
 }
 
 TEST_F(ChambersDb, SaveFailsWhenTheFolderIsMissing) {
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("A", 0.1)});
     EXPECT_FALSE(db.SaveFile("/nonexistent-folder/chambers.xcfg"));
 }
 
 TEST(ChambersDbFind, FirstExactMatchWins) {
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     db.SetChambers({chamber("LC-4", 1), chamber("LC-4D", 2), chamber("LC-4", 3)});
     ASSERT_NE(db.Find("LC-4"), nullptr);
     EXPECT_EQ(db.Find("LC-4")->square, 1);

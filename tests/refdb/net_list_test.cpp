@@ -76,13 +76,13 @@ TEST(NetList, MissingBrokenOrEmptyListsGiveNoDevices) {
                            "<net></net>", "<net><gateway id=\"a\"/></net>", "<net id=\"x\"/>"};
     for (const char* xml : cases) EXPECT_TRUE(parsed(xml).empty()) << xml;
     test::ScopedDataDir data;
-    EXPECT_TRUE(LoadNetDevices().empty());
+    EXPECT_TRUE(loadNetDevicesFile(data.file("net.xcfg")).empty());
 }
 
 TEST(NetList, LoadsFromTheDataFolder) {
     test::ScopedDataDir data;
     ASSERT_TRUE(replaceFile(data.file("net.xcfg"), net("<device id=\"Field-1\" xsaddr=\"4660\"/>\r\n")));
-    EXPECT_EQ(entries(LoadNetDevices()), (std::vector<Entry>{{"field-1", 4660}}));
+    EXPECT_EQ(entries(loadNetDevicesFile(data.file("net.xcfg"))), (std::vector<Entry>{{"field-1", 4660}}));
 }
 
 TEST(NetList, ReadsAtMost65535Entries) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/data_dir.h"
 #include "platform/safe_file.h"
 #include "records/sensor_ids.h"
 #include "refdb/chambers_db.h"
@@ -40,7 +41,7 @@ TEST_F(SampleSensors, TheBuildMadeSensorsDatFromTheText) {
     std::string built;
     ASSERT_TRUE(readFile(kBuilt + "/sensors.dat", built));
     EXPECT_EQ(built, sensorsImage(sensors));
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     EXPECT_TRUE(db.LoadFile(kBuilt + "/sensors.dat"));
 }
 
@@ -89,7 +90,7 @@ TEST_F(SampleSensors, AnalogueInputSensorsHaveUnitsRangeAndCalibration) {
 }
 
 TEST(SampleChambers, NormalAveragingAndDarkTypes) {
-    CChambersDb db;
+    CChambersDb db{dataPath(kChambersFileName)};
     ASSERT_TRUE(db.LoadFile(kSource + "/chambers.xcfg"));
     std::set<std::int32_t> kinds;
     bool darkLc4d = false;
@@ -103,7 +104,7 @@ TEST(SampleChambers, NormalAveragingAndDarkTypes) {
     }
     EXPECT_EQ(kinds, (std::set<std::int32_t>{ChamberStd, ChamberAvg, ChamberDrk}));
     EXPECT_TRUE(darkLc4d);
-    CChambersDb built;
+    CChambersDb built{dataPath(kChambersFileName)};
     EXPECT_TRUE(built.LoadFile(kBuilt + "/chambers.xcfg"));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/data_dir.h"
 #include "platform/safe_file.h"
 #include "other_process.h"
 #include "platform/file_lock.h"
@@ -54,12 +55,12 @@ protected:
 };
 
 TEST_F(SensorsDb, SaveAndLoadReproduceEveryByteOfEverySensor) {
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     db.Append(patternSensor(3, "TEMP PT100"));
     db.Append(patternSensor(90, " Sample TEMP"));
     ASSERT_TRUE(db.Save());
 
-    CSensorsDb back;
+    CSensorsDb back{dataPath(kSensorsFileName)};
     ASSERT_TRUE(back.Load());
     ASSERT_EQ(back.Count(), 2u);
     for (std::size_t i = 0; i < 2; ++i)
@@ -67,7 +68,7 @@ TEST_F(SensorsDb, SaveAndLoadReproduceEveryByteOfEverySensor) {
 }
 
 TEST_F(SensorsDb, FileIsTheHeadFollowedByBothPartsOfEachSensor) {
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     db.Append(patternSensor(1, "A"));
     db.Append(patternSensor(2, "B"));
     ASSERT_TRUE(db.Save());
@@ -102,7 +103,7 @@ TEST_F(SensorsDb, BadFilesDoNotLoadAndSayWhy) {
     };
     for (const Case& c : cases) {
         writeFile(c.content);
-        CSensorsDb db;
+        CSensorsDb db{dataPath(kSensorsFileName)};
         EXPECT_FALSE(db.Load()) << c.what;
         EXPECT_EQ(db.LastLoad().check, c.check) << c.what;
         EXPECT_NE(loadReportText(db.LastLoad()).find(c.text), std::string::npos) << c.what << ": "
@@ -111,7 +112,7 @@ TEST_F(SensorsDb, BadFilesDoNotLoadAndSayWhy) {
 }
 
 TEST_F(SensorsDb, MissingFileDoesNotLoad) {
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     EXPECT_FALSE(db.Load());
     EXPECT_EQ(db.Count(), 0u);
     EXPECT_EQ(db.LastLoad().check, LoadCheck::Missing);
@@ -132,7 +133,7 @@ TEST_F(SensorsDb, CountLargerThanTheFileFailsButKeepsTheWholeSensorsRead) {
     std::string content = head(kSensorsMagic, kSensorsVersion, 5);
     for (const char* id : {"S1", "S2", "S3", "S4"}) content += sensorBytes(plainSensor(id, 2));
     writeFile(content);
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     EXPECT_FALSE(db.Load());
     ASSERT_EQ(db.Count(), 4u);
     EXPECT_STREQ(db.At(3).id, "S4");
@@ -140,13 +141,13 @@ TEST_F(SensorsDb, CountLargerThanTheFileFailsButKeepsTheWholeSensorsRead) {
 
 TEST_F(SensorsDb, BytesAfterTheCountedSensorsAreIgnored) {
     writeFile(head(kSensorsMagic, kSensorsVersion, 1) + sensorBytes(plainSensor("ONE", 1)) + "trailing");
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     ASSERT_TRUE(db.Load());
     EXPECT_EQ(db.Count(), 1u);
 }
 
 TEST_F(SensorsDb, LoadReplacesWhatWasInMemory) {
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     db.Append(plainSensor("ON DISK", 1));
     ASSERT_TRUE(db.Save());
     db.Append(plainSensor("ONLY IN MEMORY", 2));
@@ -155,7 +156,7 @@ TEST_F(SensorsDb, LoadReplacesWhatWasInMemory) {
 }
 
 TEST(SensorsDbFind, FirstExactMatchWins) {
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     db.Append(plainSensor("RTH/R PAR", 1));
     db.Append(plainSensor("TEMP", 2));
     db.Append(plainSensor("RTH/R PAR", 3));
@@ -168,7 +169,7 @@ TEST(SensorsDbFind, FirstExactMatchWins) {
 }
 
 TEST(SensorsDbFind, AnIdFillingItsWholeFieldIsStillFound) {
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     SensorDef s{};
     std::memset(s.id, 'Z', sizeof s.id);  // no terminator, as a foreign file may have it
     db.Append(s);
@@ -177,7 +178,7 @@ TEST(SensorsDbFind, AnIdFillingItsWholeFieldIsStillFound) {
 }
 
 TEST(SensorsDbEdit, RemoveClosesTheGapAndReplaceKeepsThePlace) {
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     for (const char* id : {"A", "B", "C"}) db.Append(plainSensor(id, 0));
     db.RemoveAt(1);
     ASSERT_EQ(db.Count(), 2u);
@@ -196,7 +197,7 @@ TEST(SensorsDbFind, FollowsEveryChangeOfTheEntries) {
             if (fieldText(db.At(i).id) == id) return &db.At(i);
         return nullptr;
     };
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     const std::vector<std::function<void()>> changes = {
         [&] { db.Append(plainSensor("A", 1)); },
         [&] { db.Append(plainSensor("B", 2)); },
@@ -215,17 +216,17 @@ TEST(SensorsDbFind, FollowsEveryChangeOfTheEntries) {
 }
 
 TEST(SensorsDbSave, FailsWhenTheFolderIsMissing) {
-    CSensorsDb db;
+    CSensorsDb db{dataPath(kSensorsFileName)};
     db.Append(plainSensor("A", 0));
     EXPECT_FALSE(db.SaveFile("/nonexistent-folder/sensors.dat"));
 }
 
 // While another program rewrites a database, a save writes nothing and names that program.
 TEST_F(SensorsDb, ASaveWhileAnotherProgramRewritesTheDatabasesWritesNothing) {
-    CSensorsDb sensors;
+    CSensorsDb sensors{dataPath(kSensorsFileName)};
     sensors.Append(plainSensor("A", 1));
     ASSERT_TRUE(sensors.Save());
-    CChambersDb chambers;
+    CChambersDb chambers{dataPath(kChambersFileName)};
     ChamberDef standard{};
     setField(standard.name, "Std");
     chambers.Append(standard);
@@ -259,6 +260,42 @@ TEST_F(SensorsDb, ASaveWhileAnotherProgramRewritesTheDatabasesWritesNothing) {
     other.end();
     EXPECT_TRUE(sensors.Save());
     EXPECT_TRUE(chambers.Save());
+}
+
+// A database is saved to the file it was loaded from, wherever the process's data folder points; one
+// that has no file saves nowhere.
+TEST(DatabaseFiles, SaveWritesTheFileTheDatabaseCameFrom) {
+    test::ScopedDataDir elsewhere;  // the process's data folder
+    test::ScopedDataDir home;
+    setDataDir(elsewhere.path());
+    {
+        CSensorsDb seed;
+        seed.Append(plainSensor("A", 1));
+        ASSERT_TRUE(seed.SaveFile(home.file(kSensorsFileName)));
+        CChambersDb chambers;
+        ChamberDef standard{};
+        setField(standard.name, "Std");
+        chambers.Append(standard);
+        ASSERT_TRUE(chambers.SaveFile(home.file(kChambersFileName)));
+    }
+    CSensorsDb sensors;
+    ASSERT_TRUE(sensors.LoadFile(home.file(kSensorsFileName)));
+    sensors.Append(plainSensor("B", 2));
+    ASSERT_TRUE(sensors.Save());
+    CChambersDb chambers;
+    ASSERT_TRUE(chambers.LoadFile(home.file(kChambersFileName)));
+    ASSERT_TRUE(chambers.Save());
+    EXPECT_EQ(test::folderEntries(elsewhere.path()), std::vector<std::string>{});
+    CSensorsDb back(home.file(kSensorsFileName));
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Count(), 2u);
+
+    CSensorsDb noFile;
+    noFile.Append(plainSensor("C", 3));
+    EXPECT_FALSE(noFile.Save());
+    EXPECT_FALSE(CChambersDb().Save());
+    EXPECT_FALSE(noFile.Load());
+    EXPECT_EQ(test::folderEntries(elsewhere.path()), std::vector<std::string>{});
 }
 
 }  // namespace

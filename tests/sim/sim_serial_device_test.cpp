@@ -84,7 +84,7 @@ TEST_F(InProcess, TheTransportTalksToTheSimulator) {
     InstrumentSelection selection;
     std::strcpy(selection.deviceName, "n7");
     selection.deviceAddress = 0x1A;
-    CPacketLink link(device, selection);
+    CPacketLink link(device, selection, vrx::clock());
     ASSERT_TRUE(link.OpenLink(1));
     link.RadioConnect();
     EXPECT_EQ(modem.destination(), 0x1A);

@@ -10,6 +10,7 @@
 
 #include "dialog_fixture.h"
 #include "dialog_test_support.h"
+#include "platform/data_dir.h"
 #include "platform/user_locale.h"
 #include "platform/text_ids.h"
 #include "project/document.h"
@@ -35,8 +36,8 @@ QString typed(const char* cText) { return QString::fromStdString(toLocaleDecimal
 class DescriptorDialogTest : public QObject {
     Q_OBJECT
 
-    CSensorsDb sensors;
-    CChambersDb chambers;
+    CSensorsDb sensors{dataPath(kSensorsFileName)};
+    CChambersDb chambers{dataPath(kChambersFileName)};
 
     ProjectParams freshParams() {
         ProjectParams p{};
@@ -81,7 +82,7 @@ private slots:
     void typedValuesReachTheSavedProjectFile() {
         ScopedDataFolder folder;
         CProjectDoc doc;
-        doc.setPath(*CProjectDoc::projectPath("field1"));
+        doc.setPath(*CProjectDoc::projectPath(dataDir(), "field1"));
         doc.params = freshParams();
         QCOMPARE(doc.save(), int(FileOk));
 

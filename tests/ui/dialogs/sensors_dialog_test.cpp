@@ -13,6 +13,7 @@
 
 #include "dialog_fixture.h"
 #include "dialog_test_support.h"
+#include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "platform/user_locale.h"
 #include "platform/text_ids.h"
@@ -106,10 +107,10 @@ private slots:
         EditSensorsList(list, nullptr);
         QVERIFY(drove);
 
-        CSensorsDb db;
+        CSensorsDb db{dataPath(kSensorsFileName)};
         PromptAsker noRetry(prompts);
         QVERIFY(saveEditedSensors(db, list, noRetry));
-        CSensorsDb back;
+        CSensorsDb back{dataPath(kSensorsFileName)};
         QVERIFY(back.Load());
         const SensorDef* saved = back.Find("TEMP Leaf 7");
         QVERIFY(saved);

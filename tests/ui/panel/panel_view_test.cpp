@@ -19,6 +19,7 @@
 #include "connection/headless_surface.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
+#include "platform/data_dir.h"
 #include "project/database_lookup.h"
 #include "platform/settings.h"
 #include "project/document.h"
@@ -107,12 +108,17 @@ struct Rig {
         : modem({options}),
           endpoint(modem, {}),
           device(std::make_unique<sim::SimSerialDevice>(endpoint)),
-          connection(doc, ConnectionSeams{clock.fake, prompts, frame, device, sensors, chambers, devices, nullptr,
-                                          [this] {
+          connection(doc, ConnectionSeams{.clock = clock.fake,
+                                          .prompts = prompts,
+                                          .frame = frame,
+                                          .device = device,
+                                          .sensors = sensors,
+                                          .chambers = chambers,
+                                          .devices = devices,
+                                          .choiceSurface = [this] {
                                               return SurfaceFor(clock.fake, SyncPreference::Instrument);
-                                          },
-                                          {}, {}, {}, {}}) {
-        doc.setPath(*CProjectDoc::projectPath("Field 1"));
+                                          }}) {
+        doc.setPath(*CProjectDoc::projectPath(dataDir(), "Field 1"));
         doc.save();
         view = std::make_unique<CMnemoView>(doc, &settings, [this](int kind) { return connection.PanelAction(kind); });
         frame.view = view.get();
@@ -155,11 +161,11 @@ struct Rig {
     sim::RadioModem modem;
     sim::Endpoint endpoint;
     TappedDevice device;
-    CSensorsDb sensors;
-    CChambersDb chambers;
+    CSensorsDb sensors{dataPath(kSensorsFileName)};
+    CChambersDb chambers{dataPath(kChambersFileName)};
     std::vector<NetDevice> devices;
     PanelFrame frame;
-    CProjectDoc doc;
+    CProjectDoc doc{nullptr, ProjectHome{dataDir(), &vrx::settings()}};
     Settings settings{data.file("viridex.ini")};
     CConnection connection;
     std::unique_ptr<CMnemoView> view;
@@ -241,7 +247,7 @@ private slots:
         setField(doc.params.slotId[0], "RTH/SMTE/VWC Mineral");
         setField(doc.params.slotId[1], "RTH/R PAR");
         setField(doc.params.slotId[2], "TEMP DIFF");
-        doc.setPath(*CProjectDoc::projectPath("Long titles"));
+        doc.setPath(*CProjectDoc::projectPath(dataDir(), "Long titles"));
         doc.status.lastMode = ModeManual;  // the inputs are shown live in manual mode
         Settings settings(data.file("viridex.ini"));
 
