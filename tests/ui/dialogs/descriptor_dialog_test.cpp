@@ -65,7 +65,7 @@ private slots:
     void aNameBeyondAsciiShowsAsItIs() {
         ScopedDataFolder folder;
         CProjectDoc doc;
-        doc.setPath(*CProjectDoc::projectPath("Feld S\u00FCd \u00B5"));
+        doc.setPath(*CProjectDoc::projectPath(dataDir(), "Feld S\u00FCd \u00B5"));
         doc.params = freshParams();
         QCOMPARE(doc.save(), int(FileOk));
         ScriptedPrompts prompts;
