@@ -14,6 +14,7 @@
 
 #include "cli/commands.h"
 #include "cli/connect_progress.h"
+#include "cli/input_lines.h"
 #include "cli/line_trace.h"
 #include "cli/link_arguments.h"
 #include "cli/voice.h"
@@ -43,39 +44,29 @@ class InputLines {
 public:
     // A whole line is waiting (or the input ended).
     bool ready() {
-        while (!ended_ && buffer_.find('\n') == std::string::npos) {
+        while (!lines_.HasLine() && !lines_.ended()) {
             pollfd p{STDIN_FILENO, POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0) return false;
-            if (!fill()) break;
+            fill();
         }
         return true;
     }
     // The next line, blocking; false at the end of the input.
-    bool next(std::string& line) {
-        while (buffer_.find('\n') == std::string::npos && !ended_) fill();
-        const std::size_t end = buffer_.find('\n');
-        if (end == std::string::npos && buffer_.empty()) return false;
-        line = buffer_.substr(0, end);
-        buffer_.erase(0, end == std::string::npos ? buffer_.size() : end + 1);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-        return true;
+    bool next(InputLine& line) {
+        while (!lines_.HasLine() && !lines_.ended()) fill();
+        return lines_.Next(line);
     }
 
 private:
-    bool fill() {
+    void fill() {
         char chunk[4096];
         const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) return true;
-        if (n <= 0) {
-            ended_ = true;
-            return false;
-        }
-        buffer_.append(chunk, std::size_t(n));
-        return true;
+        if (n < 0 && errno == EINTR) return;
+        if (n <= 0) lines_.End();
+        else lines_.Add(std::string_view(chunk, std::size_t(n)));
     }
 
-    std::string buffer_;
-    bool ended_ = false;
+    LineSplitter lines_{kMaxLineChars};  // no command line is longer
 };
 
 // One line from the instrument. False when the line was quiet (or the device went away); a complete
@@ -120,7 +111,14 @@ int runTerm(Workspace& workspace, const LinkArguments& options) {
             }
         }
         if (session.deviceGone()) break;
-        if (!input.next(line)) break;
+        InputLine typed;
+        if (!input.next(typed)) break;
+        if (typed.cut) {
+            say(cformat("a line longer than %zu characters is no command; not sent", kMaxLineChars));
+            ++unanswered;
+            continue;
+        }
+        line = std::move(typed.text);
         if (line.empty()) continue;
         session.WaitForReplies(true);
         if (!session.Send(line)) {

@@ -18,8 +18,10 @@
 
 #include "cli/cli_files.h"
 #include "cli/commands.h"
+#include "cli/input_lines.h"
 #include "cli/json_records.h"
 #include "cli/publishing.h"
+#include "cli/record_lines.h"
 #include "cli/voice.h"
 #include "platform/c_number.h"
 #include "platform/codepage.h"
@@ -51,42 +53,26 @@ int newProject(Workspace& workspace, const std::string& name) {
     return 0;
 }
 
-// Reads standard input line by line (CR, LF or both end a line) without holding it all; a line
-// longer than any record line is cut there and reported, the rest of it skipped.
-class LineReader {
+// Reads standard input line by line without holding it all; a line longer than any record line is
+// cut there and reported, the rest of it skipped.
+class StdinLines {
 public:
     static constexpr std::size_t kLongest = kMaxLineChars;
 
-    // False at the end of the input. `tooLong` tells that the line was cut.
-    bool next(std::string& line, bool& tooLong) {
-        line.clear();
-        tooLong = false;
-        for (;;) {
-            if (at_ == end_ && !fill()) return !line.empty() || tooLong;  // a last line without its end
-            const char c = buffer_[at_++];
-            if (skipLf_) {
-                skipLf_ = false;
-                if (c == '\n') continue;
-            }
-            if (c == '\r' || c == '\n') {
-                skipLf_ = c == '\r';
-                return true;
-            }
-            if (line.size() < kLongest) line += c;
-            else tooLong = true;
+    // False at the end of the input.
+    bool next(InputLine& line) {
+        while (!lines_.Next(line)) {
+            if (lines_.ended()) return false;
+            const std::size_t n = std::fread(buffer_, 1, sizeof buffer_, stdin);
+            if (n == 0) lines_.End();
+            else lines_.Add(std::string_view(buffer_, n));
         }
+        return true;
     }
 
 private:
-    bool fill() {
-        end_ = std::fread(buffer_, 1, sizeof buffer_, stdin);
-        at_ = 0;
-        return end_ > 0;
-    }
-
+    LineSplitter lines_{kLongest};
     char buffer_[65536];
-    std::size_t at_ = 0, end_ = 0;
-    bool skipLf_ = false;
 };
 
 std::uint64_t timeKey(const RecordTime& t) {
@@ -129,19 +115,6 @@ private:
     bool sorted_ = true;
 };
 
-// Why the decoder refused a record line: where it stopped, and the field there.
-std::string rejectionReason(std::string_view line, std::string_view rest) {
-    const std::size_t at = line.size() - rest.size();
-    if (at == 0) return "no time stamp at its start";
-    std::size_t fieldStart = line.rfind(';', at - 1);
-    fieldStart = fieldStart == std::string_view::npos ? 0 : fieldStart + 1;
-    if (at >= line.size() - 1 || rest == "\r") return "it ends without its last field";
-    const std::size_t fieldEnd = std::min(line.find_first_of(";\r", at), line.size());
-    const std::string_view field = line.substr(fieldStart, std::max(fieldEnd, fieldStart) - fieldStart);
-    const long fieldNumber = long(std::count(line.begin(), line.begin() + std::ptrdiff_t(fieldStart), ';')) + 1;
-    return cformat("field %ld \"", fieldNumber) + std::string(field) + "\" is not understood";
-}
-
 int addRecords(Workspace& workspace, const std::string& name, const std::optional<std::string>& store) {
     // The records are evaluated with the workspace's databases; missing ones leave every sensor and
     // chamber unknown, which the evaluation allows.
@@ -151,17 +124,17 @@ int addRecords(Workspace& workspace, const std::string& name, const std::optiona
     int added = 0, skipped = 0;
     std::vector<int> rejected;
     int lineNumber = 0;
-    std::string line;
-    bool tooLong = false;
-    LineReader input;
-    while (input.next(line, tooLong)) {
+    InputLine input;
+    StdinLines lines;
+    while (lines.next(input)) {
         ++lineNumber;
-        if (line.empty() && !tooLong) continue;
-        if (tooLong) {
-            say(cformat("line %d: longer than %zu characters, no record line", lineNumber, LineReader::kLongest));
+        if (input.text.empty() && !input.cut) continue;
+        if (input.cut) {
+            say(cformat("line %d: longer than %zu characters, no record line", lineNumber, StdinLines::kLongest));
             rejected.push_back(lineNumber);
             continue;
         }
+        std::string& line = input.text;
         line += '\r';
         DataRecord record{};
         std::string_view rest = line;

@@ -60,8 +60,7 @@ public:
             std::fflush(stdout);
             std::string line;
             while (input_.Take(line, -1) == InputLines::Line) {
-                if (line == "y" || line == "Y" || line == "yes" || line == "Yes") return AnswerYes;
-                if (line == "n" || line == "N" || line == "no" || line == "No") return AnswerNo;
+                if (const std::optional<bool> yes = yesNoAnswer(line)) return *yes ? AnswerYes : AnswerNo;
                 std::printf("Yes or No? ");
                 std::fflush(stdout);
             }
