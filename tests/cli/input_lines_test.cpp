@@ -1,6 +1,7 @@
 // Standard input's lines as vrxtool reads them: the same lines however read() happens to cut the
 // stream, every line end of the usual kinds, and a limit that no endless line gets past.
 #include "cli/input_lines.h"
+#include "cli/terminal_asker.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,27 @@ TEST(InputLines, ALineWaitsForItsEndOrTheEndOfTheInput) {
     EXPECT_FALSE(line.cut);
     EXPECT_TRUE(splitter.ended());
     EXPECT_FALSE(splitter.Next(line));
+}
+
+// The answers typed at the terminal during a synchronization: a slip is asked again, never taken
+// for another answer.
+TEST(TerminalAnswers, AChoiceIsAWholeNumberAmongThoseOffered) {
+    const struct {
+        const char* line;
+        int choice;  // -1: asked again
+    } cases[] = {{"1", 1}, {" 3\t", 3}, {"0", 0}, {"4", -1}, {"+1", -1}, {"-0", -1}, {"1x", -1},
+                 {"", -1}, {"  ", -1}, {"99999999999999999999", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<int> choice = choiceNumber(c.line, 3);
+        EXPECT_EQ(choice.value_or(-1), c.choice);
+    }
+}
+
+TEST(TerminalAnswers, YesAndNoInAnyLetterCase) {
+    for (const char* yes : {"y", "Y", "yes", "YES", " Yes "}) EXPECT_EQ(yesNoAnswer(yes), true) << yes;
+    for (const char* no : {"n", "No", "NO", "\tno"}) EXPECT_EQ(yesNoAnswer(no), false) << no;
+    for (const char* other : {"", "ye", "nope", "yes please", "1"}) EXPECT_EQ(yesNoAnswer(other), std::nullopt) << other;
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 // (the record lines of "project add", the command lines of "term", the answers of "sync"), and each
 // line taken as a record line (with the reason for its refusal), a radio address and a sync preference.
 // The first byte picks the line limit (bits 0-1) and the size of the pieces read() returns (bits 2-7).
+// Each line is also taken as an answer at the terminal: a numbered choice and a yes or no.
 //
 // Checked against the harness's own rules: the lines are those of the whole input split at LF, CR and
 // CR LF, each cut at the limit, however the pieces fall; a refused record line's reason names the
 // field of the line that it quotes, by its number; a radio address is decimal 0 to 65535 or "0x" and
 // hexadecimal up to FFFF, with at most five digits, and reads back from both its forms; the only
-// preferences are "pc", "instrument" and "ask".
+// preferences are "pc", "instrument" and "ask"; a choice is digits alone and no more than the choices
+// offered; a yes or no is one of y, yes, n, no in any case.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +22,8 @@
 #include "cli/input_lines.h"
 #include "cli/link_arguments.h"
 #include "cli/record_lines.h"
-#include "connection/preference_surface.h"
+#include "cli/terminal_asker.h"
+#include "connection/headless_surface.h"
 #include "platform/c_number.h"
 #include "project/line_decoder.h"
 
@@ -120,6 +125,33 @@ void checkPreference(const std::string& word) {
     if (vrx::ParseSyncPreference(word).has_value() != known) fail("a preference against the rule", word);
 }
 
+std::string blanksTrimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A numbered question's choice: digits alone (blanks around them), from 0 to the number of choices.
+void checkChoice(const std::string& line) {
+    const std::string digits = blanksTrimmed(line);
+    const bool number = !digits.empty() && digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos;
+    for (std::size_t choices : {std::size_t(0), std::size_t(3), std::size_t(7)}) {
+        const bool expected = number && std::strtoul(digits.c_str(), nullptr, 10) <= choices;
+        const std::optional<int> choice = vrx::cli::choiceNumber(line, choices);
+        if (choice.has_value() != expected) fail("a choice against the rule", line);
+        if (choice && unsigned(*choice) != std::strtoul(digits.c_str(), nullptr, 10)) fail("another choice", line);
+    }
+}
+
+// A yes/no answer: y, yes, n, no in any letter case, blanks around them.
+void checkYesNo(const std::string& line) {
+    std::string word = blanksTrimmed(line);
+    for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::optional<bool> expected =
+        word == "y" || word == "yes" ? std::optional<bool>(true) : word == "n" || word == "no" ? std::optional<bool>(false) : std::nullopt;
+    if (vrx::cli::yesNoAnswer(line) != expected) fail("a yes/no answer against the rule", line);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -135,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkRecordLine(line.text);
         checkRadioAddress(line.text);
         checkPreference(line.text);
+        checkChoice(line.text);
+        checkYesNo(line.text);
     }
     return 0;
 }
