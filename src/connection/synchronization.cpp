@@ -15,6 +15,20 @@ namespace {
 
 template <std::size_t N> std::string utf8(const char (&field)[N]) { return cp1252ToUtf8(fieldText(field)); }
 
+// The entries of a database added or replaced since `before`, found by their key field.
+template <class Def, std::size_t N>
+void entryChanges(std::vector<std::string>& out, const char* database, const std::vector<Def>& before,
+                  const std::vector<Def>& now, char (Def::*key)[N]) {
+    for (const Def& entry : now) {
+        const Def* old = nullptr;
+        for (const Def& e : before)
+            if (std::strncmp(e.*key, entry.*key, N) == 0) old = &e;
+        if (old == nullptr) out.push_back(std::string(database) + ": added \"" + utf8(entry.*key) + "\"");
+        else if (std::memcmp(old, &entry, sizeof entry) != 0)
+            out.push_back(std::string(database) + ": replaced \"" + utf8(entry.*key) + "\"");
+    }
+}
+
 std::string timeText(const RecordTime& t) {
     return cformat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
@@ -77,20 +91,8 @@ std::vector<std::string> PcChanges(const ProjectParams& a, bool newProject, cons
     for (int s = 0; s < kSlots; ++s)
         if (std::strncmp(a.slotId[s], b.slotId[s], sizeof a.slotId[s]) != 0)
             out.push_back(cformat("slot %d: \"", s + 1) + utf8(b.slotId[s]) + "\"");
-    for (const SensorDef& now : sensors.Sensors()) {
-        const SensorDef* old = nullptr;
-        for (const SensorDef& s : sensorsBefore)
-            if (std::strncmp(s.id, now.id, sizeof s.id) == 0) old = &s;
-        if (old == nullptr) out.push_back("sensors database: added \"" + utf8(now.id) + "\"");
-        else if (std::memcmp(old, &now, sizeof now) != 0) out.push_back("sensors database: replaced \"" + utf8(now.id) + "\"");
-    }
-    for (const ChamberDef& now : chambers.Chambers()) {
-        const ChamberDef* old = nullptr;
-        for (const ChamberDef& c : chambersBefore)
-            if (std::strncmp(c.name, now.name, sizeof c.name) == 0) old = &c;
-        if (old == nullptr) out.push_back("chambers database: added \"" + utf8(now.name) + "\"");
-        else if (std::memcmp(old, &now, sizeof now) != 0) out.push_back("chambers database: replaced \"" + utf8(now.name) + "\"");
-    }
+    entryChanges(out, "sensors database", sensorsBefore, sensors.Sensors(), &SensorDef::id);
+    entryChanges(out, "chambers database", chambersBefore, chambers.Chambers(), &ChamberDef::name);
     return out;
 }
 

@@ -7,26 +7,16 @@
 #include "export/table_columns.h"
 #include "export/text_table_file.h"
 #include "platform/settings.h"
-#include "sample_project.h"
-#include "vrxtool_fixture.h"
+#include "sample_project_tool.h"
 
 namespace vrx {
 namespace {
 
 using test::ToolRun;
 
-class VrxtoolExport : public ::testing::Test, public test::SampleProject {
+class VrxtoolExport : public test::SampleProjectTool {
 protected:
-    ToolRun run(const test::Args& args) {
-        test::Args all{"export"};
-        all.insert(all.end(), args.begin(), args.end());
-        return test::runToolIn(data.path(), all);
-    }
-    std::string read(const std::string& path) {
-        std::string text;
-        EXPECT_TRUE(readFile(path, text)) << path;
-        return text;
-    }
+    VrxtoolExport() : SampleProjectTool("export") {}
     // The core's export of the same project, in a fresh document as the window would have it.
     std::string coreExport(int mode, bool markInvalid, const std::string& name) {
         CProjectDoc fresh(&lookup);

@@ -7,26 +7,16 @@
 #include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "full_record_line.h"
-#include "sample_project.h"
-#include "vrxtool_fixture.h"
+#include "sample_project_tool.h"
 
 namespace vrx {
 namespace {
 
 using test::ToolRun;
 
-class VrxtoolGraph : public ::testing::Test, public test::SampleProject {
+class VrxtoolGraph : public test::SampleProjectTool {
 protected:
-    ToolRun run(const test::Args& args) {
-        test::Args all{"graph"};
-        all.insert(all.end(), args.begin(), args.end());
-        return test::runToolIn(data.path(), all);
-    }
-    std::string read(const std::string& path) {
-        std::string text;
-        EXPECT_TRUE(readFile(path, text)) << path;
-        return text;
-    }
+    VrxtoolGraph() : SampleProjectTool("graph") {}
     std::string core(int type) {
         CProjectDoc fresh(&lookup);
         EXPECT_EQ(fresh.load(doc.path()), FileOk);
