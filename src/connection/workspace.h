@@ -10,7 +10,8 @@
 //   kind        programs                                  sensors.dat  chambers.xcfg  net.xcfg
 //   Window      viridex                                   Required     Required       Optional
 //   Exchange    vrxtool sync, download                    Kept         Kept           Optional
-//   Records     vrxtool project add, export, graph        Optional     Optional       -
+//   Records     vrxtool project add, export, graph,       Optional     Optional       -
+//               publish
 //   Instrument  vrxtool probe, term                       -            -              Optional
 //   Sensors     vrxtool sensors list, export              Required     -              -
 //   Chambers    vrxtool chambers list                     -            Required       -
