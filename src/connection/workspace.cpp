@@ -4,7 +4,6 @@
 
 #include "platform/text_ids.h"
 #include "project/project_library.h"
-#include "project/project_names.h"
 #include "refdb/net_list.h"
 
 namespace vrx {
@@ -107,8 +106,9 @@ Done Workspace::Load(ProgramKind kind) {
 }
 
 Done Workspace::OpenProject(std::string_view name, ProjectAccess access) {
-    if (!isSafeProjectName(name)) return CProjectDoc::fileProblem(FileCannotOpen, std::string(name));
-    const std::string file = path(std::string(name) + std::string(kProjectExtension));
+    const std::optional<std::string> named = CProjectDoc::projectPath(folder_, name);
+    if (!named) return CProjectDoc::fileProblem(FileCannotOpen, std::string(name));
+    const std::string& file = *named;
     LoadReport report;
     const int result = document_->load(file, access, &report);
     if (result != FileOk) {
@@ -134,8 +134,9 @@ AutoPublisher* Workspace::StartPublishing(AutoPublisher::Tell tell, const std::o
 
 Done Workspace::OpenOrCreateProject(std::string_view name, bool& created) {
     created = false;
-    if (!isSafeProjectName(name)) return CProjectDoc::fileProblem(FileCannotOpen, std::string(name));
-    const std::string file = path(std::string(name) + std::string(kProjectExtension));
+    const std::optional<std::string> named = CProjectDoc::projectPath(folder_, name);
+    if (!named) return CProjectDoc::fileProblem(FileCannotOpen, std::string(name));
+    const std::string& file = *named;
     std::error_code unknown;  // a path the system cannot look at is left to the load to report
     if (std::filesystem::exists(file, unknown) || unknown) return OpenProject(name, ProjectAccess::Write);
     if (Done made = CreateProject(*document_, folder_, name); !made) return made;
