@@ -322,6 +322,7 @@ void CChartView::fetch(const GraphWindow* window) {
     for (std::size_t a = 0; a < axes_.size(); ++a) {
         const GraphAxis::Range range = graph.axes[a].range();
         axes_[a]->setRange(range.min, range.max);
+        axes_[a]->applyNiceNumbers();  // ticks at round values around the curves' range
     }
     settingRange_ = false;
 }

@@ -206,9 +206,10 @@ private slots:
         auto attachedTo = [](QLineSeries* s, QValueAxis* a) { return s->attachedAxes().contains(a); };
         QVERIFY(attachedTo(series[0], axes[0]) && attachedTo(series[2], axes[0]) && attachedTo(series[3], axes[0]));
         QVERIFY(attachedTo(series[1], axes[1]) && !attachedTo(series[1], axes[0]));
-        // The temperature axis spans the curves drawn on it: lowest 8.0 (T2), highest 22.0 (T1).
-        QCOMPARE(axes[0]->min(), 8.0);
-        QCOMPARE(axes[0]->max(), 22.0);
+        // The temperature axis spans the curves drawn on it, lowest 8.0 (T2), highest 22.0 (T1),
+        // with round numbers at its ends.
+        QVERIFY(axes[0]->min() <= 8.0 && axes[0]->min() > 0.0);
+        QVERIFY(axes[0]->max() >= 22.0 && axes[0]->max() < 30.0);
         QCOMPARE(series[0]->count(), 3);
         QCOMPARE(series[0]->at(1).y(), 21.0);
         // Wall-clock times as they stand.
