@@ -48,6 +48,13 @@ void threeSensors(GraphProject& p) {
     p.sensor(2, "T2", "C", 2);
 }
 
+// The window on the screen at this size.
+bool shown(ui::CChartView& view, int width, int height) {
+    view.resize(width, height);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 QStringList seriesNames(const ui::CChartView& view) {
     QStringList names;
     for (QLineSeries* s : view.curveSeries()) names << s->name();
@@ -191,9 +198,7 @@ private slots:
         addPoints(p, 0, 3, 10);
         for (DataRecord& r : p.doc.records) GraphProject::slot(r, 3, 15.0, 1);
         ui::CChartView view(p.doc, GraphOriginal);
-        view.resize(900, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, 900, 500));
         QCOMPARE(seriesNames(view), QStringList{QStringLiteral("Test sensor-T1, C")});  // no chambers: the first curve
         for (int s : {1, 2, 3}) view.curveItem(curveOf(view, slotKey(s)))->setCheckState(0, Qt::Checked);
 
@@ -234,9 +239,7 @@ private slots:
         for (int s = 0; s < 8; ++s) p.sensor(s, "S" + std::to_string(s + 1), "V", 1, "Input " + std::to_string(s + 1));
         addPoints(p, 0, 3, 10);
         ui::CChartView view(p.doc, GraphOriginal);
-        view.resize(1000, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, 1000, 600));
         for (int s = 1; s < 8; ++s) view.curveItem(curveOf(view, slotKey(s)))->setCheckState(0, Qt::Checked);
         QCOMPARE(int(view.curveSeries().size()), 8);
         QSet<QRgb> colours;
@@ -259,9 +262,7 @@ private slots:
         threeSensors(p);
         addPoints(p, 0, 7, 10);
         ui::CChartView view(p.doc, GraphOriginal);
-        view.resize(900, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, 900, 500));
         QLineSeries* s = view.curveSeries()[0];
         const QPointF point = s->at(3);  // 00:30, 23.0
         const QPoint at = view.plot()->mapFromScene(view.chart()->mapToScene(view.chart()->mapToPosition(point, s)));
@@ -329,9 +330,7 @@ private slots:
         threeSensors(p);
         addPoints(p, 0, 20000, 1);
         ui::CChartView view(p.doc, GraphOriginal);
-        view.resize(900, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, 900, 500));
         QLineSeries* s = view.curveSeries()[0];
         const int reduced = s->count();
         QVERIFY(reduced < 20000);
@@ -360,9 +359,7 @@ private slots:
         threeSensors(p);
         addPoints(p, 0, 50, 10);
         ui::CChartView view(p.doc, GraphOriginal);
-        view.resize(800, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, 800, 500));
         const qint64 span = view.timeAxis()->min().msecsTo(view.timeAxis()->max());
         QWidget* viewport = view.plot()->viewport();
         const QPointF centre = viewport->rect().center();

@@ -47,6 +47,15 @@ QStringList rows(QTreeWidget* list) {
     return out;
 }
 
+// Starts the program in the current data folder and cancels its start-up choice; true once the
+// first tick is over.
+bool startWithoutAChoice(CViridexApp& app) {
+    whenModal<ui::CStartupDlg>([](ui::CStartupDlg* dlg) { dlg->reject(); });
+    std::string error;
+    return app.InitInstance(error) == CViridexApp::Start::Running &&
+           waitFor([&] { return app.mainFrame()->pollTimer()->interval() == 1000; });
+}
+
 int currentRow(QTreeWidget* list) {
     const auto items = list->selectedItems();
     return items.isEmpty() ? -1 : list->indexOfTopLevelItem(items.front());
@@ -115,10 +124,7 @@ private slots:
         data.write("viridex.ini", "[StartUp]\nShow=1\n");
         ScopedPrompts answers;
         CViridexApp app;
-        whenModal<ui::CStartupDlg>([](ui::CStartupDlg* dlg) { dlg->reject(); });
-        std::string error;
-        QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
-        QVERIFY(waitFor([&] { return app.mainFrame()->pollTimer()->interval() == 1000; }));
+        QVERIFY(startWithoutAChoice(app));
         QCOMPARE(app.mainFrame()->CommandEnabled(CmdSwitchDevice), enabled);
     }
 };
@@ -242,10 +248,7 @@ private slots:
         SampleInstallation data;
         ScopedPrompts answers;
         CViridexApp app;
-        whenModal<ui::CStartupDlg>([](ui::CStartupDlg* dlg) { dlg->reject(); });
-        std::string error;
-        QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
-        QVERIFY(waitFor([&] { return app.mainFrame()->pollTimer()->interval() == 1000; }));
+        QVERIFY(startWithoutAChoice(app));
         app.mainFrame()->RunCommand(32805);
         QCOMPARE(answers.ids(), std::vector<int>{10111});
         QCOMPARE(answers.shown().front().icon, PromptIcon::Error);
@@ -257,10 +260,7 @@ private slots:
         data.write("Viridex.html", "<html><body>Help</body></html>");
         ScopedPrompts answers;
         CViridexApp app;
-        whenModal<ui::CStartupDlg>([](ui::CStartupDlg* dlg) { dlg->reject(); });
-        std::string error;
-        QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
-        QVERIFY(waitFor([&] { return app.mainFrame()->pollTimer()->interval() == 1000; }));
+        QVERIFY(startWithoutAChoice(app));
         // No opener on the search path, none named in the environment.
         const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
         QTemporaryDir empty;
