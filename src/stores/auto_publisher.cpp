@@ -1,5 +1,6 @@
 #include "stores/auto_publisher.h"
 
+#include "platform/clock.h"
 #include "platform/settings.h"
 #include "platform/text_ids.h"
 
@@ -15,6 +16,8 @@ void AutoPublisher::RecordStored(CProjectDoc& doc, const DataRecord& record) {
         // The connection may have broken since the last record; the catch-up tries a fresh one.
         store_.reset();
         inStep_ = false;
+    } else if (!inStep_ && clock().TickMs() < retryAtMs_) {
+        return;  // the record waits in the project file with the others
     }
     CatchUp(doc);
 }
@@ -78,6 +81,7 @@ Done AutoPublisher::PublishOne(CProjectDoc& doc, const DataRecord& record) {
 void AutoPublisher::Failed(const Problem& problem) {
     store_.reset();
     inStep_ = false;
+    retryAtMs_ = clock().TickMs() + kRetryPauseMs;
     if (told_) return;
     told_ = true;
     if (tell_) tell_(Problem(text_id::kPublishingPaused, Severity::Warning, {url_.shown, problem.text()}));

@@ -5,7 +5,10 @@
 // lacks, so nothing is lost or doubled and nothing is queued beside the project.
 //
 // A program hands its document the publisher as the document's StoredRecordSink; CatchUp is for the
-// moments when no record arrives (a project opened, a watch ending).
+// moments when no record arrives (a project opened, a watch ending). After a failure the records that
+// follow are only stored for a while (kRetryPauseMs on the process clock): a store out of reach costs
+// a download one attempt per pause, not one per record.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +24,8 @@ namespace vrx {
 
 class Settings;
 
+inline constexpr std::uint64_t kRetryPauseMs = 60 * 1000;
+
 
 class AutoPublisher final : public StoredRecordSink {
 public:
@@ -31,7 +36,8 @@ public:
     ~AutoPublisher() override;
 
     void RecordStored(CProjectDoc& doc, const DataRecord& record) override;
-    // Adds the records of the document's project that the store lacks; false when it could not.
+    // Adds the records of the document's project that the store lacks, now (whatever the pause after
+    // a failure); false when it could not.
     bool CatchUp(CProjectDoc& doc);
 
     // The store held every record of the project when it was last reached.
@@ -53,6 +59,7 @@ private:
     StoreProjectKeys keys_;
     bool inStep_ = false;
     bool told_ = false;
+    std::uint64_t retryAtMs_ = 0;  // after a failure: no attempt for a stored record before this tick
 };
 
 // The publisher of Store/Url in the settings, or of `override` when given (an empty text: none).

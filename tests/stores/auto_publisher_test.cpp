@@ -21,6 +21,7 @@ class AutoPublishing : public ::testing::Test, public test::SampleProject {
 protected:
     AutoPublishing() : test::SampleProject(0) {}
 
+    test::ScopedFakeClock clock;
     std::string folder = data.file("stores");
     std::string file = folder + "/records.db";
     std::vector<Problem> told;
@@ -57,24 +58,31 @@ TEST_F(AutoPublishing, AStoreOutOfReachIsToldOnceAndCaughtUpWithNothingTwice) {
     EXPECT_NE(told[0].text().find("unable to open database file"), std::string::npos) << told[0].text();
     EXPECT_FALSE(publisher.inStep());
 
-    // Reachable again: the next record brings the three that waited in the project file.
+    // Reachable again, but within the pause after the failure a record is only stored: no attempt.
     std::filesystem::create_directory(folder);
+    clock.fake.Advance(kRetryPauseMs - 1000);
     store(3);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "no attempt within the pause";
+    EXPECT_EQ(told.size(), 1u);
+
+    // After it, the next record brings the four that waited in the project file.
+    clock.fake.Advance(1000);
+    store(4);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[1].id, text_id::kPublishingAgain);
     EXPECT_EQ(told[1].severity, Severity::Information);
-    EXPECT_EQ(told[1].text(), "Publishing to sqlite:" + file + " again: 4 records caught up.");
+    EXPECT_EQ(told[1].text(), "Publishing to sqlite:" + file + " again: 5 records caught up.");
     EXPECT_TRUE(publisher.inStep());
     EXPECT_EQ(digestsInStore(), digestsInProject());
 
     // In step: one record, one publish, nothing told.
-    store(4);
     store(5);
+    store(6);
     EXPECT_EQ(told.size(), 2u);
-    EXPECT_EQ(recordsInStore(), 6);
+    EXPECT_EQ(recordsInStore(), 7);
     EXPECT_EQ(digestsInStore(), digestsInProject());
     EXPECT_TRUE(publisher.CatchUp(doc));
-    EXPECT_EQ(recordsInStore(), 6) << "a catch-up in step adds nothing";
+    EXPECT_EQ(recordsInStore(), 7) << "a catch-up in step adds nothing";
 }
 
 TEST_F(AutoPublishing, RecordsStoredWhilePublishingWasOffAreCaughtUp) {
