@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/c_number.h"
@@ -115,25 +116,28 @@ private:
     std::string& readings_;
 };
 
+// The whole project published into the store of `url`; the records added, or nothing with the
+// benchmark told why.
+std::optional<std::size_t> publish(benchmark::State& state, const std::string& url) {
+    auto store = OpenStore(*ParseStoreUrl(url));
+    auto report = store ? PublishProject(**store, project().doc) : Result<PublishReport>(store.problem());
+    if (!report) {
+        state.SkipWithError(report.problem().text().c_str());
+        return std::nullopt;
+    }
+    return report->added;
+}
+
 void PublishSqlite(benchmark::State& state) {
-    CProjectDoc& doc = project().doc;
     const std::string file = folder() + "/records.db";
     std::size_t added = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(file);
         state.ResumeTiming();
-        auto store = OpenStore(*ParseStoreUrl("sqlite:" + file));
-        if (!store) {
-            state.SkipWithError(store.problem().text().c_str());
-            return;
-        }
-        auto report = PublishProject(**store, doc);
-        if (!report) {
-            state.SkipWithError(report.problem().text().c_str());
-            return;
-        }
-        added = report->added;
+        const auto published = publish(state, "sqlite:" + file);
+        if (!published) return;
+        added = *published;
     }
     state.counters["records"] = double(added);
     state.counters["bytes"] = double(fileBytes(file));
@@ -189,23 +193,13 @@ double postgresBytes(const std::string& url) {
 }
 
 void PublishPostgres(benchmark::State& state) {
-    CProjectDoc& doc = project().doc;
     std::string url;
     for (auto _ : state) {
         state.PauseTiming();
         url = newDatabase(state, "publish");
         if (url.empty()) return;
         state.ResumeTiming();
-        auto store = OpenStore(*ParseStoreUrl(url));
-        if (!store) {
-            state.SkipWithError(store.problem().text().c_str());
-            return;
-        }
-        auto report = PublishProject(**store, doc);
-        if (!report) {
-            state.SkipWithError(report.problem().text().c_str());
-            return;
-        }
+        if (!publish(state, url)) return;
     }
     state.counters["bytes"] = postgresBytes(url);
     state.counters["storeToProject"] = postgresBytes(url) / projectFileBytes();

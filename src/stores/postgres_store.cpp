@@ -177,17 +177,14 @@ Result<std::unique_ptr<RecordStore>> OpenPostgresStore(const StoreUrl& url) {
     const char* values[] = {kConnectTimeoutSeconds, "viridex", kSessionOptions, url.target.c_str(), nullptr};
     PGconn* connection = PQconnectdbParams(keywords, values, 1);
     if (connection == nullptr) return Problem(text_id::kStoreFailed, Severity::Error, {url.shown, "out of memory"});
-    if (PQstatus(connection) != CONNECTION_OK) {
+    auto refused = [&] {
         const std::string cause = trimmed(PQerrorMessage(connection));
         PQfinish(connection);
         return Problem(text_id::kStoreFailed, Severity::Error, {url.shown, cause});
-    }
+    };
+    if (PQstatus(connection) != CONNECTION_OK) return refused();
     PQsetNoticeProcessor(connection, quietNotices, nullptr);
-    if (PQsetClientEncoding(connection, "UTF8") != 0) {
-        const std::string cause = trimmed(PQerrorMessage(connection));
-        PQfinish(connection);
-        return Problem(text_id::kStoreFailed, Severity::Error, {url.shown, cause});
-    }
+    if (PQsetClientEncoding(connection, "UTF8") != 0) return refused();
     auto store = std::make_unique<PostgresStore>(connection, url.shown);
     if (Done configured = store->Configure(); !configured) return configured.problem();
     return std::unique_ptr<RecordStore>(std::move(store));

@@ -52,17 +52,8 @@ protected:
         ASSERT_TRUE(readFile(data.file("Field 1.phj"), dayFile));
     }
     Outcome publish() { return runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "publish", "Field 1", "--to", url}); }
-    void keepFirst(std::size_t records) {
-        ASSERT_TRUE(replaceFile(data.file("Field 1.phj"), std::string_view(dayFile).substr(0, 2048 + 2048 * records)));
-    }
-    void wholeDayAndATwin(std::size_t twin) {
-        std::string content = dayFile;
-        DataRecord extra;
-        std::memcpy(&extra, dayFile.data() + 2048 + 2048 * twin, sizeof extra);
-        extra.slot[0].value += 0.25;
-        content.append(reinterpret_cast<const char*>(&extra), sizeof extra);
-        ASSERT_TRUE(replaceFile(data.file("Field 1.phj"), content));
-    }
+    void keepFirst(std::size_t records) { ASSERT_TRUE(writeFirstRecords(data.file("Field 1.phj"), dayFile, records)); }
+    void wholeDayAndATwin(std::size_t twin) { ASSERT_TRUE(writeDayAndATwin(data.file("Field 1.phj"), dayFile, twin)); }
 };
 
 TEST_F(PublishToolPostgres, TheDayIsInTheStoreAsTheProjectShowsItAndOnlyOnce) {

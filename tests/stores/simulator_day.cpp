@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "connection_fixture.h"
+#include "platform/safe_file.h"
 #include "project/database_lookup.h"
 
 namespace vrx::test {
@@ -38,6 +40,17 @@ bool writeSimulatorDay(const std::string& folder) {
         }
     }
     return true;
+}
+
+bool writeFirstRecords(const std::string& project, const std::string& dayFile, std::size_t records) {
+    return replaceFile(project, std::string_view(dayFile).substr(0, sizeof(ProjectParams) + sizeof(DataRecord) * records));
+}
+
+bool writeDayAndATwin(const std::string& project, const std::string& dayFile, std::size_t twin) {
+    DataRecord extra;
+    std::memcpy(&extra, dayFile.data() + sizeof(ProjectParams) + sizeof(DataRecord) * twin, sizeof extra);
+    extra.chamber[0].cell[CellCo2Ref].value += 1.5;
+    return replaceFile(project, dayFile + std::string(reinterpret_cast<const char*>(&extra), sizeof extra));
 }
 
 }  // namespace vrx::test

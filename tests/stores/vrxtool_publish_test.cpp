@@ -39,19 +39,8 @@ protected:
     Query query() {
         return [this](const std::string& sql) { return sqliteRows(store, sql); };
     }
-    // The project as it was before its last `cut` records came.
-    void keepFirst(std::size_t records) {
-        ASSERT_TRUE(replaceFile(data.file("Field 1.phj"), std::string_view(dayFile).substr(0, 2048 + 2048 * records)));
-    }
-    // The whole day again, and one more record: measured at the time of record `twin`, other values.
-    void wholeDayAndATwin(std::size_t twin) {
-        std::string content = dayFile;
-        DataRecord extra;
-        std::memcpy(&extra, dayFile.data() + 2048 + 2048 * twin, sizeof extra);
-        extra.chamber[0].cell[CellCo2Ref].value += 1.5;
-        content.append(reinterpret_cast<const char*>(&extra), sizeof extra);
-        ASSERT_TRUE(replaceFile(data.file("Field 1.phj"), content));
-    }
+    void keepFirst(std::size_t records) { ASSERT_TRUE(writeFirstRecords(data.file("Field 1.phj"), dayFile, records)); }
+    void wholeDayAndATwin(std::size_t twin) { ASSERT_TRUE(writeDayAndATwin(data.file("Field 1.phj"), dayFile, twin)); }
 };
 
 TEST_F(PublishTool, TheDayIsInTheStoreAsTheProjectShowsItAndOnlyOnce) {
