@@ -1,10 +1,13 @@
 #pragma once
-// What the fuzz targets share: a scratch folder for what a harness must write, made once per run
-// and removed with everything in it when the run ends; references that know every sensor and chamber. It lies in memory (/dev/shm) where it can, as
-// a disk's file system may write a file back at every close, which a harness does thousands of times
-// a second; $TMPDIR, when set, chooses another place.
+// What the fuzz targets share: references that know every sensor and chamber, and a scratch folder
+// for what a harness must write, made once per run and removed with everything in it when the run
+// ends. It lies in memory (/dev/shm) where it can, as a disk's file system may write a file back at
+// every close, which a harness does thousands of times a second; $TMPDIR, when set, chooses another
+// place.
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,7 +26,8 @@ public:
         std::filesystem::path parent = "/dev/shm";
         if (std::getenv("TMPDIR") != nullptr || ::access(parent.c_str(), W_OK) != 0)
             parent = std::filesystem::temp_directory_path(error);
-        std::string pattern = (parent / "viridex-fuzz-XXXXXX").string();
+        removeOrphans(parent);
+        std::string pattern = (parent / (kPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (error || !mkdtemp(pattern.data())) std::abort();
         path_ = pattern;
     }
@@ -36,6 +40,20 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    static inline const std::string kPrefix = "viridex-fuzz-";
+
+    // A run that ended in a finding ends without exit(): the folders of runs whose process is gone
+    // are removed by the next one.
+    static void removeOrphans(const std::filesystem::path& parent) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(kPrefix)) continue;
+            const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+            if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)) std::filesystem::remove_all(entry.path(), error);
+        }
+    }
+
     std::string path_;
 };
 
