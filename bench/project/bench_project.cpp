@@ -20,15 +20,15 @@ std::string useTemporaryDataDir() {
     return dir;
 }
 
-std::string recordLineAt(long second) {
+std::string recordLineAt(long second, int year) {
     std::string line = test::fullRecordLine(int(second % 1000));
-    const std::string stamp = cformat("2026-%02ld-%02ld %02ld:%02ld:%02ld", 1 + second / 2419200 % 12,
+    const std::string stamp = cformat("%04d-%02ld-%02ld %02ld:%02ld:%02ld", year, 1 + second / 2419200 % 12,
                                       1 + second / 86400 % 28, second / 3600 % 24, second / 60 % 60, second % 60);
     line.replace(0, line.find(';'), stamp);
     return line;
 }
 
-std::string writeProject(const std::string& name, int records) {
+std::string writeProject(const std::string& name, int records, int olderAtEnd) {
     CProjectDoc doc;
     ProjectParams params = doc.params;
     params.magic = kProjectMagic;
@@ -41,6 +41,7 @@ std::string writeProject(const std::string& name, int records) {
         std::string_view text = line;
         decodeLine(doc.params, doc.references(), r, text, nullptr);
         r.time.year = std::uint16_t(2000 + i / 10000);  // ascending, all before the records added later
+        if (i >= records - olderAtEnd) r.time.year = 1999;
         content.append(reinterpret_cast<const char*>(&r), sizeof r);
     }
     const std::string path = dataPath(name + ".phj");

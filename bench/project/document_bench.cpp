@@ -46,6 +46,66 @@ void AddData(benchmark::State& state) {
 // A fixed count: the adds of a long session, within the room a loaded project has for new records.
 BENCHMARK(AddData)->Arg(0)->Arg(kLargeProject)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
+// AddData of records older than every other one into a project of 100,000 records in time order:
+// each lands at the front, so everything after it moves.
+void AddOldRecord(benchmark::State& state) {
+    dataFolder();
+    const std::string path = vrx::bench::writeProject("old", kLargeProject);
+    vrx::CProjectDoc doc;
+    if (doc.load(path) != vrx::FileOk) state.SkipWithError("load failed");
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4096; ++i) lines.push_back(vrx::bench::recordLineAt(4095 - i, 1990));  // each older than the last
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const vrx::AddDataResult added = doc.AddData(lines[next++ % lines.size()]);
+        if (added.row != 0 && next <= lines.size()) state.SkipWithError("the old record did not land first");
+    }
+    state.counters["records"] = double(doc.records.size());
+    doc.reset();
+    ::unlink(path.c_str());
+}
+BENCHMARK(AddOldRecord)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// A project of 100,000 records whose file is not in time order (its last 100 records are older
+// than the rest, as records recovered after a clock jump stand at the end): the load, and the first
+// record added after it, each on its own.
+const std::string& unorderedProject() {
+    dataFolder();
+    static const std::string path = vrx::bench::writeProject("unordered", kLargeProject, 100);
+    return path;
+}
+
+void LoadUnorderedProject(benchmark::State& state) {
+    const std::string& path = unorderedProject();
+    vrx::CProjectDoc doc;
+    for (auto _ : state) {
+        if (doc.load(path) != vrx::FileOk) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(doc.records.data());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(LoadUnorderedProject)->Unit(benchmark::kMillisecond);
+
+void FirstAddToUnorderedProject(benchmark::State& state) {
+    const std::string& path = unorderedProject();
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    const std::string line = vrx::bench::recordLineAt(5, 2001);  // among the others, not the newest
+    vrx::CProjectDoc doc;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        if (::truncate(path.c_str(), st.st_size) != 0 || doc.load(path) != vrx::FileOk) state.SkipWithError("load failed");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(doc.AddData(line));
+    }
+    doc.reset();
+    if (::truncate(path.c_str(), st.st_size) != 0) state.SkipWithError("truncate failed");
+}
+BENCHMARK(FirstAddToUnorderedProject)->Unit(benchmark::kMillisecond);
+
 const std::string& largeProject() {
     dataFolder();
     static const std::string path = vrx::bench::writeProject("large", kLargeProject);
