@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unordered_set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,52 +74,11 @@ private:
     char buffer_[65536];
 };
 
-std::uint64_t timeKey(const RecordTime& t) {
-    return std::uint64_t(t.year) << 40 | std::uint64_t(t.month) << 32 | std::uint64_t(t.day) << 24 |
-           std::uint64_t(t.hour) << 16 | std::uint64_t(t.minute) << 8 | t.second;
-}
-
-std::uint64_t recordHash(const DataRecord& r) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&r);
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (std::size_t i = 0; i < sizeof r; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    return h;
-}
-
-// The records of the project as bytes, to skip a line whose record is already there.
-class StoredRecords {
-public:
-    explicit StoredRecords(const CProjectDoc& doc) : doc_(doc) {
-        for (const DataRecord& r : doc.records) hashes_.insert(recordHash(r));
-        sorted_ = std::is_sorted(doc.records.begin(), doc.records.end(),
-                                 [](const DataRecord& a, const DataRecord& b) { return timeKey(a.time) < timeKey(b.time); });
-    }
-    bool holds(const DataRecord& r) const {
-        if (!hashes_.contains(recordHash(r))) return false;
-        const auto same = [&](const DataRecord& s) { return std::memcmp(&s, &r, sizeof r) == 0; };
-        if (!sorted_) return std::any_of(doc_.records.begin(), doc_.records.end(), same);
-        const auto range = std::equal_range(doc_.records.begin(), doc_.records.end(), r, [](const DataRecord& a, const DataRecord& b) {
-            return timeKey(a.time) < timeKey(b.time);
-        });
-        return std::any_of(range.first, range.second, same);
-    }
-    void added(const DataRecord& r, bool resorted) {
-        hashes_.insert(recordHash(r));
-        sorted_ = sorted_ || resorted;  // the document keeps its records in order once sorted
-    }
-
-private:
-    const CProjectDoc& doc_;
-    std::unordered_set<std::uint64_t> hashes_;
-    bool sorted_ = true;
-};
-
 int addRecords(Workspace& workspace, const std::string& name, const std::optional<std::string>& store) {
     // The records are evaluated with the workspace's databases; missing ones leave every sensor and
     // chamber unknown, which the evaluation allows.
     if (!openNamedProject(workspace, name, ProjectAccess::Write)) return 1;
     CProjectDoc& doc = workspace.document();
-    StoredRecords stored(doc);
     int added = 0, skipped = 0;
     std::vector<int> rejected;
     int lineNumber = 0;
@@ -136,28 +94,22 @@ int addRecords(Workspace& workspace, const std::string& name, const std::optiona
         }
         std::string& line = input.text;
         line += '\r';
-        DataRecord record{};
-        std::string_view rest = line;
-        if (!decodeLine(doc, record, rest, nullptr)) {
-            say(cformat("line %d: ", lineNumber) + rejectionReason(line, rest));
-            rejected.push_back(lineNumber);
-            continue;
-        }
-        evaluateRecord(doc, record);  // as AddData stores it
-        if (stored.holds(record)) {
-            ++skipped;
-            continue;
-        }
+        // The same rule as a download's: a measurement the project holds is not stored again,
+        // whatever the databases made of it then and now.
         const AddDataResult result = doc.AddData(line);
         if (!result.decoded) {
-            say(cformat("line %d: not accepted by the project", lineNumber));
+            DataRecord record{};
+            std::string_view rest = line;
+            decodeLine(doc, record, rest, nullptr);
+            say(cformat("line %d: ", lineNumber) + rejectionReason(line, rest));
             rejected.push_back(lineNumber);
         } else if (result.file != FileOk) {
             // Nothing after a failed write is stored either; the lines before it are on disk.
             return fail(cformat("cannot write line %d to %s (added %d)", lineNumber, doc.path().c_str(), added));
+        } else if (result.duplicate) {
+            ++skipped;
         } else {
             ++added;
-            stored.added(record, result.resorted);
         }
     }
     std::printf("added %d\n", added);

@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "platform/text_ids.h"
 #include "project/line_decoder.h"
+#include "project/measured_record.h"
 #include "project/project_file.h"
 #include "project/project_names.h"
 #include "records/sensor_ids.h"
@@ -20,9 +21,6 @@ constexpr std::string_view kTemplateSection = "Project";
 constexpr std::string_view kTemplateKey = "Default";
 constexpr std::uint32_t kDefaultInterval = 1800;
 constexpr int kFirstDefaultSlot = 8;  // slots from here on always start at their default IDs
-
-// Records are ordered by their whole byte images: time first (year low byte first), then the rest.
-bool recordBefore(const DataRecord& a, const DataRecord& b) { return std::memcmp(&a, &b, sizeof(DataRecord)) < 0; }
 
 std::string baseNameWithoutExtension(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -66,7 +64,8 @@ int CProjectDoc::load(const std::string& path, LoadReport* report, ProjectAccess
         reset();
         return result;
     }
-    recordsInOrder_ = std::is_sorted(records.begin(), records.end(), recordBefore);
+    SortRecords(records);
+    recordsInOrder_ = true;
     updateTimeRange();
     setPath(path);
     return FileOk;
@@ -102,6 +101,18 @@ AddDataResult CProjectDoc::AddData(std::string_view line) {
     TraceLog("CProjectDoc::AddData - Ok");
     evaluateRecord(params, refs_, record);
     TraceLog("CProjectDoc::AddData - calculated");
+    if (!recordsInOrder_) {
+        // Changed or rearranged in place since (recordsChanged): sorted once again.
+        outcome.resorted = SortRecords(records);
+        recordsInOrder_ = true;
+    }
+    if (const std::optional<std::size_t> held = FindMeasurement(record)) {
+        // Asked for again (a clock that jumped, a batch read twice, a file added twice): home already.
+        outcome.duplicate = true;
+        outcome.row = *held;
+        if (outcome.resorted && onRecordAdded) onRecordAdded(outcome);  // the rows moved all the same
+        return outcome;
+    }
     // Grow by an eighth rather than doubling: a loaded project stays close to its file size.
     if (records.size() == records.capacity()) records.reserve(recordCapacityFor(records.size()));
     records.push_back(record);
@@ -113,7 +124,7 @@ AddDataResult CProjectDoc::AddData(std::string_view line) {
         records.pop_back();
         return outcome;
     }
-    outcome.row = placeNewestRecord(outcome.resorted);
+    outcome.row = placeNewestRecord();
     updateTimeRange();
     if (onRecordAdded) onRecordAdded(outcome);
     if (storedRecordSink) storedRecordSink->RecordStored(*this, records[outcome.row]);
@@ -160,20 +171,30 @@ void CProjectDoc::UpdateAllViews(int hint) {
     if (onUpdateAllViews) onUpdateAllViews(hint);
 }
 
-// The newest record is last in the array; it moves to where a full sort of the byte images would
-// put it. Equal images are identical bytes, so any position among them gives the same array.
-// Returns the row it now has; resorted tells that the other records were sorted first.
-std::size_t CProjectDoc::placeNewestRecord(bool& resorted) {
-    resorted = !recordsInOrder_;
-    if (!recordsInOrder_) {
-        const DataRecord newest = records.back();
-        std::sort(records.begin(), records.end(), recordBefore);
-        recordsInOrder_ = true;
-        return std::size_t(std::upper_bound(records.begin(), records.end(), newest, recordBefore) - records.begin()) - 1;
-    }
+std::optional<std::size_t> CProjectDoc::FindMeasurement(const DataRecord& record) const {
+    const auto [first, last] = std::equal_range(records.begin(), records.end(), record, TimeBefore);
+    for (auto it = first; it != last; ++it)
+        if (SameMeasurement(*it, record)) return std::size_t(it - records.begin());
+    return std::nullopt;
+}
+
+std::size_t CProjectDoc::RecordsBefore(const RecordTime& time) const {
+    DataRecord probe{};
+    probe.time = time;
+    return std::size_t(std::lower_bound(records.begin(), records.end(), probe, TimeBefore) - records.begin());
+}
+
+// The newest record is last in the array, the others in order; it moves to where a full sort of
+// the byte images would put it, and only the records after that place move (one block move). Equal
+// images are identical bytes, so any position among them gives the same array. Returns its row.
+std::size_t CProjectDoc::placeNewestRecord() {
     const auto newest = records.end() - 1;
-    const auto place = std::upper_bound(records.begin(), newest, *newest, recordBefore);
-    std::rotate(place, newest, records.end());
+    const auto place = std::upper_bound(records.begin(), newest, *newest, RecordBefore);
+    if (place != newest) {
+        const DataRecord moving = *newest;
+        std::memmove(static_cast<void*>(&*place + 1), &*place, std::size_t(newest - place) * sizeof(DataRecord));
+        *place = moving;
+    }
     return std::size_t(place - records.begin());
 }
 

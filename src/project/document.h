@@ -41,8 +41,11 @@ struct AddDataResult {
     int file = FileOk;       // ProjectFileResult of writing it to the project file
     std::size_t row = 0;     // where the record now is in records (when decoded and kept)
     bool resorted = false;   // the records were sorted again first: any row may have moved
-    // The record is in the document and on disk.
+    bool duplicate = false;  // the project held this measurement already: nothing was added
+    // The record is in the document and on disk (added now, or there before).
     bool stored() const { return decoded && file == FileOk; }
+    // The record was added now.
+    bool added() const { return stored() && !duplicate; }
 };
 
 // What the polling loop keeps between its ticks about the instrument it talks to.
@@ -123,6 +126,8 @@ public:
     void reset();
     // ProjectFileResult; FileLocked when opened for writing while another program writes it.
     // report (when given) says which check failed, or how many bytes of a partial record were cut.
+    // The records are put in time order once here (a file holds them in the order they came), so
+    // lastTime is the newest record and each record added later is placed by a binary search.
     int load(const std::string& path, LoadReport* report = nullptr, ProjectAccess access = ProjectAccess::Write);
     int load(const std::string& path, ProjectAccess access, LoadReport* report = nullptr) {
         return load(path, report, access);
@@ -134,10 +139,15 @@ public:
     int appendLast();
 
     // One downloaded record line (the text after "RECORD;", CR included): decoded, evaluated,
-    // added in order and appended to the file. When the append fails (or no project is open) the
-    // record is not kept, so lastTime stays and the next download asks for it again; the caller
-    // reports result.file.
+    // added in order and appended to the file. A measurement the project holds already
+    // (SameMeasurement) is not stored again: the result says duplicate, with the row it has. When
+    // the append fails (or no project is open) the record is not kept, so lastTime stays and the
+    // next download asks for it again; the caller reports result.file.
     AddDataResult AddData(std::string_view line);
+    // The row of a record that is the same measurement as `record`, if the project has one.
+    std::optional<std::size_t> FindMeasurement(const DataRecord& record) const;
+    // How many records are older than `time` (year to second).
+    std::size_t RecordsBefore(const RecordTime& time) const;
     // One status line: decoded into current and status; evaluated while a project is open.
     int UpdateStatus(std::string_view line);
 
@@ -173,7 +183,7 @@ private:
     friend class ConnectionWriter;
 
     int appendRecord(const DataRecord& record);
-    std::size_t placeNewestRecord(bool& resorted);
+    std::size_t placeNewestRecord();
     int takeLock();
     void updateTimeRange();
 

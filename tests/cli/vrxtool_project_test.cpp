@@ -61,6 +61,35 @@ TEST_F(VrxtoolProject, AddSaysWhyALineIsRejectedAndSkipsWhatIsStored) {
     EXPECT_EQ(recordsIn("p1.phj"), 5u);
 }
 
+// What the instrument measured decides, not what the databases made of it: with the air
+// temperature sensor's range and decimals changed in between, the same lines add nothing.
+TEST_F(VrxtoolProject, AddSkipsStoredRecordsUnderAChangedSensorsDatabase) {
+    const std::string lines =
+        "2026-03-01 12:00:00;S10;60;S1;1\n"  // S10 (RTH/AT) at its range end: invalid
+        "2026-03-01 12:10:00;S10;21.5;S1;1\n";
+    ToolRun first = run({"project", "add", "p1"}, lines);
+    ASSERT_EQ(first.out, "added 2\n") << first.err;
+
+    ASSERT_EQ(run({"sensors", "export", path("sensors.txt")}).exitCode, 0);
+    std::string text = content("sensors.txt");
+    const std::size_t block = text.find("id          = \"RTH/AT\"");
+    ASSERT_NE(block, std::string::npos);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"decimals    = 1", "decimals    = 3"},
+                                   {"maximum     = 60", "maximum     = 70"}}) {
+        const std::size_t at = text.find(from, block);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    ASSERT_TRUE(replaceFile(path("sensors.txt"), text));
+    ASSERT_EQ(run({"sensors", "import", path("sensors.txt")}).exitCode, 0);
+
+    ToolRun again = run({"project", "add", "p1"}, lines);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "added 0\n");
+    EXPECT_EQ(again.err, "vrxtool project add: 2 lines skipped: their records are already in the project\n");
+    EXPECT_EQ(recordsIn("p1.phj"), 2u);
+}
+
 TEST_F(VrxtoolProject, AnEndlessLineIsCutAndRejected) {
     ToolRun r = run({"project", "add", "p1"}, std::string(100000, '7') + "\n2026-03-01 12:00:00;S1;1\n");
     EXPECT_EQ(r.exitCode, 1);

@@ -139,10 +139,13 @@ TEST_F(DocumentTest, EarlyRecordIsSortedFirstButAppendedLast) {
     EXPECT_EQ(last.time.minute, 5);
     EXPECT_DOUBLE_EQ(last.slot[0].value, 5.0);
 
+    // Loaded, the records are in time order again: the project's last time is its newest record,
+    // not the last one of the file (a download then asks from there).
     CProjectDoc reloaded{&refs};
     ASSERT_EQ(reloaded.load(path), FileOk);
-    EXPECT_EQ(reloaded.records.back().time.minute, 5) << "loaded records keep file order";
-    EXPECT_EQ(reloaded.lastTime.minute, 5);
+    EXPECT_EQ(reloaded.records.front().time.minute, 5);
+    EXPECT_EQ(reloaded.firstTime.minute, 5);
+    EXPECT_EQ(reloaded.lastTime.minute, 30);
 }
 
 TEST_F(DocumentTest, InsertedOrderIsByteIdenticalToAFullSort) {
@@ -165,12 +168,98 @@ TEST_F(DocumentTest, InsertedOrderIsByteIdenticalToAFullSort) {
     EXPECT_EQ(doc.lastTime.minute, sorted.back().time.minute);
 }
 
-TEST_F(DocumentTest, FileOutOfOrderIsSortedWholeAtTheNextRecord) {
+TEST_F(DocumentTest, FileOutOfOrderIsSortedAtLoad) {
     openProject({30, 10, 20});
-    EXPECT_EQ(doc.records.front().time.minute, 30) << "load keeps file order";
-    ASSERT_EQ(add(recordLine(";S1;1", 25)), 1);
+    EXPECT_EQ(doc.records.front().time.minute, 10);
+    EXPECT_EQ(doc.lastTime.minute, 30);
+    const AddDataResult added = doc.AddData(recordLine(";S1;1", 25));
+    ASSERT_TRUE(added.added());
+    EXPECT_FALSE(added.resorted) << "placed among the others, nothing sorted again";
+    EXPECT_EQ(added.row, 2u);
     const int expected[] = {10, 20, 25, 30};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(doc.records[std::size_t(i)].time.minute, expected[i]) << i;
+}
+
+// A file in any order, with equal times and equal records, loads in the order of a full sort of the
+// byte images.
+TEST_F(DocumentTest, LoadedOrderIsByteIdenticalToAFullSort) {
+    std::mt19937 random(11);
+    std::string content = projectHead();
+    std::vector<DataRecord> images;
+    for (int i = 0; i < 500; ++i) {
+        DataRecord r{};
+        r.time = RecordTime{std::uint16_t(2025 + random() % 2), std::uint8_t(1 + random() % 3), 1, 12,
+                            std::uint8_t(random() % 4), 0, 0};
+        r.slot[0].value = double(random() % 3);
+        r.flag[0] = std::int32_t(random() % 2);
+        images.push_back(r);
+        content.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    const std::string path = data.file("field.phj");
+    writeRaw(path, content);
+    ASSERT_EQ(doc.load(path), FileOk);
+    std::sort(images.begin(), images.end(),
+              [](const DataRecord& a, const DataRecord& b) { return std::memcmp(&a, &b, sizeof a) < 0; });
+    ASSERT_EQ(doc.records.size(), images.size());
+    EXPECT_EQ(std::memcmp(images.data(), doc.records.data(), images.size() * sizeof(DataRecord)), 0);
+    EXPECT_EQ(std::memcmp(&doc.lastTime, &images.back().time, sizeof doc.lastTime), 0);
+}
+
+// A measurement the project holds is not stored again, whatever the databases say now; a record
+// that differs in anything the instrument measured is kept beside one of the same time.
+TEST_F(DocumentTest, TheSameMeasurementIsStoredOnce) {
+    struct Case {
+        const char* what;
+        std::string second;
+        bool kept;
+    };
+    const std::string first = recordLine(";C1:CO2o;380.5;S1;12.25;S14;2;F:JR;1", 20);
+    const Case cases[] = {
+        {"the same line", first, false},
+        {"the same values written otherwise", recordLine(";C1:CO2o;380.50;S1;1.225e1;S14;2.0;F:JR;1", 20), false},
+        {"another chamber value", recordLine(";C1:CO2o;380.6;S1;12.25;S14;2;F:JR;1", 20), true},
+        {"another input", recordLine(";C1:CO2o;380.5;S1;12.26;S14;2;F:JR;1", 20), true},
+        {"another flag", recordLine(";C1:CO2o;380.5;S1;12.25;S14;2;F:JR;0", 20), true},
+        {"a value more", recordLine(";C1:CO2o;380.5;S1;12.25;S2;0.5;S14;2;F:JR;1", 20), true},
+        {"another second", recordLine(";C1:CO2o;380.5;S1;12.25;S14;2;F:JR;1", 20, 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        refs = test::TestReferences{};
+        const std::string path = openProject({10, 30});
+        setField(doc.params.slotId[0], "PT100");
+        setField(doc.params.slotId[13], "SOIL");
+        refs.addSensor("PT100", 1, -40, 60);
+        refs.addSensor("SOIL", 2, 0, 100, {1, 2});
+        ASSERT_TRUE(doc.AddData(first).added());
+        // Another day's databases: other decimals and ranges (so other validity), and another
+        // calibration of the soil channel that the PC calibrates.
+        refs = test::TestReferences{};
+        refs.addSensor("PT100", 3, 12.25, 60);
+        refs.addSensor("SOIL", 2, 0, 100, {0, 5});
+        const AddDataResult again = doc.AddData(c.second);
+        ASSERT_TRUE(again.stored());
+        EXPECT_EQ(again.added(), c.kept);
+        EXPECT_EQ(again.duplicate, !c.kept);
+        EXPECT_EQ(doc.records.size(), c.kept ? 4u : 3u);
+        EXPECT_EQ(fileContent(path).size(), 2048u * (1 + doc.records.size())) << "nothing appended for a duplicate";
+        if (!c.kept) EXPECT_EQ(doc.records[again.row].time.minute, 20) << "the row of the record held";
+        doc.reset();
+    }
+    // After a reload the rule holds as well, also for a record that stands last in the file only.
+    const std::string path = openProject({30, 10});
+    ASSERT_TRUE(doc.AddData(recordLine(";S1;4", 5)).added());
+    CProjectDoc reloaded{&refs};
+    ASSERT_EQ(reloaded.load(path), FileOk);
+    EXPECT_TRUE(reloaded.AddData(recordLine(";S1;4", 5)).duplicate);
+    EXPECT_EQ(reloaded.records.size(), 3u);
+}
+
+TEST_F(DocumentTest, RecordsBeforeATime) {
+    openProject({30, 10, 20, 20});
+    const std::pair<int, std::size_t> cases[] = {{0, 0}, {10, 0}, {11, 1}, {20, 1}, {21, 3}, {30, 3}, {59, 4}};
+    for (const auto& [minute, count] : cases)
+        EXPECT_EQ(doc.RecordsBefore(RecordTime{2026, 3, 1, 12, std::uint8_t(minute), 0, 0}), count) << minute;
 }
 
 TEST_F(DocumentTest, RejectedLineAddsNothingAndLeavesTheFileUntouched) {
@@ -358,7 +447,7 @@ TEST_F(DocumentTest, AddDataTellsTheRowTheRecordLandedIn) {
     };
     const Case cases[] = {
         {{}, 5, 0, false},           {{10, 20}, 30, 2, false}, {{10, 20}, 5, 0, false},
-        {{10, 20, 30}, 25, 2, false}, {{30, 10}, 20, 1, true},  {{30, 10}, 40, 2, true},
+        {{10, 20, 30}, 25, 2, false}, {{30, 10}, 20, 1, false}, {{30, 10}, 40, 2, false},
     };
     for (const Case& c : cases) {
         openProject(c.loaded);
