@@ -55,6 +55,11 @@ long SecondsUntil(const CalendarTime& t, std::time_t now) {
     return long(LocalSeconds(t) - now);
 }
 
+long SecondsUntilRecord(const CalendarTime& t, std::time_t now, long clockOffset) {
+    if (t.year <= 1900) return 0;
+    return SecondsUntil(t, now) + clockOffset;
+}
+
 CalendarTime NextSecond(const RecordTime& t) { return ToCalendar(LocalSeconds(t) + 1); }
 
 }  // namespace vrx

@@ -19,6 +19,10 @@ CalendarTime ToCalendar(std::time_t t);
 
 // Seconds from `now` until `t`; 0 when t's year is 1900 or less (not read yet).
 long SecondsUntil(const CalendarTime& t, std::time_t now);
+// Seconds until the instrument's next record `t`, by the instrument's clock (`clockOffset`: PC
+// minus instrument); 0 when t is not read yet, whatever the offset: a record time nobody has read
+// is due at once.
+long SecondsUntilRecord(const CalendarTime& t, std::time_t now, long clockOffset);
 
 // The time one second after `t`, as local time.
 CalendarTime NextSecond(const RecordTime& t);

@@ -169,7 +169,7 @@ CConnection::StepEnd CConnection::StepIdle() {
     if (progressShown_) HideConnectProgress();
     if (!doc_.hasProject() || !state_.online || !state_.synchronized) return StepEnd::Success;
     if (doc_.status.lastMode == ModeStart) {
-        const long left = SecondsUntil(state_.nextRecordTime, seams_.clock.Now()) + state_.clockOffset;
+        const long left = SecondsUntilRecord(state_.nextRecordTime, seams_.clock.Now(), state_.clockOffset);
         if (left <= kDueSeconds) {
             if (autoDownload_) RequestDownload(false);
             else SetPollState(PollState::ReadRecordTime);

@@ -264,6 +264,37 @@ TEST(PollingLoop, AutomaticDownloadWaitsForThePump) {
     }
 }
 
+// Switched to automatic mode, the instrument's next record time was not read (its reply came
+// spoiled): the download falls due at once, whichever clock is ahead, and every record comes.
+TEST(PollingLoop, AnUnreadNextRecordTimeIsDueAtOnce) {
+    for (const long pcAhead : {0L, 30L, -30L}) {
+        SCOPED_TRACE(pcAhead);
+        sim::InstrumentOptions o = quickInstrument();
+        o.clockOffset = -pcAhead;  // the instrument's clock minus the PC's: no clock question below 60 s
+        o.history = 2;
+        ConnectionRig rig({o});
+        rig.openProject();
+        rig.connection.setAutoDownload(true);
+        ASSERT_TRUE(rig.connect());
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle && rig.doc.records.size() == 2; });
+        ASSERT_EQ(rig.doc.connection().clockOffset, pcAhead);
+
+        rig.device.spoilAfter = "RECORD;TIME;";
+        rig.connection.SetDeviceMode(ModeStart, true);
+        rig.tick();  // ApplyMode: the mode is set, its record time unreadable
+        ASSERT_EQ(rig.instrument().mode(), ModeStart);
+        ASSERT_EQ(rig.doc.connection().nextRecordTime.year, 0);
+        ASSERT_EQ(rig.doc.connection().pollState, PollState::Idle);
+        rig.tick();
+        EXPECT_EQ(rig.doc.connection().pollState, PollState::DownloadAuto) << "due at once";
+
+        // The next record of the instrument (every 600 s) comes as it falls due.
+        rig.tickUntil([&] { return rig.doc.records.size() == 3; }, 1500);
+        EXPECT_EQ(rig.doc.records.size(), rig.instrument().records().size());
+        EXPECT_EQ(rig.doc.records.size(), 3u);
+    }
+}
+
 TEST(PollingLoop, ManualDownloadMessages) {
     struct Case {
         std::size_t history;
