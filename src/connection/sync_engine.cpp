@@ -385,7 +385,8 @@ void CSyncEngine::IntervalStep() {
         return sync_texts::Fill("Measurement time interval = %s", {intervalText(int(seconds))});
     };
     if (answer == AnswerNone && !pcSide()) {
-        int first = 0, interval = 0;
+        // Read over the working copy's interval: a reply without it keeps the PC's.
+        int first = 0, interval = int(workParams.interval);
         if (!ctx_.commands.GetPeriod(0, first, interval)) return;
         workParams.interval = std::uint32_t(interval);
         if (deviceSide() || (first == 0 && workParams.interval == pc.interval)) return Advance();

@@ -322,6 +322,43 @@ TEST_F(SyncParams, InstrumentOnTheGeneralQuestionTakesAllChanges) {
     EXPECT_EQ(reread.params.exactTime, 0u);
 }
 
+// A PERIOD reply that carries only its first number leaves the PC's interval: no question about
+// it, and an instrument side that wins stores the PC's interval, not 0.
+TEST_F(SyncParams, APeriodReplyWithOneNumberKeepsThePcsInterval) {
+    struct Case {
+        const char* what;
+        std::vector<Step> answers;
+        std::size_t questions;
+    };
+    const Case cases[] = {
+        {"the exact time asked, the instrument chosen for it", {{ButtonViewDetails}, {ButtonInstrument}}, 2},
+        {"the instrument for all changes", {{ButtonInstrument}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        takeInstrumentProject();
+        ASSERT_EQ(doc_.params.interval, 600u);
+        configure("project;f;exact;off");  // something to compare, past the configuration time
+        device_.rewrite = [](const std::string& line, const std::string& reply) {
+            return line == "project;period;1" ? std::string("PROJECT;PERIOD;1;0\r") : reply;
+        };
+        ScriptedSurface surface(c.answers);
+        ASSERT_TRUE(synchronize(surface));
+        device_.rewrite = nullptr;
+        EXPECT_FALSE(surface.unexpected);
+        ASSERT_EQ(surface.questions.size(), c.questions);
+        EXPECT_EQ(surface.questions.back().text.find("interval"), std::string::npos) << surface.questions.back().text;
+        EXPECT_EQ(device_.sent("project;period;1;").size(), 0u) << "nothing written back";
+        CProjectDoc reread;
+        ASSERT_EQ(reread.load(data_.file("Field 1.phj")), FileOk);
+        EXPECT_EQ(reread.params.interval, 600u);
+        EXPECT_EQ(reread.params.exactTime, 0u);
+        doc_.reset();
+        std::filesystem::remove(data_.file("Field 1.phj"));
+        configure("project;f;exact;on");
+    }
+}
+
 TEST_F(SyncParams, ThePcSideStopsAMeasuringInstrumentAndTheRunnerRestartsIt) {
     for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "finished");
