@@ -156,6 +156,11 @@ public:
 private:
     enum class StepEnd { Success, Failure, Disconnect };
 
+    // Why the Devices dialog runs: the first connection without an instrument chosen (the open
+    // project is kept for the instrument chosen), or a switch to another instrument (it is closed).
+    enum class DeviceChoiceFor { Connect, Switch };
+    void ChooseDevice(DeviceChoiceFor purpose);
+
     StepEnd StepLinkSearch();
     StepEnd StepIdle();
     StepEnd StepIdentify();

@@ -51,8 +51,8 @@ void CConnection::ConnectDevice() {
     const InstrumentSelection& sel = doc_.selection;
     if (!state_.online) {
         if (sel.deviceName[0] == '\0' && sel.deviceAddress == 0 && seams_.devices.size() > 1) {
-            // SelectDevice connects by itself once another instrument was chosen.
-            SelectDevice();
+            // The first choice connects by itself once an instrument was chosen.
+            ChooseDevice(DeviceChoiceFor::Connect);
         } else if (!portOpen() && !link_->OpenLink(portIndex_ + 1)) {
             Ask(text_id::kSerialPortError, PromptIcon::Error, PromptButtons::Ok, SerialOpenMessage(portName(), link_->openError()));
             return;
@@ -74,7 +74,9 @@ void CConnection::SetDeviceMode(int mode, bool send) {
     seams_.frame.RefreshControlPanel();
 }
 
-void CConnection::SelectDevice() {
+void CConnection::SelectDevice() { ChooseDevice(DeviceChoiceFor::Switch); }
+
+void CConnection::ChooseDevice(DeviceChoiceFor purpose) {
     const BusyScope dialog(*this);
     SetPollState(PollState::Idle);
     DeviceChoice choice{doc_.selection.deviceName, doc_.selection.deviceAddress};
@@ -85,7 +87,13 @@ void CConnection::SelectDevice() {
         if (!DisconnectDevice(true)) return;
         UpdateOnlineIndicator();
     }
-    doc_.reset();
+    if (purpose == DeviceChoiceFor::Switch) {
+        // The open project was the other instrument's; a transfer asked for it goes with it.
+        doc_.reset();
+        state_.transferPending = false;
+    }
+    // No instrument was chosen before: the open project (perhaps the one to transfer) is meant for
+    // the instrument chosen now, and stays open.
     std::memset(doc_.selection.deviceName, 0, sizeof doc_.selection.deviceName);
     std::strncpy(doc_.selection.deviceName, choice.name.c_str(), sizeof doc_.selection.deviceName - 1);
     doc_.selection.deviceAddress = choice.address;

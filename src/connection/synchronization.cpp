@@ -98,6 +98,9 @@ std::vector<std::string> PcChanges(const ProjectParams& a, bool newProject, cons
 
 SyncResult RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
     CProjectDoc& doc = ctx.document;
+    // A transfer without a project has nothing to send: the PC side winning everything would clear
+    // the instrument's project and sensors for an empty one.
+    if (!doc.hasProject()) ConnectionWriter(doc)->transferPending = false;
     CSyncEngine engine(ctx);
     const bool records = doc.connection().pollState == DownloadManual || doc.connection().pollState == DownloadAuto;
     engine.initialMode = ModeManual;

@@ -539,5 +539,58 @@ TEST(DeviceChoice, SameInstrumentChangesNothingAnotherResetsAndReconnects) {
     EXPECT_FALSE(rig.connection.busy());
 }
 
+// A project edited offline and to be transferred (10116 Yes), two instruments in the network list
+// and none chosen yet: the choice made for the transfer's connection keeps the project, which then
+// reaches the chosen instrument whole; the instrument's project is never cleared for an empty one.
+TEST(DeviceChoice, TheTransfersConnectKeepsTheProjectItSends) {
+    ConnectionRig rig({networked("unit-a1", 26), networked("unit-b2", 27)}, {},
+                      {netDevice("unit-a1", 26), netDevice("unit-b2", 27)});
+    rig.openProject("Beans");
+    ProjectParams edited = rig.doc.params;
+    edited.interval = 900;
+    rig.deviceRow = 2;
+    rig.prompts.answers = {AnswerYes};  // 10116: transfer it now
+    ASSERT_TRUE(rig.connection.ApplyDescriptor(edited));
+    EXPECT_EQ(rig.devicesDialogRuns, 1);
+    EXPECT_STREQ(rig.doc.selection.deviceName, "unit-b2");
+    EXPECT_EQ(rig.doc.projectName(), "Beans") << "the project to transfer stays open";
+    EXPECT_TRUE(rig.doc.connection().transferPending);
+
+    const ConnectionState& link = rig.doc.connection();
+    ASSERT_GT(rig.tickUntil([&] { return link.synchronized && link.pollState == PollState::Idle; }, 200), 0);
+    EXPECT_EQ(rig.doc.projectName(), "Beans");
+    EXPECT_EQ(rig.instrument(1).Handle("project;id"), "PROJECT;ID;\"Beans\"\r");
+    EXPECT_EQ(rig.instrument(1).Handle("project;period;1"), "PROJECT;PERIOD;1;0;900\r");
+    EXPECT_EQ(rig.instrument(0).Handle("project;id"), "PROJECT;ID;\"Field 1\"\r") << "the other one untouched";
+    EXPECT_FALSE(link.transferPending);
+}
+
+// Switching to another instrument closes the project, and a transfer asked for it goes with it:
+// nothing is sent in its place.
+TEST(DeviceChoice, SwitchingInstrumentsDropsTheTransferOfTheClosedProject) {
+    ConnectionRig rig({networked("unit-a1", 26), networked("unit-b2", 27)}, {},
+                      {netDevice("unit-a1", 26), netDevice("unit-b2", 27)});
+    rig.deviceRow = 1;
+    rig.openProject("Beans");
+    rig.device.deaf = true;  // the first instrument does not answer; the transfer waits for it
+    rig.prompts.answers = {AnswerYes};
+    ProjectParams edited = rig.doc.params;
+    edited.interval = 900;
+    ASSERT_TRUE(rig.connection.ApplyDescriptor(edited));
+    ASSERT_TRUE(rig.doc.connection().transferPending);
+    rig.tick();
+
+    rig.device.deaf = false;
+    rig.deviceRow = 2;
+    rig.connection.Run(CmdSwitchDevice);
+    EXPECT_STREQ(rig.doc.selection.deviceName, "unit-b2");
+    EXPECT_FALSE(rig.doc.hasProject());
+    EXPECT_FALSE(rig.doc.connection().transferPending);
+    const ConnectionState& link = rig.doc.connection();
+    rig.tickUntil([&] { return link.synchronized && link.pollState == PollState::Idle; }, 200);
+    EXPECT_EQ(rig.instrument(1).Handle("project;id"), "PROJECT;ID;\"Field 1\"\r") << "its project is kept";
+    EXPECT_EQ(rig.doc.projectName(), "Field 1") << "and opened on the PC";
+}
+
 }  // namespace
 }  // namespace vrx::test::loop
