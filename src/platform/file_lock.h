@@ -48,7 +48,7 @@ std::optional<LockHolder> lockHolder(const std::string& path);
 std::optional<LockHolder> parseLockHolder(std::string_view text);
 
 // The refusal of a lock on `path`: 62010 naming the holder where the lock file tells it, else 62011.
-Problem lockProblem(const std::string& path);
+[[nodiscard]] Problem lockProblem(const std::string& path);
 // Its message.
 std::string lockRefusal(const std::string& path);
 
