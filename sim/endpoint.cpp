@@ -21,6 +21,7 @@ Endpoint::Endpoint(RadioModem& modem, FaultOptions faults) : modem_(modem), faul
 double Endpoint::Uniform() { return double(rng_() >> 11) * (1.0 / 9007199254740992.0); }
 
 void Endpoint::Receive(std::string_view bytes) {
+    TakePull();
     if (pullDue_) return;
     for (char c : bytes) {
         if (c == '\n') continue;
@@ -59,6 +60,7 @@ void Endpoint::Line(std::string_view line) {
 }
 
 void Endpoint::Poll() {
+    TakePull();
     if (pullDue_ || vrx::clock().TickMs() < silentUntilMs_) return;
     Emit(modem_.Poll());
 }
@@ -82,6 +84,7 @@ void Endpoint::Emit(std::string reply) {
 }
 
 std::size_t Endpoint::ready() {
+    TakePull();
     if (!faults_.pacing || output_.empty()) return output_.size();
     std::uint64_t now = vrx::clock().TickMs();
     credit_ += double(now - paceMs_) * kBytesPerMs;
@@ -103,12 +106,14 @@ std::string Endpoint::Take(std::size_t max) {
 }
 
 unsigned Endpoint::nextByteDelayMs() {
+    TakePull();
     if (!faults_.pacing || output_.empty()) return 0;
     double have = credit_ + double(vrx::clock().TickMs() - paceMs_) * kBytesPerMs;
     return have >= 1.0 ? 0 : unsigned(std::ceil((1.0 - have) / kBytesPerMs));
 }
 
-void Endpoint::Pull() {
+void Endpoint::TakePull() {
+    if (!pullAsked_.exchange(false)) return;
     pullDue_ = true;
     output_.clear();
 }

@@ -2,6 +2,7 @@
 // The simulator's end of the serial line: gathers the PC's bytes into lines for the radio modem,
 // queues the reply bytes, and plays the line's faults (echo, noise, lost replies, silence, LF after CR,
 // a pulled cable, 9600-baud pacing), deterministically for a given seed.
+#include <atomic>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -37,19 +38,27 @@ public:
     std::string_view output() const { return output_; }
     void Consume(std::size_t n);
     std::string Take(std::size_t max);  // ready bytes, at most max, consumed
-    std::size_t pending() const { return output_.size(); }
+    std::size_t pending() {
+        TakePull();
+        return output_.size();
+    }
     // Milliseconds until the next queued byte may leave; 0 when one may leave now or none waits.
     unsigned nextByteDelayMs();
     // Bytes written while nobody listens are lost on a serial line.
     void DiscardOutput() { output_.clear(); }
 
-    // Pulls the cable at once (what was queued is lost).
-    void Pull();
-    bool pulled() const { return pullDue_ && output_.empty(); }
+    // Pulls the cable at once (what was queued is lost). A test may pull it from another thread than
+    // the one the line is used on: the pull takes effect at the line's next use.
+    void Pull() { pullAsked_ = true; }
+    bool pulled() {
+        TakePull();
+        return pullDue_ && output_.empty();
+    }
     unsigned linesReceived() const { return lines_; }
     RadioModem& modem() { return modem_; }
 
 private:
+    void TakePull();
     void Line(std::string_view line);
     void Emit(std::string reply);
     double Uniform();
@@ -62,6 +71,7 @@ private:
     unsigned lines_ = 0;
     std::uint64_t silentUntilMs_ = 0;
     bool pullDue_ = false;
+    std::atomic<bool> pullAsked_{false};
     double credit_ = 0;  // bytes the line could have carried since the last Take
     std::uint64_t paceMs_ = 0;
 };

@@ -171,9 +171,7 @@ std::size_t CSerialPort::Read(void* buffer, std::size_t count) {
         if (got > 0 && timeouts_.readIntervalMs != 0 && (waitMs < 0 || unsigned(waitMs) > timeouts_.readIntervalMs))
             waitMs = int(timeouts_.readIntervalMs);
         pollfd p{handle_, POLLIN, 0};
-        const bool hooked = waitReadable && waitMs != 0;
-        if (hooked) waitReadable(handle_, waitMs);
-        int ready = ::poll(&p, 1, hooked ? 0 : waitMs);
+        int ready = ::poll(&p, 1, waitMs);
         if (ready < 0) {
             if (errno == EINTR) continue;
             throw CSerialException(errno);

@@ -3,7 +3,6 @@
 // pseudo-terminal), opened exclusively, with the read and write time-outs of a Windows comm port.
 #include <termios.h>
 
-#include <functional>
 #include <string>
 
 #include "link/serial_device.h"
@@ -49,10 +48,6 @@ public:
     void ClearDTR() override;
     // The override path, else the settings' Port/Device, else /dev/ttyS(portNo - 1).
     std::string DevicePath(int portNo) const override;
-
-    // When set, Read waits here for the device to become readable (at most timeoutMs, -1: no limit)
-    // instead of blocking in poll(); a window passes its event loop so the screen stays alive.
-    std::function<void(int fd, int timeoutMs)> waitReadable;
 
     termios GetState() const;
     void SetState(const termios& state);

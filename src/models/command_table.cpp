@@ -14,28 +14,27 @@ using S = const CommandState&;
 
 bool always(S) { return true; }
 bool never(S) { return false; }
-// Nothing that talks to the instrument or changes the project starts while a step runs.
-bool idle(S s) { return !s.stepRunning; }
-bool idleWithProject(S s) { return idle(s) && s.projectOpen; }
+// A step under way holds nothing back: a command given meanwhile waits for it and is carried out
+// after it, in the order given.
 bool withProject(S s) { return s.projectOpen; }
 
-bool online(S s) { return idle(s) && s.online; }
+bool online(S s) { return s.online; }
 bool modeOther(S s, int mode) { return online(s) && s.deviceMode != mode; }
 
-bool tableActive(S s) { return idle(s) && s.activeView == ActiveView::Table; }
+bool tableActive(S s) { return s.activeView == ActiveView::Table; }
 bool tableExport(S s) { return tableActive(s) && s.projectOpen; }
 template <int mode> bool tableModeChecked(S s) { return s.tableMode == mode; }
 
-bool panelActive(S s) { return idle(s) && s.activeView == ActiveView::Panel; }
+bool panelActive(S s) { return s.activeView == ActiveView::Panel; }
 
 constexpr std::string_view kNoKey;
 
 const std::vector<Command> kCommands = {
     // ---- Project ----
     {CmdOpenProject, "&Open / New...", "Ctrl+O", "Open a project of the data folder or create a new one",
-     CommandTarget::Window, idle, nullptr},
+     CommandTarget::Window, always, nullptr},
     {CmdModify, "&Modify...", kNoKey, "Edit the project's chambers, inputs and interval", CommandTarget::Connection,
-     idleWithProject, nullptr},
+     withProject, nullptr},
     {CmdCloseProject, "Close current project", kNoKey, "Close the current project", CommandTarget::Window, never,
      nullptr},
     {CmdExportValid, "&Valid data", kNoKey, "Export valid project data to .txt or .csv file", CommandTarget::Table,
@@ -45,7 +44,7 @@ const std::vector<Command> kCommands = {
     {CmdExportGraph, "&Plotvine", "Ctrl+G", "Draw the project's records with the graph program",
      CommandTarget::Window,
      [](S s) { return tableActive(s) && s.projectOpen && (s.graphProgram || s.builtInChart); }, nullptr},
-    {CmdSensorsDb, "Sensors database...", kNoKey, "Edit the sensors database", CommandTarget::Connection, idle,
+    {CmdSensorsDb, "Sensors database...", kNoKey, "Edit the sensors database", CommandTarget::Connection, always,
      nullptr},
     {CmdExit, "E&xit", "Alt+X", "Quit the program", CommandTarget::Window, always, nullptr},
 
@@ -75,9 +74,9 @@ const std::vector<Command> kCommands = {
 
     // ---- VRX-30C ----
     {CmdConnect, "&Syncronize project", "F2", "Connect to the instrument and synchronize the project",
-     CommandTarget::Connection, idle, nullptr},
+     CommandTarget::Connection, always, nullptr},
     {CmdSwitchDevice, "S&witch to Next VRX-30C", kNoKey, "Connect to the next instrument of the radio network",
-     CommandTarget::Connection, [](S s) { return idle(s) && s.networkDevices > 1; }, nullptr},
+     CommandTarget::Connection, [](S s) { return s.networkDevices > 1; }, nullptr},
     {CmdManualMode, "Manual mode", kNoKey, "Switch the instrument to manual operation", CommandTarget::Connection,
      [](S s) { return modeOther(s, ModeManual); }, nullptr},
     {CmdAutomaticMode, "Automatic mode", kNoKey, "Start the instrument's automatic measurements",
@@ -87,17 +86,17 @@ const std::vector<Command> kCommands = {
     {CmdDownload, "Download &data records", kNoKey, "Download the instrument's new records now",
      CommandTarget::Connection, [](S s) { return online(s) && s.projectOpen && s.synchronized; }, nullptr},
     {CmdAutoDownload, "&Automatic data download", kNoKey, "Download each record as soon as the instrument took it",
-     CommandTarget::Connection, idle, [](S s) { return s.autoDownload; }},
+     CommandTarget::Connection, always, [](S s) { return s.autoDownload; }},
     {CmdDiagnosticMode, "D&iagnostic mode", kNoKey, "Show the instrument's diagnostic values on the control panel",
      CommandTarget::Panel, panelActive, [](S s) { return s.panelDiagnostic; }},
     {CmdLogging, "Lo&gging", kNoKey, "Write every line received from the instrument to the data log",
-     CommandTarget::Connection, idle, [](S s) { return s.logging; }},
+     CommandTarget::Connection, always, [](S s) { return s.logging; }},
     {CmdSyncTime, "Synchronize &time", kNoKey, "Set the instrument's clock to the time of the PC",
      CommandTarget::Connection, online, nullptr},
     {CmdZeroGa, "&Zero GA", kNoKey, "Zero the gas analyzer", CommandTarget::Connection,
      [](S s) { return online(s) && s.projectOpen && s.deviceMode == ModeManual && s.pumpRunning; }, nullptr},
     {CmdLinkSetup, "&Link setup...", kNoKey, "Choose the serial port of the instrument", CommandTarget::Connection,
-     idle, nullptr},
+     always, nullptr},
     {CmdClearMemory, "&Clear VRX-30C memory", kNoKey, "Clear the project and the records in the instrument",
      CommandTarget::Connection, [](S s) { return online(s) && s.projectOpen; }, nullptr},
     {CmdDisconnect, "Disconnect from VRX-30C", "F3", "Disconnect from the instrument", CommandTarget::Window, never,
@@ -119,7 +118,6 @@ MenuItem submenu(std::string_view title, std::vector<MenuItem> items) {
 CommandState exchangeState(const CConnection& connection) {
     CommandState s;
     const CProjectDoc& doc = connection.document();
-    s.stepRunning = connection.busy();
     s.online = doc.connection().online;
     s.synchronized = doc.connection().synchronized;
     s.deviceMode = doc.status.lastMode;

@@ -20,7 +20,9 @@ enum class ActiveView { None, Panel, Table, Chart };
 // Everything the rules read.
 struct CommandState {
     // ---- the exchange (the connection and the document's connection state) ----
-    bool stepRunning = false;  // a tick or a command's dialog runs: nothing may start beside it
+    // A tick or a command runs on the link thread or waits for it. No rule holds a command back for
+    // it: a command given meanwhile waits for its turn and is carried out after it.
+    bool stepRunning = false;
     bool online = false;
     bool synchronized = false;
     int deviceMode = 0;  // the mode the instrument was last set to or reported (DeviceMode)

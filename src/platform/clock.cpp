@@ -33,7 +33,10 @@ std::uint64_t SystemClock::TickMs() {
 
 void SystemClock::SleepMs(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-LocalTime FakeClock::Local() { return toLocal(std::time_t(epochMs_ / 1000), int(epochMs_ % 1000)); }
+LocalTime FakeClock::Local() {
+    const std::int64_t ms = epochMs_.load();
+    return toLocal(std::time_t(ms / 1000), int(ms % 1000));
+}
 
 Clock& clock() { return *current; }
 void setClock(Clock* c) { current = c ? c : &systemClock; }

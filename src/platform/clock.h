@@ -1,6 +1,7 @@
 #pragma once
 // The one place the system reads time or waits. The transport's pauses and receive time-outs go
 // through it, so unit tests run with a fake clock in microseconds.
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 
@@ -28,20 +29,24 @@ public:
 };
 
 // Time stands still until a test moves it; SleepMs moves it, so waits cost nothing but are measured.
+// A test may move it while the program's link thread sleeps on it.
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(std::time_t start = 1767225600 /* 2026-01-01 00:00:00 UTC */) : epochMs_(std::int64_t(start) * 1000) {}
-    std::time_t Now() override { return std::time_t(epochMs_ / 1000); }
+    std::time_t Now() override { return std::time_t(epochMs_.load() / 1000); }
     LocalTime Local() override;
-    std::uint64_t TickMs() override { return tickMs_; }
+    std::uint64_t TickMs() override { return tickMs_.load(); }
     void SleepMs(unsigned ms) override { Advance(ms); }
-    void Advance(std::uint64_t ms) { tickMs_ += ms; epochMs_ += std::int64_t(ms); }
+    void Advance(std::uint64_t ms) {
+        tickMs_ += ms;
+        epochMs_ += std::int64_t(ms);
+    }
     void SetNow(std::time_t t) { epochMs_ = std::int64_t(t) * 1000; }
-    std::uint64_t slept() const { return tickMs_; }
+    std::uint64_t slept() const { return tickMs_.load(); }
 
 private:
-    std::uint64_t tickMs_ = 0;
-    std::int64_t epochMs_;
+    std::atomic<std::uint64_t> tickMs_{0};
+    std::atomic<std::int64_t> epochMs_;
 };
 
 // Process-wide clock: the system clock unless a test installs another one.

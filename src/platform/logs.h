@@ -3,6 +3,7 @@
 // A Logs object keeps the once-per-run state of both; the process has a default one behind the free
 // functions, and a component on a thread of its own can be handed another.
 #include <cstdarg>
+#include <mutex>
 #include <string>
 
 namespace vrx {
@@ -24,6 +25,7 @@ public:
 
 private:
     Clock* clock_;
+    std::mutex mutex_;  // the desktop program logs from its window and its link thread
     struct TraceState {
         bool initialized = false;
         bool enabled = false;

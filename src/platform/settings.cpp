@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/c_number.h"
@@ -15,6 +16,13 @@ namespace vrx {
 namespace {
 
 constexpr std::string_view kFileName = "viridex.ini";
+
+// The desktop program writes settings from the window and from its link thread: one change at a
+// time, so that no read-modify-write of the file loses another's key.
+std::mutex& writing() {
+    static std::mutex m;
+    return m;
+}
 
 std::optional<std::string> readValue(const std::string& path, std::string_view section, std::string_view key) {
     std::string content;
@@ -73,6 +81,7 @@ bool Settings::GetStruct(std::string_view section, std::string_view key, void* d
 bool Settings::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     if (!usableName(section, "]\r\n") || !usableName(key, "=\r\n[;#") || value.find_first_of("\r\n") != std::string_view::npos)
         return false;
+    const std::lock_guard<std::mutex> lock(writing());
     std::string content;
     readFile(path_, content);  // a missing file starts empty
     IniText text(content);
@@ -104,6 +113,7 @@ Settings& settings() {
     // One object per path, kept for the run: a reference taken before the data folder changed
     // stays valid (it keeps naming the old file).
     static std::map<std::string, std::unique_ptr<Settings>> byPath;
+    const std::lock_guard<std::mutex> lock(writing());
     std::string path = dataPath(kFileName);
     auto& slot = byPath[path];
     if (!slot) slot = std::make_unique<Settings>(path);

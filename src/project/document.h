@@ -14,6 +14,7 @@
 
 #include "platform/file_lock.h"
 #include "platform/problem.h"
+#include "platform/turn_lock.h"
 #include "records/load_report.h"
 #include "records/records.h"
 #include "records/reference_lookup.h"
@@ -174,6 +175,11 @@ public:
     // again at the next AddData).
     void recordsChanged() { recordsInOrder_ = false; }
 
+    // The desktop program shares the document between the window and the thread that talks to the
+    // instrument: whoever reads or changes it holds this lock; the link thread lets go of it while it
+    // waits. Programs of one thread never take it.
+    TurnLock& turn() const { return turn_; }
+
     const ReferenceLookup* references() const { return refs_; }
     void setReferences(const ReferenceLookup* refs) { refs_ = refs; }
     // Tells the views through onUpdateAllViews: HintRecords or HintStatus.
@@ -188,6 +194,7 @@ private:
     void updateTimeRange();
 
     ConnectionState connection_;
+    mutable TurnLock turn_;
     std::string path_;
     FileLock lock_;
     bool recordsInOrder_ = true;

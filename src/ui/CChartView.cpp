@@ -24,6 +24,7 @@
 #include "export/graph_xml.h"
 #include "platform/settings.h"
 #include "project/document.h"
+#include "ui/document_hold.h"
 #include "ui/qt_text.h"
 
 namespace vrx::ui {
@@ -190,6 +191,7 @@ void CChartView::OnUpdate(int hint) {
 }
 
 void CChartView::rebuild() {
+    const DocumentHold hold(doc_);  // the window reads the shared document
     const GraphCurves all = graphCurves(doc_, nullptr);
     // The user's choice goes on over the new curves; the stored one starts a new list.
     const ColumnMask kept = choice_ ? choice_->mask() : ColumnMask{};
@@ -206,6 +208,7 @@ void CChartView::rebuild() {
 }
 
 void CChartView::fillList() {
+    const DocumentHold hold(doc_);
     const QSignalBlocker quiet(list_);
     list_->clear();
     for (const ChartGroup& group : chartGroups(doc_.params, choice_->curves())) {
@@ -239,6 +242,7 @@ void CChartView::onItemChanged(QTreeWidgetItem* item) {
 }
 
 void CChartView::draw() {
+    const DocumentHold hold(doc_);
     QChart* c = chart();
     c->removeAllSeries();
     for (QAbstractAxis* axis : c->axes()) {
@@ -295,6 +299,7 @@ void CChartView::draw() {
 }
 
 void CChartView::fetch(const GraphWindow* window) {
+    const DocumentHold hold(doc_);
     const ReducedGraph graph = reduceGraphPoints(doc_, walk_, type_, kSpans, window);
     previous_ = graph.previous;
     walked_ = graph.walked;
@@ -343,6 +348,7 @@ void CChartView::onTimeRangeChanged() {
 }
 
 bool CChartView::appendRecords() {
+    const DocumentHold hold(doc_);
     // Only records added at the end of the same project, whose curves are the same, go on from
     // where the chart stopped; anything else is drawn anew.
     const std::size_t count = doc_.records.size();

@@ -35,6 +35,8 @@
 #include "ui/CTableView.h"
 #include "ui/CStartupDlg.h"
 #include "ui/CViridexApp.h"
+#include "ui/document_hold.h"
+#include "ui/link_thread.h"
 #include "ui/qt_text.h"
 
 namespace vrx::ui {
@@ -107,54 +109,78 @@ CMainFrame::CMainFrame(CViridexApp& app) : app_(app), document_(app.document()) 
     buildMenus();
     buildToolBar();
     buildStatusBar();
-    document_.onUpdateAllViews = [this](int hint) { UpdateAllViews(hint); };
-    // Each downloaded record becomes one inserted row, so a selection or scroll position stays put.
-    document_.onRecordAdded = [this](const AddDataResult& result) {
-        if (CTableView* view = tableView()) view->OnRecordAdded(result);
-    };
 }
 
 CMainFrame::~CMainFrame() {
+    // The step under way ends first; what it still asks of the window is refused.
+    if (link_) link_->Stop();
     SaveSettings();
-    // The base class still hides the window and its children; nothing of this class may answer.
+    // The base class still hides the window and deletes the child windows; nothing here answers.
     disconnect(mdi_, nullptr, this, nullptr);
-    destroying_ = true;
     document_.onUpdateAllViews = nullptr;
     document_.onRecordAdded = nullptr;
     connection_.reset();
+    link_.reset();
 }
 
 bool CMainFrame::Create() {
     UpdateTitle();
     UpdateOnlineIndicator(false);
+    // The core runs on the link thread; what it asks of the window runs here while it waits.
+    link_ = std::make_unique<LinkThread>(document_, app_.clock(), app_.device(), app_.prompts(), *this);
+    LinkThread& link = *link_;
+    document_.onUpdateAllViews = [&link](int hint) { link.frame().UpdateAllViews(hint); };
+    // Each downloaded record becomes one inserted row, so a selection or scroll position stays put.
+    document_.onRecordAdded = [this, &link](const AddDataResult& result) {
+        link.OnWindow([&] {
+            if (CTableView* view = tableView()) view->OnRecordAdded(result);
+        });
+    };
     ConnectionSeams seams{
-        .clock = app_.clock(),
-        .prompts = app_.prompts(),
-        .frame = *this,
-        .device = app_.device(),
+        .clock = link.clock(),
+        .prompts = link.prompts(),
+        .frame = link.frame(),
+        .device = link.device(),
         .sensors = app_.sensors(),
         .chambers = app_.chambers(),
         .devices = app_.devices(),
         .settings = &settings(),
-        .choiceSurface = [this] { return std::make_unique<CSyncDlg>(this, scaled(kSyncTickMs)); },
+        .choiceSurface =
+            [this, &link] {
+                return std::make_unique<SyncDialogSurface>(link, [this] { return syncDialog(); }, scaled(kSyncTickMs));
+            },
         .devicesDialog =
-            [this](DeviceChoice& choice) {
-                CDevicesDlg dlg(app_.devices(), choice, app_.prompts(), this);
-                if (dlg.exec() != QDialog::Accepted) return false;
-                choice = dlg.chosen();
-                return true;
+            [this, &link](DeviceChoice& choice) {
+                bool chosen = false;
+                link.OnWindow([&] {
+                    CDevicesDlg dlg(app_.devices(), choice, app_.prompts(), this);
+                    if (dlg.exec() != QDialog::Accepted) return;
+                    choice = dlg.chosen();
+                    chosen = true;
+                });
+                return chosen;
             },
         .descriptorDialog =
-            [this](ProjectParams& params) {
-                return EditProjectDescriptor(params, document_, app_.sensors(), app_.chambers(), this, [this] { OnHelp(); });
+            [this, &link](ProjectParams& params) {
+                bool accepted = false;
+                link.OnWindow([&] {
+                    accepted = EditProjectDescriptor(params, document_, app_.sensors(), app_.chambers(), this,
+                                                     [this] { OnHelp(); });
+                });
+                return accepted;
             },
-        .sensorsDialog = [this](std::vector<SensorDef>& sensors) { EditSensorsList(sensors, this); },
+        .sensorsDialog =
+            [this, &link](std::vector<SensorDef>& sensors) { link.OnWindow([&] { EditSensorsList(sensors, this); }); },
         .linkSetupDialog =
-            [this](LinkSetupChoice& choice) {
-                CLinkSetupDlg dlg(choice, ListSerialDevices(), this);
-                if (dlg.exec() != QDialog::Accepted) return false;
-                choice = dlg.chosen();
-                return true;
+            [this, &link](LinkSetupChoice& choice) {
+                bool chosen = false;
+                link.OnWindow([&] {
+                    CLinkSetupDlg dlg(choice, ListSerialDevices(), this);
+                    if (dlg.exec() != QDialog::Accepted) return;
+                    choice = dlg.chosen();
+                    chosen = true;
+                });
+                return chosen;
             },
     };
     connection_ = std::make_unique<CConnection>(document_, std::move(seams));
@@ -164,13 +190,40 @@ bool CMainFrame::Create() {
     startup.Load(ini);
     connection_->setAutoDownload(ini.GetInt("Connect", "PDownload", 1) != 0);
     if (ini.GetInt("Log", "Logging", 0) != 0) connection_->link().logging = true;
+
+    link.onPublished = [this](const LinkSnapshot& snapshot) {
+        snapshot_ = snapshot;
+        UpdateCommands();
+    };
+    link.onQueueChanged = [this] {
+        UpdateCommands();
+        emit commandsQueued();
+    };
+    snapshot_ = TakeSnapshot(*connection_);
+    link.Start(*connection_);
     // 1 ms: the start-up choice comes once the event loop runs.
     timer_->start(1);
     UpdateCommands();
     return true;
 }
 
-bool CMainFrame::busy() const { return connection_ && connection_->busy(); }
+bool CMainFrame::busy() const { return link_ && link_->Busy(); }
+
+std::vector<int> CMainFrame::queuedCommands() const { return link_ ? link_->Queued() : std::vector<int>{}; }
+
+int CMainFrame::runningCommand() const { return link_ ? link_->Running() : 0; }
+
+void CMainFrame::Give(int id, std::function<void(CConnection&)> work) {
+    if (!link_) return;
+    link_->Request(id, std::move(work));
+    UpdateCommands();
+    emit commandsQueued();
+}
+
+CSyncDlg* CMainFrame::syncDialog() {
+    if (!syncDlg_) syncDlg_ = new CSyncDlg(this);
+    return syncDlg_;
+}
 
 // ---- timer -------------------------------------------------------------------------------
 
@@ -179,14 +232,8 @@ void CMainFrame::OnTimer() {
         OfferStartupChoice();
         return;
     }
-    // While an exchange waits, the event loop runs and the timer keeps firing: such a tick does nothing.
-    if (busy()) return;
-    connection_->Tick();
-    UpdateCommands();
-    if (closePending_ && !busy()) {
-        closePending_ = false;
-        close();
-    }
+    // A tick while the previous one still runs does nothing.
+    link_->Tick();
 }
 
 void CMainFrame::SetTimerPeriod(unsigned ms) {
@@ -205,7 +252,7 @@ void CMainFrame::OfferStartupChoice() {
     } else {
         step = startup.WithoutDialog();
     }
-    timer_->start(scaled(connection_->TimerPeriodMs()));
+    timer_->start(scaled(kPeriodMs));
     switch (step) {
     case StartupStep::CreateProject: OpenProject(true); break;
     case StartupStep::OpenProject: OpenProject(false); break;
@@ -218,32 +265,33 @@ void CMainFrame::OfferStartupChoice() {
 // ---- project ------------------------------------------------------------------------------
 
 void CMainFrame::OpenProject(bool create) {
-    CConnection& c = *connection_;
-    {
-        const auto dialog = c.holdBusy();
-        c.SetPollState(PollState::Idle);
+    Give(CmdOpenProject, [this, create](CConnection& c) { ChooseProject(c, create); });
+}
+
+void CMainFrame::ChooseProject(CConnection& c, bool create) {
+    const auto dialog = c.holdBusy();
+    c.SetPollState(PollState::Idle);
+    bool accepted = false;
+    bool created = false;
+    link_->OnWindow([&] {
         CProjectsDlg dlg(document_, create, this);
-        if (dlg.exec() == QDialog::Accepted) c.ProjectChosen(dlg.created());
-        UpdateTitle();
-        document_.UpdateAllViews(HintRecords);
-        RefreshDataTable();
-        RefreshControlPanel();
-    }
-    UpdateCommands();
+        accepted = dlg.exec() == QDialog::Accepted;
+        created = dlg.created();
+    });
+    if (accepted) c.ProjectChosen(created);
+    FrameServices& frame = link_->frame();
+    frame.UpdateTitle();
+    document_.UpdateAllViews(HintRecords);
+    frame.RefreshDataTable();
+    frame.RefreshControlPanel();
 }
 // ---- child windows --------------------------------------------------------------------------
 
 QWidget* CMainFrame::makePanelView() {
-    // The panel's buttons wait while a tick or a command dialog has the line.
+    // A press is taken at once and carried out after what runs now.
     auto* view = new CMnemoView(document_, &settings(), [this](int kind) {
-        if (!connection_ || busy()) return false;
-        bool sent = false;
-        {
-            const auto command = connection_->holdBusy();
-            sent = connection_->PanelAction(kind);
-        }
-        UpdateCommands();
-        return sent;
+        Give(kFirstPanelButton + kind, [kind](CConnection& c) { c.PanelAction(kind); });
+        return true;
     });
     // Once the window's layout has followed the panel's new size.
     connect(view, &CMnemoView::layoutSizeChanged, this, [this] { QTimer::singleShot(0, this, &CMainFrame::FitControlPanel); });
@@ -338,6 +386,7 @@ void CMainFrame::UpdateAllViews(int hint) {
 }
 
 void CMainFrame::UpdateTitle() {
+    const DocumentHold hold(document_);
     QString title = qtText(LoadText(text_id::kProgramTitle));
     if (document_.hasProject()) {
         title = QStringLiteral("%1 - %2 [%3]")
@@ -411,25 +460,32 @@ void CMainFrame::OnAbout() {
 // ---- closing ------------------------------------------------------------------------------------
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (destroying_) return;
-    // A step under way finishes first; the close is taken up when it returns.
-    if (busy()) {
-        closePending_ = true;
-        event->ignore();
+    if (closeAccepted_ || !link_) {
+        event->accept();
         return;
     }
-    // Ending the connection asks 10117 while the instrument is in manual mode; No keeps it.
-    if (connection_ && !connection_->DisconnectDevice(true)) {
-        event->ignore();
+    event->ignore();
+    if (closeRequested_) return;
+    // The step under way ends first; then the connection ends, with question 10117 while the
+    // instrument is in manual mode (No keeps the program running).
+    closeRequested_ = true;
+    Give(CmdExit, [this](CConnection& c) {
+        const bool ended = c.DisconnectDevice(true) && !c.document().connection().online;
+        link_->Post([this, ended] { CloseDecided(ended); });
+    });
+}
+
+void CMainFrame::CloseDecided(bool ended) {
+    closeRequested_ = false;
+    if (!ended) {
+        UpdateCommands();
         return;
     }
-    if (document_.connection().online) {
-        event->ignore();
-        return;
-    }
+    closeAccepted_ = true;
     timer_->stop();
+    link_->Stop();
     SaveSettings();
-    event->accept();
+    close();
 }
 
 void CMainFrame::SaveSettings() {

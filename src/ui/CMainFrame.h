@@ -1,17 +1,22 @@
 #pragma once
 // The main window: menus, toolbar, status bar with the message pane, the connection progress bar and
 // the ON-LINE/OFF-LINE pane, the area of the two child windows (control panel and data table), and
-// the polling timer. It paints what the core tells it and forwards commands to the core; the enable
-// and check rules are asked of the core.
+// the polling timer. The connection core runs beside it on the link thread (ui/link_thread.h): the
+// timer asks that thread for ticks, the instrument's commands go there as requests carried out in
+// the order given, and the enable and check rules are answered from the snapshot it publishes after
+// each tick. The window paints what the core tells it.
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
 #include <string>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "connection/frame_services.h"
 #include "models/startup_choice.h"
+#include "ui/link_thread.h"
 
 class QAction;
 class QLabel;
@@ -40,6 +45,7 @@ inline constexpr bool kBuiltInChart = false;
 
 class CChildFrame;
 class CMnemoView;
+class CSyncDlg;
 class CViridexApp;
 class MessagePane;
 
@@ -109,11 +115,24 @@ public:
 
     CProjectDoc& document() { return document_; }
     CViridexApp& app() { return app_; }
-    // The polling loop and the instrument's commands; present once Create succeeded.
+    // The polling loop and the instrument's commands; present once Create succeeded. It runs on the
+    // link thread: the window gives it commands through RunCommand.
     CConnection& connection() { return *connection_; }
-    // A tick or a command dialog is running: ticks do nothing and the instrument's commands wait.
+    // A tick or a command runs on the link thread or waits for it.
     bool busy() const;
+    // The connection as the link thread left it after its last tick or command.
+    const LinkSnapshot& linkState() const { return snapshot_; }
+    // The commands given and not yet begun (command ids; 5000 + kind for the panel's buttons), oldest
+    // first, and the one under way (0: none). commandsQueued() tells of every change.
+    std::vector<int> queuedCommands() const;
+    int runningCommand() const;
+    // A close request waits for the step under way, or for the answer to 10117.
+    bool closePending() const { return closeRequested_; }
 
+signals:
+    void commandsQueued();
+
+public:
     // The window's timers (polling and synchronization) run this many times faster: for an
     // instrument simulated on a fake clock, where waiting real seconds would show nothing new.
     int timerDivisor = 1;
@@ -134,6 +153,12 @@ protected:
 private:
     void OnTimer();
     void OfferStartupChoice();
+    // A command for the link thread, after what was given before it.
+    void Give(int id, std::function<void(CConnection&)> work);
+    // On the link thread: the Projects dialog, then what the choice asks of the connection.
+    void ChooseProject(CConnection& c, bool create);
+    void CloseDecided(bool ended);
+    CSyncDlg* syncDialog();
     void OnAbout();
     void OnHelp();
     void SaveSettings();
@@ -154,7 +179,10 @@ private:
 
     CViridexApp& app_;
     CProjectDoc& document_;
+    std::unique_ptr<LinkThread> link_;
     std::unique_ptr<CConnection> connection_;
+    LinkSnapshot snapshot_;
+    QPointer<CSyncDlg> syncDlg_;
     QMdiArea* mdi_ = nullptr;
     QTimer* timer_ = nullptr;
     MessagePane* messagePane_ = nullptr;
@@ -167,8 +195,8 @@ private:
     QSize fittedSize_;
     bool firstTick_ = true;
     bool settingsSaved_ = false;
-    bool closePending_ = false;
-    bool destroying_ = false;
+    bool closeRequested_ = false;
+    bool closeAccepted_ = false;
 };
 
 }  // namespace vrx::ui

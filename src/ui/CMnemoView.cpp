@@ -12,6 +12,7 @@
 #include "project/value_texts.h"
 #include "records/record_cells.h"
 #include "ui/CMnemoViewParts.h"
+#include "ui/document_hold.h"
 #include "ui/qt_text.h"
 
 namespace vrx::ui {
@@ -108,7 +109,8 @@ private:
 };
 
 CMnemoView::CMnemoView(CProjectDoc& document, Settings* settings, PanelActionFn action, QWidget* parent)
-    : QScrollArea(parent), model_(document, settings), action_(std::move(action)) {
+    : QScrollArea(parent), document_(document), model_(document, settings), action_(std::move(action)) {
+    const DocumentHold hold(document_);
     setObjectName(QStringLiteral("mnemoView"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -339,23 +341,28 @@ void CMnemoView::showEvent(QShowEvent* event) {
     OnUpdate(0);
 }
 
+// The model reads the document: every way into it holds the document.
 void CMnemoView::OnUpdate(int hint) {
     if (hint == HintRecords) return;
+    const DocumentHold hold(document_);
     model_.Update(hint);
     showModel();
 }
 
 void CMnemoView::RebuildRows(bool refreshAfter, bool keepValueRows) {
+    const DocumentHold hold(document_);
     model_.RebuildRows(refreshAfter, keepValueRows);
     showModel();
 }
 
 void CMnemoView::ShowCurrentValues() {
+    const DocumentHold hold(document_);
     model_.SetMode(PanelCurrentValues);
     showModel();
 }
 
 bool CMnemoView::OnCommand(int id) {
+    const DocumentHold hold(document_);
     if (!model_.Run(id)) return false;
     showModel();
     return true;

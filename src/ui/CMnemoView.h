@@ -85,6 +85,7 @@ private:
     int fittedWidth(int list, int column, int texts) const;
     void columnResized(int list, int column, int width);
 
+    const CProjectDoc& document_;
     CPanelModel model_;
     PanelActionFn action_;
     std::unique_ptr<PanelStrip> background_, chamberA_, chamberB_, lamps_, airLine_, buttonFaces_;

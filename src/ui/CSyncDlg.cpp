@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
+#include <deque>
 
 #include "connection/sync_engine.h"
+#include "ui/link_thread.h"
 #include "ui/qt_text.h"
 
 namespace vrx::ui {
@@ -43,10 +45,11 @@ QString CSyncDlg::questionHtml(const std::string& text) {
     return html;
 }
 
-CSyncDlg::CSyncDlg(QWidget* parent, int tickMs)
-    : QDialog(parent), timer_(new QTimer(this)), progress_(new QProgressBar(this)), text_(new QLabel(this)),
+CSyncDlg::CSyncDlg(QWidget* parent)
+    : QDialog(parent), progress_(new QProgressBar(this)), text_(new QLabel(this)),
       cancel_(new QPushButton(qtText(kCancelCaption), this)) {
     setObjectName(QStringLiteral("syncDlg"));
+    setWindowModality(Qt::ApplicationModal);
     progress_->setObjectName(QStringLiteral("progress5300"));
     progress_->setTextVisible(false);
     text_->setObjectName(QStringLiteral("text1046"));
@@ -63,7 +66,7 @@ CSyncDlg::CSyncDlg(QWidget* parent, int tickMs)
         button->setObjectName(QStringLiteral("button%1").arg(kButtonIds[b]));
         button->setAutoDefault(false);
         button->hide();
-        connect(button, &QPushButton::clicked, this, [this, b] { Press(SyncButton(b)); });
+        connect(button, &QPushButton::clicked, this, [this, b] { Press(b); });
         buttons_[b] = button;
         row->addWidget(button);
     }
@@ -73,71 +76,17 @@ CSyncDlg::CSyncDlg(QWidget* parent, int tickMs)
     layout->addWidget(progress_);
     layout->addWidget(text_, 1);
     layout->addLayout(row);
-
-    timer_->setInterval(qMax(1, tickMs));
     setMinimumSize(460, 150);
-    connect(timer_, &QTimer::timeout, this, &CSyncDlg::OnTick);
 }
 
-void CSyncDlg::Run(CSyncEngine& engine) {
-    engine_ = &engine;
-    engine.Open();
-    Show();
-    if (engine.finished()) return;
-    timer_->start();
-    exec();
-    timer_->stop();
-    engine_ = nullptr;
+void CSyncDlg::Press(int press) {
+    if (onPress) onPress(press);
 }
 
-void CSyncDlg::OnTick() {
-    if (!engine_ || inTick_) return;
-    inTick_ = true;
-    engine_->Tick();
-    inTick_ = false;
-    // What the user clicked while the instrument was being waited for.
-    if (pendingCancel_) {
-        pendingCancel_ = false;
-        if (!engine_->finished()) engine_->Cancel();
-    } else if (pendingButton_ >= 0) {
-        const int b = pendingButton_;
-        pendingButton_ = -1;
-        if (!engine_->finished()) engine_->Press(SyncButton(b));
-    }
-    Show();
-    FinishIfDone();
-}
+// The engine ends the dialog (Cancel is a press like the others, taken at its next turn).
+void CSyncDlg::reject() { Press(kCancelPress); }
 
-void CSyncDlg::Press(SyncButton b) {
-    if (!engine_) return;
-    if (inTick_) {
-        pendingButton_ = b;
-        return;
-    }
-    engine_->Press(b);
-    Show();
-    FinishIfDone();
-}
-
-void CSyncDlg::reject() {
-    if (!engine_) {
-        QDialog::reject();
-        return;
-    }
-    if (inTick_) {
-        pendingCancel_ = true;
-        return;
-    }
-    if (!engine_->finished()) engine_->Cancel();
-    FinishIfDone();
-}
-
-void CSyncDlg::FinishIfDone() {
-    if (engine_ && engine_->finished() && isVisible()) done(QDialog::Accepted);
-}
-
-void CSyncDlg::Show() {
-    const SyncView& v = engine_->view();
+void CSyncDlg::ShowView(const SyncView& v) {
     setWindowTitle(qtText(cp1252ToUtf8(v.caption)));
     progress_->setRange(0, qMax(1, v.progressRange));
     progress_->setValue(v.progressPosition);
@@ -145,6 +94,74 @@ void CSyncDlg::Show() {
     text_->setText(questionHtml(v.text));
     text_->setVisible(v.textShown);
     for (int b = 0; b < kSyncButtons; ++b) buttons_[b]->setVisible(v.buttonShown[b]);
+}
+
+// ---- the engine on the link thread ----
+
+SyncDialogSurface::SyncDialogSurface(LinkThread& link, std::function<CSyncDlg*()> dialog, int tickMs)
+    : link_(link), dialog_(std::move(dialog)), tickMs_(qMax(1, tickMs)) {}
+
+void SyncDialogSurface::ShowOnWindow(const CSyncEngine& engine) {
+    link_.Post([dlg = shown_, view = engine.view()] {
+        if (dlg) dlg->ShowView(view);
+    });
+}
+
+void SyncDialogSurface::Run(CSyncEngine& engine) {
+    engine.Open();
+    if (engine.finished()) return;
+    // Presses come from the window thread; they wait here under the link thread's own mutex.
+    std::deque<int> presses;
+    link_.OnWindow([&] {
+        shown_ = dialog_();
+        shown_->onPress = [&link = link_, &presses](int press) { link.Wake([&] { presses.push_back(press); }); };
+        shown_->ShowView(engine.view());
+        shown_->show();
+        shown_->raise();
+    });
+    auto nextPress = [&](int& press) {
+        bool taken = false;
+        link_.Wake([&] {
+            if (presses.empty()) return;
+            press = presses.front();
+            presses.pop_front();
+            taken = true;
+        });
+        return taken;
+    };
+    using Clock = std::chrono::steady_clock;
+    while (!engine.finished()) {
+        // One tick per period; a press is taken at once, between the ticks.
+        const Clock::time_point due = Clock::now() + std::chrono::milliseconds(tickMs_);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+            if (left > 0) link_.WaitUntil([&] { return !presses.empty(); }, unsigned(left));
+            if (link_.stopping()) {
+                engine.Cancel();
+                break;
+            }
+            int press = 0;
+            if (!nextPress(press)) {
+                if (Clock::now() >= due) break;
+                continue;
+            }
+            if (press == CSyncDlg::kCancelPress) {
+                engine.Cancel();
+            } else {
+                engine.Press(SyncButton(press));
+            }
+            if (engine.finished()) break;
+            ShowOnWindow(engine);
+        }
+        if (engine.finished()) break;
+        engine.Tick();
+        if (!engine.finished()) ShowOnWindow(engine);
+    }
+    link_.OnWindow([&] {
+        if (!shown_) return;
+        shown_->onPress = nullptr;
+        shown_->hide();
+    });
 }
 
 }  // namespace vrx::ui

@@ -1,22 +1,33 @@
 #pragma once
-// The synchronization dialog: shows the engine's progress and question, and presses the button the
-// user chose. One engine tick per 300 ms; every rule and all state are the engine's.
+// The synchronization dialog: shows the engine's progress and question, and passes on the button
+// the user chose. The engine keeps every rule and all state and ticks on the link thread
+// (SyncDialogSurface); the dialog, on the window thread, only draws what the engine shows.
 #include <QDialog>
+#include <QPointer>
+#include <functional>
 
 #include "connection/choice_surface.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 namespace vrx::ui {
 
-class CSyncDlg final : public QDialog, public ChoiceSurface {
+class LinkThread;
+
+class CSyncDlg final : public QDialog {
     Q_OBJECT
 public:
-    explicit CSyncDlg(QWidget* parent = nullptr, int tickMs = int(kSyncTickMs));
-    void Run(CSyncEngine& engine) override;
+    // What onPress passes for Cancel, Escape and the window's close button.
+    static constexpr int kCancelPress = -1;
+
+    explicit CSyncDlg(QWidget* parent = nullptr);
+
+    // Shows the engine's view: caption, progress, question and the buttons it offers.
+    void ShowView(const SyncView& view);
+    // A button of the question (a SyncButton) or kCancelPress; the dialog itself decides nothing.
+    std::function<void(int press)> onPress;
 
     QPushButton* button(SyncButton b) const { return buttons_[b]; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -29,21 +40,29 @@ public slots:
     void reject() override;  // Cancel, Escape and the window's close button
 
 private:
-    void OnTick();
-    void Press(SyncButton b);
-    void Show();
-    void FinishIfDone();
+    void Press(int press);
 
-    CSyncEngine* engine_ = nullptr;
-    QTimer* timer_;
     QProgressBar* progress_;
     QLabel* text_;
     QPushButton* buttons_[kSyncButtons] = {};
     QPushButton* cancel_;
-    // A tick waits for the instrument in the event loop; clicks meanwhile are kept until it returns.
-    bool inTick_ = false;
-    int pendingButton_ = -1;
-    bool pendingCancel_ = false;
+};
+
+// The choice surface of the desktop program, used on the link thread: the engine ticks there every
+// `tickMs` (a press is taken at once), and the dialog that `dialog` gives on the window thread shows
+// it modally until the engine has finished.
+class SyncDialogSurface final : public ChoiceSurface {
+public:
+    SyncDialogSurface(LinkThread& link, std::function<CSyncDlg*()> dialog, int tickMs);
+    void Run(CSyncEngine& engine) override;
+
+private:
+    void ShowOnWindow(const CSyncEngine& engine);
+
+    LinkThread& link_;
+    std::function<CSyncDlg*()> dialog_;
+    int tickMs_;
+    QPointer<CSyncDlg> shown_;
 };
 
 }  // namespace vrx::ui

@@ -10,10 +10,12 @@
 #include "export/title_lines.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "platform/turn_lock.h"
 #include "project/document.h"
 #include "project/value_texts.h"
 #include "ui/CCustomColumnsDlg.h"
 #include "ui/CTableViewModel.h"
+#include "ui/document_hold.h"
 
 namespace vrx {
 namespace {
@@ -26,6 +28,8 @@ public:
     explicit DialogFileChooser(QWidget* parent) : parent_(parent) {}
 
     SaveChoice ChooseSaveFile(const std::string& defaultName) override {
+        // The user may take a while: the link thread works on the document meanwhile.
+        const TurnLock::WaitingAll waiting;
         QFileDialog dialog(parent_);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -50,9 +54,10 @@ private:
 }  // namespace
 
 CTableView::CTableView(CProjectDoc* doc, Settings* settings, QWidget* parent)
-    : QTableView(parent), columns_(doc, settings) {
+    : QTableView(parent), document_(doc), columns_(doc, settings) {
+    const ui::DocumentHold hold(document_);
     columns_.LoadSettings();
-    model_ = new CTableViewModel(columns_, this);
+    model_ = new CTableViewModel(columns_, doc, this);
     setModel(model_);
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -76,12 +81,14 @@ CTableView::~CTableView() { columns_.SaveSettings(); }
 
 void CTableView::OnUpdate(int hint) {
     if (hint == HintStatus) return;
+    const ui::DocumentHold hold(document_);
     model_->SyncRowCount();
     fitFirstRows();
     viewport()->update();
 }
 
 void CTableView::OnRecordAdded(const AddDataResult& result) {
+    const ui::DocumentHold hold(document_);
     model_->RecordAdded(result);
     fitFirstRows();
 }
@@ -92,6 +99,7 @@ void CTableView::fitFirstRows() {
 }
 
 void CTableView::RebuildColumns() {
+    const ui::DocumentHold hold(document_);
     columns_.RebuildColumns();
     model_->ColumnsRebuilt();
     applyWidths();
@@ -159,6 +167,7 @@ bool CTableView::OnCommand(int id) {
 }
 
 void CTableView::SetMode(int mode) {
+    const ui::DocumentHold hold(document_);
     columns_.setMode(mode);
     model_->ColumnsRebuilt();
     applyWidths();
@@ -168,6 +177,7 @@ void CTableView::SetMode(int mode) {
 void CTableView::OnDefineCustomColumns() {
     CCustomColumnsDlg dialog(columns_.table().customMask(), this);
     if (dialog.exec() != QDialog::Accepted) return;
+    const ui::DocumentHold hold(document_);
     columns_.setCustomMask(dialog.mask());
     model_->ColumnsRebuilt();
     applyWidths();
@@ -175,6 +185,8 @@ void CTableView::OnDefineCustomColumns() {
 }
 
 Result<bool> CTableView::ExportRecords(bool markInvalid) {
+    // The records are read holding the document; the file dialog and questions let go of it meanwhile.
+    const ui::DocumentHold hold(document_);
     DialogFileChooser chooser(this);
     Result<bool> exported = vrx::ExportRecords(columns_.table(), markInvalid, chooser);
     if (!exported) ShowProblem(prompts(), exported.problem());
@@ -182,6 +194,7 @@ Result<bool> CTableView::ExportRecords(bool markInvalid) {
 }
 
 void CTableView::paintEvent(QPaintEvent* event) {
+    const ui::DocumentHold hold(document_);
     {
         QPainter painter(viewport());
         const int height = viewport()->height();

@@ -66,6 +66,7 @@ private:
     int cellWidth(const QString& text) const;
     void fitFirstRows();
 
+    const CProjectDoc* document_;
     CTableViewColumns columns_;
     CTableViewModel* model_;
     bool applyingWidths_ = false;

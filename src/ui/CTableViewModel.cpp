@@ -3,11 +3,12 @@
 #include <QColor>
 
 #include "project/document.h"
+#include "ui/document_hold.h"
 
 namespace vrx {
 
-CTableViewModel::CTableViewModel(CTableViewColumns& columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(columns) {}
+CTableViewModel::CTableViewModel(CTableViewColumns& columns, const CProjectDoc* doc, QObject* parent)
+    : QAbstractTableModel(parent), columns_(columns), document_(doc) {}
 
 int CTableViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -17,6 +18,7 @@ int CTableViewModel::columnCount(const QModelIndex& parent) const {
 
 QVariant CTableViewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
+    const ui::DocumentHold hold(document_);
     switch (role) {
     case Qt::DisplayRole: return cellText(index.row(), index.column());
     case Qt::BackgroundRole: {
@@ -29,6 +31,7 @@ QVariant CTableViewModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CTableViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    const ui::DocumentHold hold(document_);
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.table().columnCount()) return {};
     const std::string& title = columns_.table().columnTitles()[std::size_t(section)];
     // A title cut by a narrow column is shown whole as its tool tip.

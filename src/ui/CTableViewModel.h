@@ -11,11 +11,13 @@
 namespace vrx {
 
 struct AddDataResult;
+class CProjectDoc;
 
 class CTableViewModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CTableViewModel(CTableViewColumns& columns, QObject* parent = nullptr);
+    // doc: the document the columns show (its turn lock is held while a cell is read); may be null.
+    CTableViewModel(CTableViewColumns& columns, const CProjectDoc* doc, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,6 +42,7 @@ private:
     const QString& cellText(int row, int column) const;
 
     CTableViewColumns& columns_;
+    const CProjectDoc* document_;
     int rows_ = 0;
     QStringList headerTexts_;
     mutable int textRow_ = -1;

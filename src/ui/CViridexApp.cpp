@@ -6,18 +6,13 @@
 #include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "ui/CMainFrame.h"
-#include "ui/event_loop_wait.h"
 
 namespace vrx::ui {
 
 CViridexApp::CViridexApp(std::unique_ptr<SerialDevice> device, Clock* clock) : device_(std::move(device)), clock_(clock) {
-    if (!device_) {
-        auto port = std::make_unique<CSerialPort>(settings());
-        port->waitReadable = WaitReadableInEventLoop;
-        device_ = std::move(port);
-    }
+    if (!device_) device_ = std::make_unique<CSerialPort>(settings());
     if (!clock_) {
-        ownClock_ = std::make_unique<EventLoopClock>();
+        ownClock_ = std::make_unique<SystemClock>();
         clock_ = ownClock_.get();
     }
 }

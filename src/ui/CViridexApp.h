@@ -26,8 +26,8 @@ class CViridexApp {
 public:
     enum class Start { Running, AlreadyRunning, Failed };
 
-    // device: the serial device (the termios port when none is given, waiting in the event loop);
-    // clock: the clock of the connection (the system clock whose waits run the event loop).
+    // device: the serial device (the termios port when none is given); clock: the clock of the
+    // connection (the system clock when none is given). The window's link thread waits on both.
     explicit CViridexApp(std::unique_ptr<SerialDevice> device = nullptr, Clock* clock = nullptr);
     ~CViridexApp();
     CViridexApp(const CViridexApp&) = delete;

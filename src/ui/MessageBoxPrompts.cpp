@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/strings.h"
+#include "platform/turn_lock.h"
 #include "platform/text_ids.h"
 
 namespace vrx::ui {
@@ -43,6 +44,8 @@ int answerOf(int button) {
 }  // namespace
 
 int MessageBoxPrompts::Show(int id, PromptIcon icon, PromptButtons buttons, const std::string& text) {
+    // While the user reads, the link thread may go on with the document.
+    const TurnLock::WaitingAll waiting;
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     // Nothing has the focus (a display without a window manager, the program in the background):

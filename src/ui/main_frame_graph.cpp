@@ -13,6 +13,7 @@
 #include "ui/CGraphTypeDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/QtProgramStarter.h"
+#include "ui/document_hold.h"
 #ifdef VIRIDEX_HAS_CHARTS
 #include "ui/CChartView.h"
 #endif
@@ -32,6 +33,7 @@ public:
 }  // namespace
 
 void CMainFrame::RunGraph(bool interactive) {
+    const DocumentHold hold(document_);
     WaitCursor wait;
     QtProgramStarter own;
     const GraphRunResult run = vrx::RunGraph(document_, settings(), interactive, graphStarter ? *graphStarter : own);

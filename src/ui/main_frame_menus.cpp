@@ -16,6 +16,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CMnemoView.h"
 #include "ui/CTableView.h"
+#include "ui/document_hold.h"
 #include "ui/qt_text.h"
 
 namespace vrx::ui {
@@ -88,12 +89,12 @@ void CMainFrame::buildToolBar() {
 }
 
 CommandState CMainFrame::commandState() const {
-    CommandState s;
-    if (connection_) {
-        s = exchangeState(*connection_);
-    } else {
-        // Before the connection exists (a start that failed) nothing may start.
-        s.stepRunning = true;
+    // The exchange part as the link thread left it after its last tick or command.
+    CommandState s = snapshot_.exchange;
+    s.stepRunning = busy();
+    {
+        // Whether a project is open, as the document says now.
+        const DocumentHold hold(document_);
         s.projectOpen = document_.hasProject();
     }
     QMdiSubWindow* active = mdi_->activeSubWindow();
@@ -114,7 +115,7 @@ bool CMainFrame::CommandChecked(int id) { return commandChecked(id, commandState
 
 void CMainFrame::RunCommand(int id) {
     const Command* command = findCommand(id);
-    if (!command || !command->enabled(commandState())) return;
+    if (!command || !connection_ || !command->enabled(commandState())) return;
     switch (command->target) {
     case CommandTarget::Connection: RequestCommand(id); break;
     case CommandTarget::Table:
@@ -129,9 +130,12 @@ void CMainFrame::RunCommand(int id) {
 }
 
 void CMainFrame::RequestCommand(int id) {
-    // The one place where a command reaches the connection.
-    connection_->Run(id);
-    UpdateTitle();
+    // The one place where a command reaches the connection: on the link thread, after what was given
+    // before it. Its rule is asked again there, as the command may no longer apply by its turn.
+    Give(id, [this, id](CConnection& c) {
+        if (commandEnabled(id, exchangeState(c))) c.Run(id);
+        link_->frame().UpdateTitle();
+    });
 }
 
 void CMainFrame::RunWindowCommand(int id) {
@@ -151,11 +155,20 @@ void CMainFrame::RunWindowCommand(int id) {
 
 void CMainFrame::UpdateCommands() {
     const CommandState state = commandState();
+    // A command that waits for the step under way says so ("queued": how many times it was given).
+    std::map<int, int> waiting;
+    for (int id : queuedCommands()) ++waiting[id];
+    if (const int running = runningCommand()) ++waiting[running];
     for (auto& [id, a] : actions_) {
         const Command* command = findCommand(id);
         a->setEnabled(command->enabled(state));
         if (command->checked) a->setChecked(command->checked(state));
+        a->setProperty("queued", waiting.count(id) ? waiting[id] : 0);
     }
+    if (CMnemoView* panel = panelView())
+        for (int kind = 0; kind < kPanelButtons; ++kind)
+            if (QWidget* button = panel->control(kFirstPanelButton + kind))
+                button->setProperty("queued", waiting.count(kFirstPanelButton + kind) ? waiting[kFirstPanelButton + kind] : 0);
 }
 
 }  // namespace vrx::ui

@@ -53,11 +53,16 @@ TEST(ControlCommands, EnableRules) {
     setPump(rig.doc.current, false);
     EXPECT_FALSE(enabled(CmdZeroGa));
 
-    // A step under way holds every instrument command back.
+    // A step under way holds no command back (one given meanwhile waits for it): every rule answers
+    // as it does between steps.
+    const std::vector<int> instrument = {CmdConnect,  CmdManualMode, CmdStopRecord,  CmdDownload,
+                                         CmdSyncTime, CmdClearMemory, CmdModify,     CmdAutomaticMode};
+    std::vector<bool> between;
+    for (int id : instrument) between.push_back(enabled(id));
+    EXPECT_TRUE(between.front());
     {
         const auto step = rig.connection.holdBusy();
-        for (int id : {CmdConnect, CmdManualMode, CmdStopRecord, CmdDownload, CmdSyncTime, CmdClearMemory, CmdModify})
-            EXPECT_FALSE(enabled(id)) << id;
+        for (std::size_t i = 0; i < instrument.size(); ++i) EXPECT_EQ(enabled(instrument[i]), between[i]) << instrument[i];
     }
     EXPECT_TRUE(enabled(CmdModify));
     // An id that is none of the connection's is refused.

@@ -49,18 +49,26 @@ TEST(CommandRules, TableAndPanelCommandsFollowTheActiveView) {
     EXPECT_FALSE(commandEnabled(CmdModeBrief, behind));
 }
 
-TEST(CommandRules, AStepUnderWayHoldsBackAllButTheWindowsOwnCommands) {
-    CommandState s = projectOpen(ActiveView::Table);
-    s.online = true;
-    s.synchronized = true;
-    s.deviceMode = ModeManual;
-    s.pumpRunning = true;
-    s.networkDevices = 3;
-    s.stepRunning = true;
-    const std::vector<int> stayEnabled = {CmdControlPanel, CmdDataTable, CmdChart, CmdShowStartup, CmdExit, CmdAbout,
-                                          CmdHelp};
-    s.builtInChart = true;
-    for (const Command& c : commandTable()) EXPECT_EQ(commandEnabled(c.id, s), contains(stayEnabled, c.id)) << c.id;
+TEST(CommandRules, AStepUnderWayHoldsBackNoCommand) {
+    // A command given during a step waits for it on the link thread: every rule answers as it
+    // would between two steps, in every view.
+    for (ActiveView view : {ActiveView::None, ActiveView::Panel, ActiveView::Table, ActiveView::Chart}) {
+        CommandState s = projectOpen(view);
+        s.online = true;
+        s.synchronized = true;
+        s.deviceMode = ModeManual;
+        s.pumpRunning = true;
+        s.networkDevices = 3;
+        s.builtInChart = true;
+        CommandState during = s;
+        during.stepRunning = true;
+        for (const Command& c : commandTable()) {
+            EXPECT_EQ(commandEnabled(c.id, during), commandEnabled(c.id, s)) << c.id << " view " << int(view);
+            EXPECT_EQ(commandChecked(c.id, during), commandChecked(c.id, s)) << c.id << " view " << int(view);
+        }
+        for (int id : {CmdOpenProject, CmdModify, CmdConnect, CmdAutomaticMode, CmdDownload, CmdSyncTime, CmdZeroGa})
+            EXPECT_TRUE(commandEnabled(id, during)) << id << " view " << int(view);
+    }
 }
 
 TEST(CommandRules, InstrumentCommands) {

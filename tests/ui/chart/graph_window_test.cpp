@@ -81,7 +81,11 @@ struct SimulatedRun {
     }
     CMainFrame* frame() const { return app->mainFrame(); }
     CProjectDoc& doc() const { return app->document(); }
-    bool downloaded() const { return doc().connection().synchronized && doc().records.size() == kHistory; }
+    // As the link thread left the connection after its last tick.
+    bool downloaded() const {
+        const ui::LinkSnapshot& s = frame()->linkState();
+        return s.connection.synchronized && s.records == kHistory;
+    }
     std::string bin() const { return data.file("bin"); }
 
     SampleInstallation data;

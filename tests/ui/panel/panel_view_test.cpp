@@ -31,6 +31,7 @@
 #include "sim/endpoint.h"
 #include "sim/radio_modem.h"
 #include "sim/sim_serial_device.h"
+#include "line_tap.h"
 #include "test_support.h"
 #include "ui/CMnemoView.h"
 #include "ui/CMainFrame.h"
@@ -42,45 +43,6 @@ using vrx::ui::CMnemoView;
 using vrx::CmdCurrentValues;
 
 namespace {
-
-// The simulator as the serial device, with a copy of every line the program wrote.
-class TappedDevice final : public SerialDevice {
-public:
-    explicit TappedDevice(std::unique_ptr<SerialDevice> inner) : owned_(std::move(inner)), inner_(*owned_) {}
-    void Open(int portNo, unsigned baud, int parity, int dataBits, int stopBits, int flow, bool overlapped) override {
-        inner_.Open(portNo, baud, parity, dataBits, stopBits, flow, overlapped);
-    }
-    int Close() override { return inner_.Close(); }
-    bool IsOpen() const override { return inner_.IsOpen(); }
-    std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
-    std::size_t Write(const void* buffer, std::size_t count) override {
-        written.append(static_cast<const char*>(buffer), count);
-        return inner_.Write(buffer, count);
-    }
-    void SetTimeouts(const SerialTimeouts& t) override { inner_.SetTimeouts(t); }
-    void SetDTR() override { inner_.SetDTR(); }
-    void ClearDTR() override { inner_.ClearDTR(); }
-    std::string DevicePath(int portNo) const override { return inner_.DevicePath(portNo); }
-
-    // The CR-ended lines written since the last call.
-    std::vector<std::string> TakeLines() {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < written.size(); ++i)
-            if (written[i] == '\r') {
-                lines.push_back(written.substr(start, i - start));
-                start = i + 1;
-            }
-        written.erase(0, start);
-        return lines;
-    }
-
-    std::string written;
-
-private:
-    std::unique_ptr<SerialDevice> owned_;
-    SerialDevice& inner_;
-};
 
 // The main window as far as the panel sees it: refreshes and view updates go to the panel.
 class PanelFrame final : public FrameServices {
@@ -160,7 +122,7 @@ struct Rig {
     test::ScopedPrompts prompts;
     sim::RadioModem modem;
     sim::Endpoint endpoint;
-    TappedDevice device;
+    test::LineTap device;
     CSensorsDb sensors{dataPath(kSensorsFileName)};
     CChambersDb chambers{dataPath(kChambersFileName)};
     std::vector<NetDevice> devices;
@@ -387,17 +349,19 @@ private slots:
         test::ScopedPrompts answers;
         sim::RadioModem modem{{quickInstrument()}};
         sim::Endpoint endpoint(modem, {});
-        auto tap = std::make_unique<TappedDevice>(std::make_unique<sim::SimSerialDevice>(endpoint));
-        TappedDevice* line = tap.get();
+        auto tap = std::make_unique<test::LineTap>(std::make_unique<sim::SimSerialDevice>(endpoint));
+        test::LineTap* line = tap.get();
         ui::CViridexApp app(std::move(tap), &clock.fake);
         std::string error;
         QVERIFY(app.InitInstance(error) == ui::CViridexApp::Start::Running);
         ui::CMainFrame* frame = app.mainFrame();
         frame->timerDivisor = 50;
-        CProjectDoc& doc = app.document();
-        const ConnectionState& link = doc.connection();
-        QVERIFY(QTest::qWaitFor([&] { return link.online && link.synchronized && link.pollState == PollState::Idle; },
-                                15000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const ConnectionState& link = frame->linkState().connection;
+                return link.online && link.synchronized && link.pollState == PollState::Idle;
+            },
+            15000));
 
         int polls = 0;
         auto countPolls = [&] {
@@ -425,7 +389,8 @@ private slots:
         QVERIFY(frame->IsControlPanelActive());
         QVERIFY(QTest::qWaitFor([&] { return countPolls() >= 2; }, 5000));
         // Closing in manual mode asks first; the scripted answer is Yes.
-        QVERIFY(frame->close());
+        frame->close();
+        QVERIFY(QTest::qWaitFor([&] { return !frame->isVisible(); }, 15000));
         QCOMPARE(answers.ids().back(), 10117);
     }
 

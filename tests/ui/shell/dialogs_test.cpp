@@ -191,7 +191,10 @@ private slots:
         std::string error;
         QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
         app.mainFrame()->timerDivisor = 50;
-        QCOMPARE(app.document().load(data.file("Alpha.phj")), int(FileOk));
+        {
+            const std::lock_guard<TurnLock> hold(app.document().turn());
+            QCOMPARE(app.document().load(data.file("Alpha.phj")), int(FileOk));
+        }
 
         QStringList general, details;
         bool cancelShown = false;
@@ -202,7 +205,9 @@ private slots:
             for (int b = 0; b < kSyncButtons; ++b)
                 if (dlg->button(SyncButton(b))->isVisible()) general << dlg->button(SyncButton(b))->text();
             QVERIFY(!dlg->progress()->isVisible());
+            // The press goes to the engine on the link thread; the dialog shows what it answers.
             dlg->button(ButtonViewDetails)->click();
+            QVERIFY(waitFor([&] { return !dlg->button(ButtonViewDetails)->isVisible(); }));
             details << dlg->question()->text();
             for (int b = 0; b < kSyncButtons; ++b)
                 if (dlg->button(SyncButton(b))->isVisible()) details << dlg->button(SyncButton(b))->text();
@@ -211,7 +216,7 @@ private slots:
             QVERIFY(waitFor([&] { return !dlg->isVisible() || dlg->button(ButtonPCAll)->isVisible(); }));
             if (dlg->isVisible()) dlg->button(ButtonPCAll)->click();
         });
-        QVERIFY(waitFor([&] { return app.document().connection().synchronized != 0; }, 15000));
+        QVERIFY(waitFor([&] { return app.mainFrame()->linkState().connection.synchronized; }, 15000));
         QVERIFY(cancelShown);
         QCOMPARE(general.size(), 4);
         QVERIFY(general[0].contains(QStringLiteral("The projects are different in both locations.")));
@@ -220,6 +225,7 @@ private slots:
         QVERIFY(details[0].contains(QStringLiteral("The projects names are different")));
         QVERIFY(details[0].contains(QStringLiteral("Field 1")) && details[0].contains(QStringLiteral("Alpha")));
         QCOMPARE(details.mid(1), (QStringList{"VRX-30C", "PC"}));
+        const std::lock_guard<TurnLock> hold(app.document().turn());
         QCOMPARE(app.document().projectName(), std::string("Alpha"));
     }
 

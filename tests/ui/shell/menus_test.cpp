@@ -148,6 +148,7 @@ struct OpenProgram {
         started = app.InitInstance(error) == CViridexApp::Start::Running &&
                   waitFor([&] { return app.mainFrame()->pollTimer()->interval() == 1000; });
         if (!started) return;
+        const std::lock_guard<TurnLock> hold(app.document().turn());  // as the link thread holds it
         app.document().setPath(data.file("Beans.phj"));
         started = app.document().save() == FileOk;
         app.mainFrame()->UpdateTitle();

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ui/CMainFrame.h"
+
 namespace vrx::test {
 
 std::vector<std::pair<const char*, SuiteFactory>>& shellSuites() {
@@ -40,6 +42,12 @@ QObject* modalAnswers() {
 
 void dropModalAnswers() {
     for (QTimer* t : modalAnswers()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) delete t;
+}
+
+bool closeMainWindow(ui::CMainFrame* frame, int ms) {
+    frame->close();
+    waitFor([&] { return !frame->isVisible() || !frame->closePending(); }, ms);
+    return !frame->isVisible();
 }
 
 bool waitFor(const std::function<bool()>& done, int ms) {

@@ -13,6 +13,10 @@
 
 #include "test_support.h"
 
+namespace vrx::ui {
+class CMainFrame;
+}
+
 namespace vrx::test {
 
 using SuiteFactory = std::function<std::unique_ptr<QObject>()>;
@@ -66,5 +70,9 @@ template <class T> void whenModal(std::function<void(T*)> act) {
 
 // Waits (processing events) until `done` holds or about five seconds passed.
 bool waitFor(const std::function<bool()>& done, int ms = 5000);
+
+// Asks the main window to close and waits until it has closed or decided to stay open (a close
+// waits for the step under way and may ask 10117); true when it closed.
+bool closeMainWindow(ui::CMainFrame* frame, int ms = 15000);
 
 }  // namespace vrx::test

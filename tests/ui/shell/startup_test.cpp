@@ -71,7 +71,7 @@ private slots:
             QVERIFY(frame->width() >= 652 && frame->height() >= 585);
             QVERIFY(room.contains(frame->frameGeometry()));
             shown = frame->size();
-            QVERIFY(frame->close());
+            QVERIFY(closeMainWindow(frame));
         }
         QCOMPARE(iniInt(data, "Layout", "Left"), 22);
         QCOMPARE(iniInt(data, "Layout", "Top"), 22);
@@ -109,7 +109,7 @@ private slots:
             QVERIFY(waitFor([&] { return !firstDialog.isEmpty(); }));
             QCOMPARE(app.mainFrame()->startup.action(), 2);
             QVERIFY(!app.device().IsOpen());
-            QVERIFY(app.mainFrame()->close());
+            QVERIFY(closeMainWindow(app.mainFrame()));
         }
         QCOMPARE(firstDialog, QStringLiteral("devicesDlg"));
         QCOMPARE(iniInt(data, "StartUp", "Action"), 2);
@@ -134,7 +134,7 @@ private slots:
             QCOMPARE(presetChoice, 1);
             QVERIFY(!app.document().hasProject());
             QVERIFY(!app.document().connection().online);
-            QVERIFY(app.mainFrame()->close());
+            QVERIFY(closeMainWindow(app.mainFrame()));
         }
         QCOMPARE(data.read("viridex.ini"), before);
         QVERIFY(answers.shown().empty());
@@ -161,7 +161,7 @@ private slots:
             QCOMPARE(next, QStringLiteral("projectsDlg"));
             QCOMPARE(app.mainFrame()->startup.action(), 1);
             QVERIFY(!app.mainFrame()->startup.showNextTime());
-            QVERIFY(app.mainFrame()->close());
+            QVERIFY(closeMainWindow(app.mainFrame()));
         }
         QCOMPARE(iniInt(data, "StartUp", "Show"), 0);
         QCOMPARE(iniInt(data, "StartUp", "Action"), 1);

@@ -1,12 +1,15 @@
 // The whole program against the simulated instrument wired in-process: connect, synchronize and
 // download through the real window, its dialogs answered by the test; closing while the instrument
-// is in manual mode; the instrument's cable pulled while connected.
+// is in manual mode; the instrument's cable pulled while connected. And the exchange beside the
+// window: a step that waits for an answer of the user, and what the user does meanwhile.
+#include <QAbstractButton>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QElapsedTimer>
+#include <QThread>
 #include <algorithm>
 #include <filesystem>
 #include <pty.h>
@@ -17,11 +20,14 @@
 #include "platform/settings.h"
 #include "platform/text_ids.h"
 #include "project/document.h"
+#include "line_tap.h"
 #include "shell_fixture.h"
 #include "sim/endpoint.h"
 #include "sim/radio_modem.h"
 #include "sim/sim_serial_device.h"
 #include "ui/CMainFrame.h"
+#include "ui/CMnemoView.h"
+#include "ui/link_thread.h"
 #include "ui/CStartupDlg.h"
 #include "ui/CSyncDlg.h"
 #include "ui/CTableView.h"
@@ -43,12 +49,16 @@ sim::InstrumentOptions wiredInstrument() {
     return o;
 }
 
-// One instrument on the line; the program runs on a fake clock with its timers fifty times faster.
+// One instrument on the line, and a copy of what the program sent; the program runs on a fake clock
+// with its timers fifty times faster.
 struct SimulatedRun {
-    explicit SimulatedRun(sim::FaultOptions faults = {}) : endpoint(modem, faults) {
+    explicit SimulatedRun(sim::FaultOptions faults = {}, sim::InstrumentOptions instrument = wiredInstrument())
+        : modem({instrument}), endpoint(modem, faults) {
         std::filesystem::remove(data.file("net.xcfg"));  // no radio network: a direct line
         data.write("viridex.ini", "[StartUp]\nShow=0\n");
-        app = std::make_unique<CViridexApp>(std::make_unique<sim::SimSerialDevice>(endpoint), &clock.fake);
+        auto device = std::make_unique<LineTap>(std::make_unique<sim::SimSerialDevice>(endpoint));
+        tap = device.get();
+        app = std::make_unique<CViridexApp>(std::move(device), &clock.fake);
     }
     bool start() {
         std::string error;
@@ -58,16 +68,37 @@ struct SimulatedRun {
     }
     CMainFrame* frame() const { return app->mainFrame(); }
     CProjectDoc& doc() const { return app->document(); }
+    // As the link thread left the connection after its last tick.
+    const ui::LinkSnapshot& state() const { return frame()->linkState(); }
     bool synchronizedAndDownloaded() const {
-        return doc().connection().online && doc().connection().synchronized && doc().records.size() == kHistory &&
-               doc().connection().pollState == PollState::Idle;
+        const ConnectionState& c = state().connection;
+        return c.online && c.synchronized && state().records == kHistory && c.pollState == PollState::Idle;
     }
 
     SampleInstallation data;
     ScopedFakeClock clock;
-    sim::RadioModem modem{{wiredInstrument()}};
+    sim::RadioModem modem;
     sim::Endpoint endpoint;
+    LineTap* tap = nullptr;
     std::unique_ptr<CViridexApp> app;
+};
+
+// Counts the paint events of a window and its children while a step of its link thread runs.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(CMainFrame* frame) : frame_(frame) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && frame_->busy()) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && (widget == frame_ || frame_->isAncestorOf(widget))) ++whileBusy;
+        }
+        return false;
+    }
+    int whileBusy = 0;
+
+private:
+    CMainFrame* frame_;
 };
 
 std::size_t recordsOnFile(const std::string& path) {
@@ -112,18 +143,19 @@ private slots:
         ScopedPrompts answers({AnswerNo});
         QVERIFY(run.start());
         QVERIFY(waitFor([&] { return run.synchronizedAndDownloaded(); }, 15000));
-        QCOMPARE(run.doc().status.lastMode, int(ModeManual));
+        QCOMPARE(run.state().lastMode, int(ModeManual));
         const std::size_t before = answers.shown().size();
-        QVERIFY(!run.frame()->close());
+        QVERIFY(!closeMainWindow(run.frame()));
         QVERIFY(run.frame()->isVisible());
-        QVERIFY(run.doc().connection().online);
+        QVERIFY(waitFor([&] { return !run.frame()->busy(); }));
+        QVERIFY(run.state().connection.online);
         QCOMPARE(answers.ids().back(), 10117);
         QCOMPARE(answers.shown().size(), before + 1);
         // Yes ends the connection and the program.
         ScopedPrompts yes({AnswerYes});
-        QVERIFY(run.frame()->close());
+        QVERIFY(closeMainWindow(run.frame()));
         QCOMPARE(yes.ids(), std::vector<int>{10117});
-        QVERIFY(!run.doc().connection().online);
+        QVERIFY(!run.doc().connection().online);  // the link thread has ended
         QCOMPARE(Settings(run.data.file("viridex.ini")).GetInt("StartUp", "Action", -1), 2);
     }
 
@@ -143,31 +175,50 @@ private slots:
             std::string error;
             QVERIFY(app.InitInstance(error) == CViridexApp::Start::Running);
             CMainFrame* frame = app.mainFrame();
-            // The checks run from a timer: while a step waits for the instrument, only the event
-            // loop runs, and this timer firing at all shows that it does.
-            bool sawBusy = false, resized = false, openDisabled = false, closeRefused = false, progress = false;
+            // The checks run from a timer: while a step waits for the instrument on the link thread,
+            // the window's event loop runs on, and this timer firing at all shows that it does.
+            bool sawBusy = false, resized = false, taken = false, closeRefused = false, progress = false;
+            // Paints of the window while a step waits, and the longest the probe's 20 ms timer went
+            // unserved then (shown, not asserted: the machine may be loaded).
+            PaintCounter paints(frame);
+            qint64 longestGapMs = 0;
+            QElapsedTimer sinceLast;
             QTimer probe;
             probe.setInterval(20);
             QObject::connect(&probe, &QTimer::timeout, [&] {
-                if (!frame->busy()) return;
-                probe.stop();
+                if (!frame->busy()) {
+                    sinceLast.invalidate();
+                    return;
+                }
+                if (sinceLast.isValid()) longestGapMs = std::max(longestGapMs, sinceLast.elapsed());
+                sinceLast.start();
+                // The link search shows its progress bar (posted by the link thread as it begins).
+                if (frame->progressBar()) progress = true;
+                if (sawBusy) return;
                 sawBusy = true;
-                progress = frame->progressBar() != nullptr;
                 frame->resize(700, 500);
                 resized = frame->size() == QSize(700, 500);
-                frame->UpdateCommands();
-                openDisabled = !frame->CommandEnabled(32779) && !frame->action(32779)->isEnabled();
+                // A command given meanwhile waits for the step, and its menu item says it was taken.
+                const bool enabled = frame->CommandEnabled(CmdAutoDownload);
+                frame->RunCommand(CmdAutoDownload);
+                taken = enabled && frame->queuedCommands() == std::vector<int>{CmdAutoDownload} &&
+                        frame->action(CmdAutoDownload)->property("queued").toInt() == 1;
                 // A close request is taken up once the step under way has ended.
                 closeRefused = !frame->close() && frame->isVisible();
             });
             probe.start();
             QVERIFY(waitFor([&] { return sawBusy && !frame->isVisible(); }, 15000));
+            qInfo("while the step waited for the silent line: %d paints, the 20 ms timer at most %lld ms late",
+                  paints.whileBusy, longestGapMs - 20);
+            QVERIFY(paints.whileBusy > 0);
             QVERIFY(progress);
             QVERIFY(resized);
-            QVERIFY(openDisabled);
+            QVERIFY(taken);
             QVERIFY(closeRefused);
             QVERIFY(!app.device().IsOpen());
         }
+        // The command given during the step was carried out before the close.
+        QCOMPARE(Settings(data.file("viridex.ini")).GetInt("Connect", "PDownload", -1), 0);
         ::close(master);
         QVERIFY(answers.shown().empty());
     }
@@ -182,8 +233,12 @@ private slots:
         QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
         // A record older than every other one lands first: the table inserts that row itself, at
-        // once, before any view update, and is not rebuilt.
-        QVERIFY(run.doc().AddData("2020-01-01 00:00:00;S1;1.0\r").stored());
+        // once, before any view update, and is not rebuilt. (The test holds the document as the link
+        // thread does when it adds a record.)
+        {
+            const std::lock_guard<TurnLock> hold(run.doc().turn());
+            QVERIFY(run.doc().AddData("2020-01-01 00:00:00;S1;1.0\r").stored());
+        }
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.first().at(1).toInt(), 0);
         QCOMPARE(inserted.first().at(2).toInt(), 0);
@@ -240,9 +295,11 @@ private slots:
         QVERIFY(waitFor(
             [&] {
                 run.clock.fake.Advance(5000);
-                return run.doc().records.size() >= kHistory + 2 && !run.frame()->busy();
+                return run.state().records >= kHistory + 2 && !run.frame()->busy();
             },
             15000));
+        // Holding the document, as the link thread holds it while it stores a record.
+        const std::lock_guard<TurnLock> hold(run.doc().turn());
         QCOMPARE(recordsOnFile(file), run.doc().records.size());
         QVERIFY(run.doc().connection().online);
     }
@@ -255,17 +312,170 @@ private slots:
         // The control panel in front polls current values every tick; then the cable comes out.
         run.frame()->ShowControlPanel(false);
         run.endpoint.Pull();
-        QVERIFY(waitFor([&] { return !run.doc().connection().online; }, 15000));
+        QVERIFY(waitFor([&] { return !run.state().connection.online && !run.frame()->busy(); }, 15000));
         QCOMPARE(answers.ids().back(), 10029);
         QCOMPARE(run.frame()->onlineText(), QStringLiteral("OFF-LINE"));
         QVERIFY(run.frame()->progressBar() == nullptr);
-        QCOMPARE(run.doc().records.size(), kHistory);
+        QCOMPARE(run.state().records, kHistory);
         QCOMPARE(recordsOnFile(run.data.file("Field 1.phj")), kHistory);
-        QVERIFY(run.frame()->close());
+        QVERIFY(closeMainWindow(run.frame()));
     }
 };
 
 VRX_SHELL_SUITE(WindowFlowTest);
+
+namespace {
+
+// Where in `lines` the first line beginning with `start` is, from `from` on; -1 when none is.
+int lineAt(const std::vector<std::string>& lines, std::string_view start, int from = 0) {
+    for (int i = std::max(0, from); i < int(lines.size()); ++i)
+        if (lines[std::size_t(i)].starts_with(start)) return i;
+    return -1;
+}
+
+int linesStarting(const std::vector<std::string>& lines, std::string_view start) {
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); }));
+}
+
+// The process's prompts: every question answered Yes; while the clock question 10030 waits for its
+// answer, the test's action runs on the thread that shows it.
+class ClockQuestion final : public Prompts {
+public:
+    explicit ClockQuestion(std::function<void()> whileAsked) : whileAsked_(std::move(whileAsked)) { setPrompts(this); }
+    ~ClockQuestion() override { setPrompts(nullptr); }
+    int Show(int id, PromptIcon, PromptButtons buttons, const std::string&) override {
+        ids.push_back(id);
+        if (id == 10030) {
+            askedOnWindowThread = QThread::currentThread() == qApp->thread();
+            ++asked;
+            if (whileAsked_) whileAsked_();
+        }
+        return buttons == PromptButtons::YesNo ? AnswerYes : AnswerOk;
+    }
+
+    std::vector<int> ids;
+    int asked = 0;
+    bool askedOnWindowThread = false;
+
+private:
+    std::function<void()> whileAsked_;
+};
+
+// The program connects at once to an instrument whose clock is an hour ahead: its identification
+// step asks 10030 and waits for the answer, with the step under way on the link thread.
+struct PausedStep : SimulatedRun {
+    PausedStep() : SimulatedRun({}, hourAhead()) {}
+    static sim::InstrumentOptions hourAhead() {
+        sim::InstrumentOptions o = wiredInstrument();
+        o.clockOffset = 3600;
+        return o;
+    }
+    // The step's own answer reached the instrument: the clock was set.
+    bool clockSet() const { return lineAt(tap->lines(), "time;") >= 0; }
+};
+
+}  // namespace
+
+class StepCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { dropModalAnswers(); }
+
+    void aQuestionOfTheStepIsAskedOnTheWindowAndItsAnswerReachesTheStep() {
+        PausedStep run;
+        bool setBeforeTheAnswer = true, stepUnderWay = false;
+        ClockQuestion question([&] {
+            setBeforeTheAnswer = run.clockSet();
+            stepUnderWay = run.frame()->busy();
+        });
+        QVERIFY(run.start());
+        QVERIFY(waitFor([&] { return run.clockSet(); }, 15000));
+        QCOMPARE(question.asked, 1);
+        QVERIFY(question.askedOnWindowThread);
+        QVERIFY(stepUnderWay);
+        QVERIFY(!setBeforeTheAnswer);
+        // Yes set the instrument's clock after the clock was read, within the same step.
+        const std::vector<std::string> lines = run.tap->lines();
+        QVERIFY(lineAt(lines, "time;") > lineAt(lines, "time"));
+        QVERIFY(closeMainWindow(run.frame()));
+    }
+
+    void aCommandGivenDuringTheStepIsCarriedOutOnTheNextTick() {
+        PausedStep run;
+        bool taken = false, sentAtOnce = true;
+        ClockQuestion question([&] {
+            CMainFrame* frame = run.frame();
+            if (!frame->CommandEnabled(CmdAutomaticMode)) return;
+            frame->RunCommand(CmdAutomaticMode);
+            frame->UpdateCommands();
+            taken = frame->queuedCommands() == std::vector<int>{CmdAutomaticMode} &&
+                    frame->action(CmdAutomaticMode)->property("queued").toInt() == 1;
+            sentAtOnce = lineAt(run.tap->lines(), "mode;") >= 0;
+        });
+        QVERIFY(run.start());
+        QVERIFY(waitFor([&] { return lineAt(run.tap->lines(), "mode;START") >= 0; }, 15000));
+        QVERIFY(taken);
+        QVERIFY(!sentAtOnce);
+        // The step ended first (its clock answer), then the command asked for the mode, which the
+        // next tick sent.
+        const std::vector<std::string> lines = run.tap->lines();
+        QVERIFY(lineAt(lines, "mode;START") > lineAt(lines, "time;"));
+        QVERIFY(waitFor([&] { return run.frame()->linkState().lastMode == ModeStart && !run.frame()->busy(); }));
+        QVERIFY(run.frame()->queuedCommands().empty());
+        QCOMPARE(run.frame()->action(CmdAutomaticMode)->property("queued").toInt(), 0);
+        QVERIFY(closeMainWindow(run.frame()));
+    }
+
+    void theModeButtonPressedTwiceDuringTheStepIsNotLost() {
+        PausedStep run;
+        int queued = 0;
+        ClockQuestion question([&] {
+            ui::CMnemoView* panel = run.frame()->panelView();
+            auto* mode = panel ? qobject_cast<QAbstractButton*>(panel->control(kFirstPanelButton + PanelMode)) : nullptr;
+            if (!mode || !mode->isEnabled()) return;
+            mode->click();
+            mode->click();
+            run.frame()->UpdateCommands();
+            queued = mode->property("queued").toInt();
+        });
+        QVERIFY(run.start());
+        // Both presses are carried out once the step has ended, each by the panel's rule: no status
+        // line was read yet, so the instrument is not known to be in manual mode and each asks for it.
+        auto modeLinesAfterTheStep = [&] {
+            const std::vector<std::string> lines = run.tap->lines();
+            const int stepEnd = lineAt(lines, "time;");
+            std::vector<std::string> modes;
+            if (stepEnd < 0) return modes;
+            for (std::size_t i = std::size_t(stepEnd); i < lines.size(); ++i)
+                if (lines[i].starts_with("mode;")) modes.push_back(lines[i]);
+            return modes;
+        };
+        QVERIFY(waitFor([&] { return modeLinesAfterTheStep().size() == 2 && !run.frame()->busy(); }, 15000));
+        QCOMPARE(queued, 2);
+        QCOMPARE(modeLinesAfterTheStep(), (std::vector<std::string>{"mode;MANUAL", "mode;MANUAL"}));
+        QCOMPARE(linesStarting(run.tap->lines(), "mode;"), 2);
+        QVERIFY(closeMainWindow(run.frame()));
+    }
+
+    void closeWaitsForTheStepUnderWay() {
+        PausedStep run;
+        bool refused = false, clockSetBefore = true;
+        ClockQuestion question([&] {
+            refused = !run.frame()->close() && run.frame()->isVisible() && run.frame()->closePending();
+            clockSetBefore = run.clockSet();
+        });
+        QVERIFY(run.start());
+        QVERIFY(waitFor([&] { return !run.frame()->isVisible(); }, 15000));
+        QVERIFY(refused);
+        QVERIFY(!clockSetBefore);
+        // The step went on to its end (the answer set the clock) before the connection closed.
+        QVERIFY(run.clockSet());
+        QVERIFY(!run.app->device().IsOpen());
+        QCOMPARE(question.asked, 1);
+    }
+};
+
+VRX_SHELL_SUITE(StepCommandsTest);
 
 }  // namespace vrx::test
 
