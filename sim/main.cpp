@@ -6,16 +6,21 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "endpoint.h"
+#include "line_peer.h"
+#include "link/capture_format.h"
 #include "platform/c_number.h"
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
 #include "net_file.h"
 #include "pty_server.h"
+#include "replay.h"
 
 #ifndef VIRIDEX_VERSION
 #define VIRIDEX_VERSION "unknown"
@@ -52,15 +57,15 @@ bool writeLinkFile(const std::string& file, const std::string& path) {
 }
 
 // Without a pseudo-terminal: lines on standard input, replies on standard output.
-int serveStdio(vrx::sim::Endpoint& endpoint) {
+int serveStdio(vrx::sim::LinePeer& peer) {
     char buffer[1024];
     for (;;) {
         ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) return 0;
-        endpoint.Receive(std::string_view(buffer, std::size_t(n)));
-        while (endpoint.pending() > 0) {
-            std::string out = endpoint.Take(endpoint.pending());
-            if (out.empty()) usleep(1000);  // paced
+        peer.Receive(std::string_view(buffer, std::size_t(n)));
+        while (peer.pending() > 0) {
+            std::string out = peer.Take(peer.pending());
+            if (out.empty()) usleep(1000);  // paced, or due later
             std::fwrite(out.data(), 1, out.size(), stdout);
         }
         std::fflush(stdout);
@@ -68,12 +73,56 @@ int serveStdio(vrx::sim::Endpoint& endpoint) {
     }
 }
 
+// Serves `peer` on a new pseudo-terminal until SIGINT or SIGTERM, its path on stdout and in linkFile.
+int servePty(vrx::sim::LinePeer& peer, const std::string& linkFile) {
+    vrx::sim::PtyServer server(peer);
+    std::string path = server.Open();
+    if (!linkFile.empty() && !writeLinkFile(linkFile, path)) {
+        std::cerr << "vrx-sim: cannot write " << linkFile << '\n';
+        return 1;
+    }
+    std::cout << path << std::endl;  // after the link file: whoever reads either finds both
+    server.Serve(stopRequested, pullRequested);
+    server.Close();
+    if (!linkFile.empty()) std::filesystem::remove(linkFile);
+    return 0;
+}
+
+// --replay FILE: the instrument's side of a capture, on a pseudo-terminal (or standard input and output).
+int replay(const std::string& file, bool fast, bool pty, const std::string& linkFile) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "vrx-sim: " << file << ": cannot read the capture: " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    vrx::CaptureContent capture;
+    if (const auto damage = vrx::ParseCapture(text, capture)) {
+        std::cerr << "vrx-sim: " << file << ": line " << damage->line << ": " << damage->what << '\n';
+        return 1;
+    }
+    vrx::sim::Replayer replayer(capture, fast, [](const std::string& what) {
+        std::cerr << "vrx-sim: replay: " << what << std::endl;
+    });
+    installSignals();
+    int code = 1;
+    try {
+        code = pty ? servePty(replayer, linkFile) : serveStdio(replayer);
+    } catch (const std::exception& e) {
+        std::cerr << "vrx-sim: " << e.what() << '\n';
+        if (!linkFile.empty()) std::filesystem::remove(linkFile);
+    }
+    std::cerr << "vrx-sim: replay: " << replayer.Summary() << std::endl;
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"vrx-sim - simulated VRX-30C instruments and radio modem"};
     bool pty = false, noRth = false, analyzerOff = false, echo = false, lineFeed = false, pacing = false, noExact = false, answerAny = false;
-    std::string linkFile, firmware = "1.0.2.0", netFile, dataDir;
+    std::string linkFile, firmware = "1.0.2.0", netFile, dataDir, replayFile;
+    bool fast = false;
     std::size_t records = 0, capacity = 10000;
     std::uint64_t seed = 1;
     unsigned initSeconds = 5, interval = 1800, noise = 0, silenceMs = 0, silenceEvery = 0, pullAfter = 0;
@@ -109,6 +158,12 @@ int main(int argc, char** argv) {
     app.add_option("--silence-every", silenceEvery, "the silence of --silence-ms again after every K lines");
     app.add_option("--pull-after", pullAfter, "the cable is pulled once the reply to line N has gone (SIGUSR1: at once)");
     app.add_flag("--pacing", pacing, "replies at the real 9600 baud, about 1.04 ms per byte");
+    CLI::Option* replayOption =
+        app.add_option("--replay", replayFile,
+                       "play the instrument's side of a capture file on a pseudo-terminal: each line the program "
+                       "sends gets the answer captured for it, with its delay; differences are reported on stderr")
+            ->type_name("FILE");
+    app.add_flag("--fast", fast, "with --replay: every answer at once, without the captured delays")->needs(replayOption);
     app.set_version_flag("--version", std::string("vrx-sim ") + VIRIDEX_VERSION);
     if (vrx::printCommandLineOnRequest(app, argc, argv)) return 0;
     try {
@@ -117,6 +172,8 @@ int main(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;  // --help and --version, or wrong usage
     }
+
+    if (replayOption->count() > 0) return replay(replayFile, fast, true, linkFile);
 
     if (net->count() > 0 && netFile.empty()) {
         std::string error;
@@ -188,20 +245,9 @@ int main(int argc, char** argv) {
     try {
         vrx::sim::RadioModem modem(instruments);
         vrx::sim::Endpoint endpoint(modem, faults);
+        vrx::sim::EndpointPeer peer(endpoint);
         installSignals();
-        if (!pty) return serveStdio(endpoint);
-
-        vrx::sim::PtyServer server(endpoint);
-        std::string path = server.Open();
-        if (!linkFile.empty() && !writeLinkFile(linkFile, path)) {
-            std::cerr << "vrx-sim: cannot write " << linkFile << '\n';
-            return 1;
-        }
-        std::cout << path << std::endl;  // after the link file: whoever reads either finds both
-        server.Serve(stopRequested, pullRequested);
-        server.Close();
-        if (!linkFile.empty()) std::filesystem::remove(linkFile);
-        return 0;
+        return pty ? servePty(peer, linkFile) : serveStdio(peer);
     } catch (const std::exception& e) {
         std::cerr << "vrx-sim: " << e.what() << '\n';
         if (!linkFile.empty()) std::filesystem::remove(linkFile);

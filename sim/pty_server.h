@@ -1,18 +1,18 @@
 #pragma once
-// The simulator on a pseudo-terminal: the PC opens the slave device like a serial port. The
-// simulator keeps a slave descriptor of its own, so a client that closes and reopens the device
-// never leaves the master without a partner, and it watches the device's opens and closes so that
-// replies meant for an absent client are dropped, as a real line would lose them.
+// The simulator (or a replay) on a pseudo-terminal: the PC opens the slave device like a serial
+// port. The simulator keeps a slave descriptor of its own, so a client that closes and reopens the
+// device never leaves the master without a partner, and it watches the device's opens and closes so
+// that replies meant for an absent client are dropped, as a real line would lose them.
 #include <csignal>
 #include <string>
 
-#include "endpoint.h"
+#include "line_peer.h"
 
 namespace vrx::sim {
 
 class PtyServer {
 public:
-    explicit PtyServer(Endpoint& endpoint) : endpoint_(endpoint) {}
+    explicit PtyServer(LinePeer& peer) : endpoint_(peer) {}
     ~PtyServer() { Close(); }
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
@@ -34,7 +34,7 @@ private:
     void WriteToClient();
     void ClientLeft();
 
-    Endpoint& endpoint_;
+    LinePeer& endpoint_;
     int master_ = -1, slave_ = -1, watch_ = -1;
     int clients_ = 0;
     std::string path_;

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
-#include <filesystem>
 #include <string_view>
 
 #include "cli/voice.h"
@@ -18,33 +17,6 @@
 #include "project/document.h"
 
 namespace vrx::cli {
-namespace {
-
-bool endsWith(std::string_view s, std::string_view tail) { return s.size() >= tail.size() && s.ends_with(tail); }
-
-// The files the system keeps in its data folder.
-bool isOwnFileName(std::string_view name) {
-    for (std::string_view own : {"sensors.dat", "chambers.xcfg", "net.xcfg", "viridex.ini", "viridex.log", "log.csv"})
-        if (name == own) return true;
-    if (name.starts_with("log_") && endsWith(name, ".csv")) return true;  // the data log's earlier files
-    return endsWith(name, ".phj") || endsWith(name, "-ag.xml");
-}
-
-std::filesystem::path resolved(const std::string& file) {
-    std::error_code ec;
-    auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
-    return ec ? std::filesystem::path(file) : path;
-}
-
-}  // namespace
-
-bool isDataFolderFile(const std::string& file) {
-    const std::filesystem::path target = resolved(file);
-    std::error_code ec;
-    const auto folder = std::filesystem::weakly_canonical(dataDir(), ec);
-    if (ec || target.parent_path() != folder) return false;
-    return isOwnFileName(target.filename().string());
-}
 
 bool mayWriteOutput(const std::string& file, bool force, std::string& refusal) {
     if (file == "-") return true;

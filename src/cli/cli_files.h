@@ -16,9 +16,6 @@ namespace vrx::cli {
 // there is no question; a question answered No leaves `refusal` empty, its line said it all).
 bool mayWriteOutput(const std::string& file, bool force, std::string& refusal);
 
-// One of the data folder's own files, by what `file` leads to (symbolic links followed).
-bool isDataFolderFile(const std::string& file);
-
 // Reads a whole regular file (or "-": standard input) of at most `limit` bytes; false with `error`
 // naming the file and, when it is too large, the limit.
 bool readInput(const std::string& file, std::size_t limit, std::string& content, std::string& error);

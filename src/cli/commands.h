@@ -17,6 +17,12 @@ enum class DataFolder { Read, Write };
 // cannot do without ends the run with its problem, notes are said) and runs the chosen action on it.
 void setAction(CLI::App* cmd, Action action, ProgramKind kind, DataFolder folder = DataFolder::Read);
 
+// How a command touches files beyond its own: one that talks to the instrument takes --capture FILE;
+// one that writes no file at all (doctor) takes no --capture and never makes the data folder (it
+// reads the default one only when it is there).
+enum class Files { Capture, None };
+void setFiles(CLI::App* cmd, Files files);
+
 void addReferenceCommands(CLI::App& app);  // sensors, chambers, devices
 void addProjectCommands(CLI::App& app);    // project new/add/show/list/delete
 void addLinkCommands(CLI::App& app);       // term
@@ -26,5 +32,6 @@ void addExportCommand(CLI::App& app);      // export
 void addGraphCommand(CLI::App& app);       // graph
 void addSyncCommand(CLI::App& app);        // sync
 void addPublishCommand(CLI::App& app);     // publish
+void addDoctorCommand(CLI::App& app);      // doctor
 
 }  // namespace vrx::cli

@@ -86,7 +86,7 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
     };
 
     Clock& time = clock();
-    TracedPort port(path, lineTrace());
+    TracedPort port(path, lineTrace(), capture());
     NoFrame frame;
     // Only the named instrument: the network list is not offered for choosing.
     const std::vector<NetDevice> none;
@@ -168,6 +168,7 @@ void addDownloadCommand(CLI::App& app) {
     // The synchronization may add to the databases and save them: an unreadable one is refused.
     setAction(cmd, [options](Workspace& workspace) { return runDownload(workspace, *options); }, ProgramKind::Exchange,
               DataFolder::Write);
+    setFiles(cmd, Files::Capture);
 }
 
 }  // namespace vrx::cli

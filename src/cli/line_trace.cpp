@@ -9,6 +9,7 @@ namespace vrx::cli {
 namespace {
 
 bool tracing = false;
+CaptureFile* capturing = nullptr;
 
 void traceLine(char direction, const std::string& line, std::string_view note) {
     const LocalTime t = clock().Local();
@@ -26,5 +27,8 @@ void setVerbose(bool on) { tracing = on; }
 bool verbose() { return tracing; }
 
 LineTrace lineTrace() { return tracing ? LineTrace(traceLine) : LineTrace(); }
+
+void setCapture(CaptureFile* capture) { capturing = capture; }
+CaptureFile* capture() { return capturing; }
 
 }  // namespace vrx::cli

@@ -18,8 +18,9 @@ std::string asciiLower(std::string text) {
 
 }  // namespace
 
-void addLinkOptions(CLI::App& command, LinkArguments& arguments, bool searchTicks) {
-    command.add_option("--port", arguments.port, "serial device path, or port number n for /dev/ttyS(n-1)")->required();
+void addLinkOptions(CLI::App& command, LinkArguments& arguments, bool searchTicks, bool portRequired) {
+    command.add_option("--port", arguments.port, "serial device path, or port number n for /dev/ttyS(n-1)")
+        ->required(portRequired);
     CLI::Option* name = command.add_option("--name", arguments.name, "instrument name for the address prefix (radio network)");
     CLI::Option* address = command.add_option(
         "--address", arguments.address, "radio address in decimal as devices list shows it (0x for hexadecimal); connects the radio modem first");

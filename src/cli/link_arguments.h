@@ -18,9 +18,9 @@ struct LinkArguments {
     int searchTicks = kConnectTicks;  // unsuccessful link-search ticks before giving up
 };
 
-// Registers --port (required), --name, --address, --device and, with searchTicks, --search-ticks on a
-// link command.
-void addLinkOptions(CLI::App& command, LinkArguments& arguments, bool searchTicks = true);
+// Registers --port (required unless portRequired is false), --name, --address, --device and, with
+// searchTicks, --search-ticks on a link command.
+void addLinkOptions(CLI::App& command, LinkArguments& arguments, bool searchTicks = true, bool portRequired = true);
 
 // Fills the device path and the selection. False, with a message naming the bad option, when the
 // arguments name no instrument. --device looks name and address up in `devices` (the data folder's

@@ -84,7 +84,7 @@ int runTerm(Workspace& workspace, const LinkArguments& options) {
     if (!resolveLinkArguments(options, workspace.devices(), path, doc.selection, error)) return fail(error, 2);
     const InstrumentSelection selection = doc.selection;
 
-    InstrumentSession session(doc, path, lineTrace(), clock());
+    InstrumentSession session(doc, path, lineTrace(), clock(), capture());
     const bool viaRadio = selection.deviceAddress != kDirectAddress;
     const ConnectResult connected = session.Connect(connectOptions(options, path));
     if (connected.failed == ConnectStep::Open)
@@ -157,6 +157,7 @@ void addLinkCommands(CLI::App& app) {
     CLI::App* term = app.add_subcommand("term", "line terminal to an instrument: sends stdin lines, prints replies");
     addLinkOptions(*term, *options);
     setAction(term, [options](Workspace& workspace) { return runTerm(workspace, *options); }, ProgramKind::Instrument);
+    setFiles(term, Files::Capture);
 }
 
 }  // namespace vrx::cli

@@ -2,12 +2,15 @@
 // (cli/voice.h); no exception leaves main.
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/line_trace.h"
 #include "cli/voice.h"
+#include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
@@ -23,6 +26,7 @@ struct Registered {
     Action action;
     ProgramKind kind;
     DataFolder folder;
+    std::optional<Files> files;
 };
 
 std::map<CLI::App*, Registered>& actions() {
@@ -70,6 +74,11 @@ int run(int argc, char** argv) {
     app.add_option("--data-dir", dataDirArgument, kDataDirOptionHelp)->type_name("DIR");
     app.add_flag("--yes", yes, "answer Yes to every question (without it every question is answered No)");
     app.add_flag("--verbose", verbose, "every line sent to and received from the instrument, with its time, on stderr");
+    std::string captureFile;
+    app.add_option("--capture", captureFile,
+                   "every byte to and from the instrument, with its time, into a capture file (an existing one is "
+                   "continued)")
+        ->type_name("FILE");
     app.set_version_flag("--version", std::string("vrxtool ") + VIRIDEX_VERSION);
     addReferenceCommands(app);
     addProjectCommands(app);
@@ -80,6 +89,7 @@ int run(int argc, char** argv) {
     addDownloadCommand(app);
     addSyncCommand(app);
     addPublishCommand(app);
+    addDoctorCommand(app);
     if (printCommandLineOnRequest(app, argc, argv)) return 0;  // for the man page and the completion
 
     try {
@@ -101,9 +111,22 @@ int run(int argc, char** argv) {
     auto it = actions().find(cmd);
     if (it == actions().end()) return fail("choose a command; see --help", kUsageExit);
 
+    const bool capturing = app.count("--capture") > 0;
+    if (capturing && it->second.files != Files::Capture) {
+        return fail(it->second.files == Files::None
+                        ? "--capture: " + pathOf(app, cmd) + " writes no file (capture with probe instead)"
+                        : std::string("--capture is for the commands that talk to the instrument (term, probe, sync, "
+                                      "download)"),
+                    kUsageExit);
+    }
+
     std::string error;
+    const bool writesNoFile = it->second.files == Files::None;
     if (!dataDirArgument.empty() || app.count("--data-dir") > 0) {
-        if (!useDataDir(dataDirArgument, it->second.folder == DataFolder::Write, error)) return fail(error, kUsageExit);
+        if (!useDataDir(dataDirArgument, it->second.folder == DataFolder::Write && !writesNoFile, error))
+            return fail(error, kUsageExit);
+    } else if (writesNoFile) {
+        useExistingDefaultDataDir();  // none: there is nothing to read
     } else if (!applyDataDirArgument(argc, argv, error)) {  // the executable's folder
         return fail(error, kUsageExit);
     }
@@ -117,14 +140,33 @@ int run(int argc, char** argv) {
     Workspace workspace(dataDir());
     if (Done loaded = workspace.Load(it->second.kind); !loaded) return fail(loaded.problem());
     for (const Problem& note : workspace.notes()) say(note);
-    return it->second.action(workspace);
+
+    std::unique_ptr<CaptureFile> captured;
+    if (capturing) {
+        Result<std::unique_ptr<CaptureFile>> opened =
+            CaptureFile::Open(captureFile, std::string("vrxtool/") + VIRIDEX_VERSION, clock());
+        if (!opened) return fail(opened.problem());
+        captured = std::move(*opened);
+    }
+    setCapture(captured.get());
+    struct EndCapture {
+        ~EndCapture() { setCapture(nullptr); }
+    } endCapture;
+    const int exitCode = it->second.action(workspace);
+    if (captured && captured->stopped()) say(*captured->stopped());
+    return exitCode;
 }
 
 }  // namespace
 
 void setAction(CLI::App* cmd, Action action, ProgramKind kind, DataFolder folder) {
-    actions()[cmd] = {std::move(action), kind, folder};
+    Registered& r = actions()[cmd];
+    r.action = std::move(action);
+    r.kind = kind;
+    r.folder = folder;
 }
+
+void setFiles(CLI::App* cmd, Files files) { actions()[cmd].files = files; }
 
 }  // namespace vrx::cli
 

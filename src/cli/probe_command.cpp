@@ -211,7 +211,7 @@ int runProbe(Workspace& workspace, const ProbeOptions& options) {
     std::string path, error;
     if (!resolveLinkArguments(options.instrument, workspace.devices(), path, doc.selection, error)) return fail(error, 2);
 
-    InstrumentSession session(doc, path, lineTrace(), clock());
+    InstrumentSession session(doc, path, lineTrace(), clock(), capture());
     const ConnectResult connected = session.Connect(connectOptions(options.instrument, path));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + path + ": " + openFailureText(connected.openError));
     if (!connected.connected) {
@@ -250,6 +250,7 @@ void addProbeCommand(CLI::App& app) {
     addLinkOptions(*probe, options->instrument);
     probe->add_flag("--json", options->json, "one JSON document for scripts");
     setAction(probe, [options](Workspace& workspace) { return runProbe(workspace, *options); }, ProgramKind::Instrument);
+    setFiles(probe, Files::Capture);
 }
 
 }  // namespace vrx::cli

@@ -105,7 +105,7 @@ int runSync(Workspace& workspace, const SyncOptions& options) {
 
     std::string device, error;
     if (!resolveLinkArguments(options.instrument, workspace.devices(), device, doc.selection, error)) return fail(error, 2);
-    InstrumentSession session(doc, device, lineTrace(), clock());
+    InstrumentSession session(doc, device, lineTrace(), clock(), capture());
     const ConnectResult connected = session.Connect(connectOptions(options.instrument, device));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + device + ": " + openFailureText(connected.openError));
     if (!connected.connected) return fail(noAnswerText(device, connected));
@@ -157,6 +157,7 @@ void addSyncCommand(CLI::App& app) {
         ->check(CLI::Range(1u, 10000u));
     // The synchronization may add to the databases and save them: an unreadable one is refused.
     setAction(sync, [options](Workspace& workspace) { return runSync(workspace, *options); }, ProgramKind::Exchange);
+    setFiles(sync, Files::Capture);
 }
 
 }  // namespace vrx::cli

@@ -28,6 +28,11 @@ Identification JudgeIdentity(const InstrumentIdentity& identity) {
 Result<Identification> IdentifyInstrument(CDeviceCommands& commands) {
     const Problem unanswered(text_id::kNotIdentified, Severity::Error);
     if (!commands.SetMonitor(0) || !commands.CheckRecords()) return unanswered;
+    return ReadIdentity(commands);
+}
+
+Result<Identification> ReadIdentity(CDeviceCommands& commands) {
+    const Problem unanswered(text_id::kNotIdentified, Severity::Error);
     char info[kReplyBufferSize];
     if (!commands.GetInfo(info, sizeof info)) return unanswered;
     InstrumentIdentity identity;

@@ -30,6 +30,8 @@ Identification JudgeIdentity(const InstrumentIdentity& identity);
 // then "info". A problem (the instrument did not identify itself) when one of them went unanswered or
 // the info reply does not parse; the loop counts that as an unsuccessful tick.
 Result<Identification> IdentifyInstrument(CDeviceCommands& commands);
+// Only the "info" question of it and the rules (what a program that changes nothing may ask).
+Result<Identification> ReadIdentity(CDeviceCommands& commands);
 
 // The document's connection state after identification: the controller's identification text and
 // version always; for a VRX-30C also the RTH unit's when one is fitted, and online. (A foreign

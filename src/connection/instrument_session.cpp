@@ -11,11 +11,12 @@ constexpr SerialTimeouts kWatchTimeouts{100, 0, 250, 2, 100};
 }  // namespace
 
 InstrumentSession::InstrumentSession(CProjectDoc& document, const std::string& devicePath, LineTrace trace,
-                                     Clock& clock)
+                                     Clock& clock, CaptureFile* capture)
     : document_(document),
       clock_(clock),
       port_(std::make_unique<CSerialPort>(devicePath)),
-      traced_(*port_, std::move(trace)),
+      captured_(capture != nullptr ? std::make_unique<CaptureDevice>(*port_, *capture) : nullptr),
+      traced_(captured_ ? static_cast<SerialDevice&>(*captured_) : *port_, std::move(trace)),
       link_(traced_, document.selection, clock),
       commands_(link_, document, clock) {}
 

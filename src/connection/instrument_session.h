@@ -22,7 +22,9 @@ namespace vrx {
 class InstrumentSession {
 public:
     // `devicePath` as DevicePathFromArgument gives it; lines are addressed by document.selection.
-    InstrumentSession(CProjectDoc& document, const std::string& devicePath, LineTrace trace, Clock& clock);
+    // Every byte of the wire goes into `capture` when one is given.
+    InstrumentSession(CProjectDoc& document, const std::string& devicePath, LineTrace trace, Clock& clock,
+                      CaptureFile* capture = nullptr);
     // Over a device of the caller's (a test's simulated instrument).
     InstrumentSession(CProjectDoc& document, SerialDevice& device, Clock& clock);
     ~InstrumentSession();
@@ -62,6 +64,7 @@ private:
     CProjectDoc& document_;
     Clock& clock_;
     std::unique_ptr<CSerialPort> port_;  // the one opened by path
+    std::unique_ptr<CaptureDevice> captured_;
     TracedDevice traced_;
     CPacketLink link_;
     CDeviceCommands commands_;

@@ -5,9 +5,11 @@
 // cut off by the next write or the close as "cut off". Without a trace it only notes failures.
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "link/capture.h"
 #include "link/serial_device.h"
 #include "link/serial_port.h"
 
@@ -48,15 +50,21 @@ private:
 };
 
 // The device a program without a window talks through: the serial port at `path` (a device path, as
-// DevicePathFromArgument gives it), traced.
+// DevicePathFromArgument gives it), traced, and captured into `capture` when one is given.
 class TracedPort {
 public:
-    TracedPort(const std::string& path, LineTrace trace) : port_(path), traced_(port_, std::move(trace)) {}
+    TracedPort(const std::string& path, LineTrace trace, CaptureFile* capture = nullptr)
+        : port_(path),
+          captured_(capture != nullptr ? std::make_unique<CaptureDevice>(port_, *capture) : nullptr),
+          traced_(wire(), std::move(trace)) {}
     SerialDevice& device() { return traced_; }
     bool gone() const { return traced_.gone(); }
 
 private:
+    SerialDevice& wire() { return captured_ ? static_cast<SerialDevice&>(*captured_) : port_; }
+
     CSerialPort port_;
+    std::unique_ptr<CaptureDevice> captured_;  // wraps the port itself: the capture holds the wire's bytes
     TracedDevice traced_;
 };
 

@@ -123,7 +123,31 @@ std::string shippedFilesDirOf(const std::string& program) {
     return std::filesystem::path(program + "/../share/viridex").lexically_normal().string();
 }
 
+bool endsWith(std::string_view s, std::string_view tail) { return s.size() >= tail.size() && s.ends_with(tail); }
+
+// The files the system keeps in its data folder.
+bool isOwnFileName(std::string_view name) {
+    for (std::string_view own : {"sensors.dat", "chambers.xcfg", "net.xcfg", "viridex.ini", "viridex.log", "log.csv"})
+        if (name == own) return true;
+    if (name.starts_with("log_") && endsWith(name, ".csv")) return true;  // the data log's earlier files
+    return endsWith(name, ".phj") || endsWith(name, "-ag.xml");
+}
+
+std::filesystem::path resolved(const std::string& file) {
+    std::error_code ec;
+    auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    return ec ? std::filesystem::path(file) : path;
+}
+
 }  // namespace
+
+bool isDataFolderFile(const std::string& file) {
+    const std::filesystem::path target = resolved(file);
+    std::error_code ec;
+    const auto folder = std::filesystem::weakly_canonical(dataDir(), ec);
+    if (ec || target.parent_path() != folder) return false;
+    return isOwnFileName(target.filename().string());
+}
 
 std::string programFolder() { return executableFolder(); }
 
@@ -150,6 +174,18 @@ bool useDefaultDataDir(const std::string& folder, std::string& error) {
     if (!makeFolders(dir, error)) return false;
     if (!exists(dir + "/" + std::string(kMarkerFile)) && !fillFromSamples(dir, shippedFilesDirOf(program), error))
         return false;
+    setDataDir(dir);
+    return true;
+}
+
+bool useExistingDefaultDataDir() {
+    const std::string program = withoutTrailingSlashes(executableFolder());
+    if (exists(program + "/" + std::string(kMarkerFile))) {
+        setDataDir(program);
+        return true;
+    }
+    const std::string dir = userDataDir();
+    if (dir.empty() || !isDirectory(dir)) return false;
     setDataDir(dir);
     return true;
 }

@@ -35,6 +35,15 @@ bool useDataDir(const std::string& dir, bool mayCreate, std::string& error);
 bool useDefaultDataDir(std::string& error);
 bool useDefaultDataDir(const std::string& programFolder, std::string& error);
 
+// One of the data folder's own files (projects, graph files, databases, network list, settings,
+// logs), by what `file` leads to (symbolic links followed): no output of a program may replace one.
+bool isDataFolderFile(const std::string& file);
+
+// Makes the default folder the data folder only when it is there already (rule 2, or a user's
+// folder that exists), making and filling nothing; false, with the data folder unchanged, when there
+// is none (for a program that writes no file).
+bool useExistingDefaultDataDir();
+
 // The folder of the running executable.
 std::string programFolder();
 

@@ -80,6 +80,7 @@ void Logs::Trace(const char* format, ...) {
 
 void Logs::VTrace(const char* format, va_list args) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (silent_) return;
     if (!trace_.initialized) {
         trace_.enabled = settings().GetInt("Log", "Debug", 0) != 0;
         if (trace_.enabled) trace_.path = dataPath("viridex.log");
@@ -91,6 +92,7 @@ void Logs::VTrace(const char* format, va_list args) {
 
 int Logs::Data(const char* line) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (silent_) return 1;
     if (!data_.initialized) {
         data_.limit = settings().GetInt("Log", "Size", kDefaultDataLogLimit);
         data_.path = dataPath("log.csv");

@@ -22,10 +22,17 @@ public:
     int Data(const char* line);
     // Forget the once-per-run state so the settings are read again at the next call.
     void reset();
+    // Nothing is written through this object from now on, whatever the settings say (a run that
+    // must write no file).
+    void silence() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        silent_ = true;
+    }
 
 private:
     Clock* clock_;
     std::mutex mutex_;  // the desktop program logs from its window and its link thread
+    bool silent_ = false;
     struct TraceState {
         bool initialized = false;
         bool enabled = false;

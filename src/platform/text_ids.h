@@ -138,6 +138,56 @@ inline constexpr int kRecordsUnread = 13105;
 inline constexpr int kReplaceFileQuestion = 14501;
 inline constexpr int kDeleteProjectFilesQuestion = 14502;
 
+// ---- Capture of a serial session ---------------------------------------------------------------------
+inline constexpr int kCaptureNeedsFile = 13201;
+inline constexpr int kCaptureNotRegular = 13202;
+inline constexpr int kCaptureDataFolderFile = 13203;
+inline constexpr int kCaptureNotACapture = 13204;
+inline constexpr int kCaptureCannotWrite = 13205;
+inline constexpr int kCaptureInUse = 13206;
+inline constexpr int kCaptureStopped = 13207;
+
+// ---- The port doctor (vrxtool doctor) ------------------------------------------------------------------
+inline constexpr int kDoctorNoDevices = 13220;
+inline constexpr int kDoctorNoSuchDevice = 13221;
+inline constexpr int kDoctorNotSerial = 13222;
+inline constexpr int kDoctorJoinGroup = 13223;
+inline constexpr int kDoctorLogInAgain = 13224;
+inline constexpr int kDoctorNoGroupAccess = 13225;
+inline constexpr int kDoctorHeldBy = 13226;
+inline constexpr int kDoctorHeldUnseen = 13227;
+inline constexpr int kDoctorAlsoOpen = 13228;
+inline constexpr int kDoctorOpenFailed = 13229;
+inline constexpr int kDoctorNoHardware = 13230;
+inline constexpr int kDoctorDtrFailed = 13231;
+inline constexpr int kDoctorOpened = 13232;
+inline constexpr int kDoctorDtrRaised = 13233;
+inline constexpr int kDoctorModemAnswered = 13234;
+inline constexpr int kDoctorModemRefused = 13235;
+inline constexpr int kDoctorNoModem = 13236;
+inline constexpr int kDoctorNoModemDirect = 13237;
+inline constexpr int kDoctorWoke = 13238;
+inline constexpr int kDoctorNoWakeDirect = 13239;
+inline constexpr int kDoctorNoWakeRadio = 13240;
+inline constexpr int kDoctorNameNeeded = 13241;
+inline constexpr int kDoctorNetworkNames = 13242;
+inline constexpr int kDoctorGarbled = 13243;
+inline constexpr int kDoctorOtherInstrument = 13244;
+inline constexpr int kDoctorNoMode = 13245;
+inline constexpr int kDoctorStillStarting = 13246;
+inline constexpr int kDoctorStarted = 13247;
+inline constexpr int kDoctorMode = 13248;
+inline constexpr int kDoctorIdentified = 13249;
+inline constexpr int kDoctorNoInfo = 13250;
+inline constexpr int kDoctorAnswersInstrument = 13251;
+inline constexpr int kDoctorAnswersModem = 13252;
+inline constexpr int kDoctorAnswersNothing = 13253;
+inline constexpr int kDoctorAnswersOther = 13254;
+inline constexpr int kDoctorFound = 13255;
+inline constexpr int kDoctorFailedAt = 13256;
+inline constexpr int kDoctorNoneFound = 13257;
+inline constexpr int kDoctorDeviceUsable = 13258;
+
 // ---- Device network list ------------------------------------------------------------------------------
 inline constexpr int kDirectConnection = 10126;
 inline constexpr int kDeviceIdColumn = 32774;

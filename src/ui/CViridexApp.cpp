@@ -3,9 +3,15 @@
 #include <QCoreApplication>
 
 #include "link/serial_port.h"
+#include "platform/problem.h"
+#include "platform/prompts.h"
 #include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "ui/CMainFrame.h"
+
+#ifndef VIRIDEX_VERSION
+#define VIRIDEX_VERSION "unknown"
+#endif
 
 namespace vrx::ui {
 
@@ -22,7 +28,22 @@ CViridexApp::~CViridexApp() {
     mainFrame_.reset();
     workspace_.reset();
     // The port closes before the lock goes, so the next program finds the device free.
-    if (device_ && device_->IsOpen()) device_->Close();
+    if (device_ && device().IsOpen()) device().Close();
+    captured_.reset();
+    capture_.reset();
+}
+
+void CViridexApp::StartCapture() {
+    const std::string name = settings().GetString("Log", "Capture", "");
+    if (name.empty()) return;
+    const std::string file = name.front() == '/' ? name : MakeAppPath(name, "");
+    Result<std::unique_ptr<CaptureFile>> opened = CaptureFile::Open(file, "viridex/" VIRIDEX_VERSION, *clock_);
+    if (!opened) {
+        ShowProblem(prompts(), opened.problem());  // the program goes on without a capture
+        return;
+    }
+    capture_ = std::move(*opened);
+    captured_ = std::make_unique<CaptureDevice>(*device_, *capture_);
 }
 
 CViridexApp::Start CViridexApp::InitInstance(std::string& error) {
@@ -50,6 +71,9 @@ CViridexApp::Start CViridexApp::InitInstance(std::string& error) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [problem] { ShowProblem(vrx::prompts(), problem); }, Qt::QueuedConnection);
     });
+    // A capture of the serial session when the settings name a file for it (Log/Capture, in the data
+    // folder unless it is a path): the link thread talks through it from the first open on.
+    StartCapture();
     // 7. The main window.
     mainFrame_ = std::make_unique<CMainFrame>(*this);
     if (!mainFrame_->Create()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connection/workspace.h"
+#include "link/capture.h"
 #include "link/serial_device.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
@@ -48,7 +49,8 @@ public:
     CChambersDb& chambers() { return workspace_->chambers(); }
     const std::vector<NetDevice>& devices() const { return workspace_->devices(); }
     const std::string& appDir() const { return appDir_; }
-    SerialDevice& device() { return *device_; }
+    // The serial device the connection talks through: captured when the settings ask for it.
+    SerialDevice& device() { return captured_ ? static_cast<SerialDevice&>(*captured_) : *device_; }
     Clock& clock() { return *clock_; }
     // The prompts installed for the process at the moment of each message.
     Prompts& prompts() { return currentPrompts_; }
@@ -61,9 +63,13 @@ private:
         }
     };
 
+    void StartCapture();
+
     InstanceLock instanceLock_;
     RunningInstance running_;  // a second start for the folder brings the window forward
     std::unique_ptr<SerialDevice> device_;
+    std::unique_ptr<CaptureFile> capture_;
+    std::unique_ptr<CaptureDevice> captured_;  // wraps device_: the capture holds the wire's bytes
     std::unique_ptr<Clock> ownClock_;
     Clock* clock_;
     CurrentPrompts currentPrompts_;
