@@ -22,8 +22,8 @@ std::string quoted(std::string_view line) {
 
 Replayer::Replayer(const CaptureContent& capture, bool fast, std::function<void(const std::string&)> report)
     : cutLine_(capture.cutLine()), fast_(fast), report_(std::move(report)) {
-    // The program's bytes become lines as the simulator's line end gathers them; what the instrument
-    // sent after a line, up to the next one, answers that line.
+    // The program's bytes become lines at each CR and at the modem's escape "+++", as the program's
+    // own bytes will; what the instrument sent after a line, up to the next one, answers that line.
     std::string sending;
     std::uint64_t anchorMs = 0;
     std::size_t anchorSession = 0;

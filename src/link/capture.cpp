@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <locale.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +20,14 @@ namespace {
 Problem refusal(int id, const std::string& path, int error = 0) {
     if (error == 0) return Problem(id, Severity::Warning, {path});
     return Problem(id, Severity::Warning, {path, std::strerror(error)});
+}
+
+// A failure as the capture keeps it: the same words whatever the user's language, and the errno's name.
+std::string errorText(int error) {
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const char* name = ::strerrorname_np(error);
+    return std::string(c != locale_t(0) ? ::strerror_l(error, c) : std::strerror(error)) + " (" +
+           (name != nullptr ? name : std::to_string(error)) + ")";
 }
 
 bool writeAll(int fd, std::string_view bytes, int& error) {
@@ -113,7 +123,7 @@ void CaptureDevice::FlushReceived() {
 
 void CaptureDevice::Failed(std::string_view operation, int error) {
     Flush();
-    file_.Write(file_.clock().TickMs(), CaptureKind::Error, std::string(operation) + ": " + std::strerror(error));
+    file_.Write(file_.clock().TickMs(), CaptureKind::Error, std::string(operation) + ": " + errorText(error));
 }
 
 void CaptureDevice::Open(int portNo, unsigned baud, int parity, int dataBits, int stopBits, int flow, bool overlapped) {

@@ -17,7 +17,7 @@
 // for most kinds, one blank and the event's bytes:
 //   >      bytes sent to the instrument        <      bytes received from it
 //   open   the device opened (its path)        close  the device closed
-//   dtr    "on" or "off"                       error  a failure of the device ("read: Input/output error")
+//   dtr    "on" or "off"                       error  a failure of the device ("read: Input/output error (EIO)")
 // Bytes are written as they are, except: "\\" for a backslash, "\r", "\n", "\t", and "\xHH" (two hex
 // digits) for every other byte below 0x20 or above 0x7E and for a blank that begins or ends the bytes
 // (so no line ends in a blank an editor or a mail program might drop). In header values every blank

@@ -149,9 +149,9 @@ TEST_F(CaptureDeviceTest, FailuresOfTheDeviceAreEventsToo) {
 
     const CaptureContent content = readCapture(path);
     EXPECT_EQ(shown(content.sessions.at(0)),
-              (std::vector<std::string>{"error open scripted:1: Permission denied", "open scripted:1",
-                                        "error dtr on: Inappropriate ioctl for device", "< MO",
-                                        "error read: Input/output error", "error write: Input/output error"}));
+              (std::vector<std::string>{"error open scripted:1: Permission denied (EACCES)", "open scripted:1",
+                                        "error dtr on: Inappropriate ioctl for device (ENOTTY)", "< MO",
+                                        "error read: Input/output error (EIO)", "error write: Input/output error (EIO)"}));
 }
 
 TEST_F(CaptureDeviceTest, AnExistingCaptureIsContinuedAndAnythingElseIsRefused) {

@@ -59,7 +59,7 @@ TEST(CaptureFormat, LinesReadAsDocumented) {
          "2.391 < :n7;INFO;VRX-30C;1.0.2.0;\"VX0001\"\\r\\n\n"},
         {9870, CaptureKind::Close, "", "9.870 close\n"},
         {12345, CaptureKind::Sent, ":n7;info\r", "12.345 > :n7;info\\r\n"},
-        {86400123, CaptureKind::Error, "read: Input/output error", "86400.123 error read: Input/output error\n"},
+        {86400123, CaptureKind::Error, "read: Input/output error (EIO)", "86400.123 error read: Input/output error (EIO)\n"},
     };
     std::string file = kHeader;
     for (const Case& c : cases) {

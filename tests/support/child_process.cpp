@@ -115,11 +115,13 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& inpu
     return o;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& outFile) {
+ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile) {
     std::vector<char*> argv = argvOf(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -167,12 +169,14 @@ int ChildProcess::waitExit(int limitMs) {
 }
 
 SimulatorProcess::SimulatorProcess(const std::string& simPath, const std::string& linkFile,
-                                   const std::vector<std::string>& args)
-    : linkFile_(linkFile), process_([&] {
-          std::vector<std::string> all{simPath, "--pty", "--link", linkFile};
-          all.insert(all.end(), args.begin(), args.end());
-          return all;
-      }()) {}
+                                   const std::vector<std::string>& args, const std::string& errFile)
+    : linkFile_(linkFile), process_(
+                               [&] {
+                                   std::vector<std::string> all{simPath, "--pty", "--link", linkFile};
+                                   all.insert(all.end(), args.begin(), args.end());
+                                   return all;
+                               }(),
+                               "/dev/null", errFile) {}
 
 std::string SimulatorProcess::devicePath() {
     const auto deadline = SteadyClock::now() + std::chrono::seconds(10);

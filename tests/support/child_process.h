@@ -27,8 +27,10 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& inpu
 class ChildProcess {
 public:
     // Started with stdout on /dev/null (or on `outFile`) and stdin on /dev/null; stderr stays the
-    // test's. Ended with SIGTERM (and waited for) when the object goes.
-    explicit ChildProcess(const std::vector<std::string>& args, const std::string& outFile = "/dev/null");
+    // test's unless `errFile` names a file for it. Ended with SIGTERM (and waited for) when the
+    // object goes.
+    explicit ChildProcess(const std::vector<std::string>& args, const std::string& outFile = "/dev/null",
+                          const std::string& errFile = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -49,10 +51,12 @@ private:
     pid_t pid_ = -1;
 };
 
-// vrx-sim --pty --link FILE with `args` after them, for the life of the object.
+// vrx-sim --pty --link FILE with `args` after them, for the life of the object; its stderr in
+// `errFile` when one is named.
 class SimulatorProcess {
 public:
-    SimulatorProcess(const std::string& simPath, const std::string& linkFile, const std::vector<std::string>& args);
+    SimulatorProcess(const std::string& simPath, const std::string& linkFile, const std::vector<std::string>& args,
+                     const std::string& errFile = "");
 
     // Waits for the pseudo-terminal's name; empty when the simulator never wrote it or ended first.
     std::string devicePath();
