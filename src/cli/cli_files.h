@@ -7,6 +7,7 @@
 #include <string>
 
 #include "connection/workspace.h"
+#include "platform/data_dir.h"  // isDataFolderFile: what no output may replace
 
 namespace vrx::cli {
 
