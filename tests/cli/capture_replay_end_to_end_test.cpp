@@ -5,17 +5,15 @@
 
 #include <signal.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "agreeing_project.h"
 #include "child_process.h"
 #include "link/capture_format.h"
-#include "project/document.h"
 #include "test_support.h"
 
 namespace vrx::test {
@@ -28,25 +26,6 @@ std::string fileText(const std::string& path) {
     return s.str();
 }
 
-// A project on file that agrees with the instrument's (its name and configuration time), so that the
-// download's synchronization is the short one.
-std::string agreeingProject(const std::string& dataDir, const std::string& device) {
-    const Outcome o = runProgram({VRXTOOL_PATH, "--data-dir", dataDir, "probe", "--json", "--port", device});
-    EXPECT_EQ(o.exitCode, 0) << o.err;
-    const auto report = nlohmann::json::parse(o.out);
-    const std::string name = report["project"]["name"], configured = report["project"]["configTime"];
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
-    EXPECT_EQ(std::sscanf(configured.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se), 6) << configured;
-    CProjectDoc doc;
-    doc.reset();
-    doc.params.interval = 600;
-    doc.params.configTime = RecordTime{std::uint16_t(y), std::uint8_t(mo), std::uint8_t(d), std::uint8_t(h),
-                                       std::uint8_t(mi), std::uint8_t(se), 0};
-    doc.setPath(dataDir + "/" + name + ".phj");
-    EXPECT_EQ(doc.save(), FileOk);
-    return name;
-}
-
 TEST(CaptureReplayEndToEnd, ADownloadReplayedStoresTheSameRecordsByteForByte) {
     ScopedDataDir field, desk;
     const std::string capture = field.file("field1.vrxcap");
@@ -55,7 +34,7 @@ TEST(CaptureReplayEndToEnd, ADownloadReplayedStoresTheSameRecordsByteForByte) {
         SimulatorProcess sim(VRX_SIM_PATH, field.file("sim.link"), {"--records", "12", "--interval", "600", "--init-seconds", "0"});
         const std::string device = sim.devicePath();
         ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
-        project = agreeingProject(field.path(), device);
+        project = agreeingProject(field.path(), {"--port", device});
         before = fileText(field.file(project + ".phj"));
         const Outcome o = runProgram({VRXTOOL_PATH, "--data-dir", field.path(), "download", "--port", device, "--project",
                                       project, "--prefer", "instrument", "--capture", capture});

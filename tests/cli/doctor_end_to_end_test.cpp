@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "link/serial_port.h"
-#include "other_process.h"
+#include "link/held_port.h"
 #include "test_support.h"
 
 namespace vrx::test {
@@ -103,15 +102,7 @@ TEST(DoctorEndToEnd, ADeviceHeldByAnotherProcessNamesIt) {
     SimulatorProcess sim(VRX_SIM_PATH, data.file("sim.link"), {"--init-seconds", "0"});
     const std::string device = sim.devicePath();
     ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
-    OtherProcess holder([&] {
-        static CSerialPort port(device);
-        try {
-            port.Open(1, 9600, ParityNone, 8, StopOne, FlowNone, false);
-        } catch (const CSerialException&) {
-            return false;
-        }
-        return true;
-    });
+    HeldPort holder(device);
     ASSERT_TRUE(holder.held());
 
     const Outcome o = doctor(data.path(), {"--port", device});

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "agreeing_project.h"
 #include "child_process.h"
 #include "project/document.h"
 #include "test_support.h"
@@ -26,26 +27,6 @@ namespace {
 std::size_t recordsIn(const std::string& path) {
     CProjectDoc doc;
     return doc.load(path) == FileOk ? doc.records.size() : std::size_t(-1);
-}
-
-// A project on file that already agrees with the instrument (same name and configuration time, as
-// after an earlier synchronization), so that the run's synchronization is the short one.
-void agreeingProject(const std::string& dataDir, const std::vector<std::string>& instrument) {
-    std::vector<std::string> probe{VRXTOOL_PATH, "--data-dir", dataDir, "probe", "--json"};
-    probe.insert(probe.end(), instrument.begin(), instrument.end());
-    const Outcome o = runProgram(probe);
-    ASSERT_EQ(o.exitCode, 0) << o.err;
-    const auto report = nlohmann::json::parse(o.out);
-    const std::string name = report["project"]["name"], configured = report["project"]["configTime"];
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
-    ASSERT_EQ(std::sscanf(configured.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se), 6) << configured;
-    CProjectDoc doc;
-    doc.reset();
-    doc.params.interval = 600;
-    doc.params.configTime = RecordTime{std::uint16_t(y), std::uint8_t(mo), std::uint8_t(d), std::uint8_t(h),
-                                       std::uint8_t(mi), std::uint8_t(se), 0};
-    doc.setPath(dataDir + "/" + name + ".phj");
-    ASSERT_EQ(doc.save(), FileOk);
 }
 
 TEST(DownloadEndToEnd, DirectLine) {

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "connection/port_doctor.h"
+#include "link/capture.h"
+#include "link/held_port.h"
 #include "link/scripted_device.h"
 #include "link/serial_port.h"
 #include "platform/codepage.h"
@@ -158,43 +160,17 @@ TEST(PortDoctor, RunsTheConnectionStepByStepAndSaysWhereItStopped) {
     }
 }
 
-// The simulated line with every line written to it kept.
-class RecordingDevice final : public SerialDevice {
-public:
-    explicit RecordingDevice(SerialDevice& inner) : inner_(inner) {}
-    void Open(int portNo, unsigned baud, int parity, int dataBits, int stopBits, int flow, bool overlapped) override {
-        inner_.Open(portNo, baud, parity, dataBits, stopBits, flow, overlapped);
-    }
-    int Close() override { return inner_.Close(); }
-    bool IsOpen() const override { return inner_.IsOpen(); }
-    std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
-    std::size_t Write(const void* buffer, std::size_t count) override {
-        const std::size_t n = inner_.Write(buffer, count);
-        for (std::size_t i = 0; i < n; ++i) {
-            pending_ += static_cast<const char*>(buffer)[i];
-            if (pending_.back() == '\r' || pending_ == "+++") lines.insert(std::exchange(pending_, {}));
-        }
-        return n;
-    }
-    void SetTimeouts(const SerialTimeouts& t) override { inner_.SetTimeouts(t); }
-    void SetDTR() override { inner_.SetDTR(); }
-    void ClearDTR() override { inner_.ClearDTR(); }
-    std::string DevicePath(int portNo) const override { return inner_.DevicePath(portNo); }
-
-    std::set<std::string> lines;
-
-private:
-    SerialDevice& inner_;
-    std::string pending_;
-};
-
 TEST(PortDoctor, ItsSentencesNameWhatToDoAndItOnlyAsks) {
     Pty pty;
     test::ScopedFakeClock clock;
     sim::RadioModem modem{{instrument("n7", 0x1A), instrument("n8", 0x2B)}};
     sim::Endpoint endpoint{modem, {}};
     sim::SimSerialDevice line{endpoint};
-    RecordingDevice device{line};
+    // What the doctor sends, kept by the capture of the wire.
+    test::ScopedDataDir folder;
+    auto capture = CaptureFile::Open(folder.file("doctor.vrxcap"), "test", clock.fake);
+    ASSERT_TRUE(capture);
+    CaptureDevice device{line, **capture};
     DoctorOptions options;
     options.selection = selection("", kDirectAddress);
     options.network.resize(2);
@@ -218,8 +194,16 @@ TEST(PortDoctor, ItsSentencesNameWhatToDoAndItOnlyAsks) {
     EXPECT_EQ(fieldText(named.identity->controller.id), "VX0001");
 
     // The modem's escape and destination, the wake and two questions: no setting of the instrument's.
-    EXPECT_EQ(device.lines, (std::set<std::string>{"+++", "ATFH,DT 0,CN\r", "ATFH,DT 1A,CN\r", "+\r", ":n7;+\r",
-                                                   ":n7;mode\r", ":n7;info\r"}));
+    device.Flush();
+    std::ifstream in(folder.file("doctor.vrxcap"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CaptureContent content;
+    ASSERT_FALSE(ParseCapture(text, content));
+    std::set<std::string> sent;
+    for (const CaptureEvent& e : content.sessions.at(0).events)
+        if (e.kind == CaptureKind::Sent) sent.insert(e.data);
+    EXPECT_EQ(sent, (std::set<std::string>{"+++", "ATFH,DT 0,CN\r", "ATFH,DT 1A,CN\r", "+\r", ":n7;+\r", ":n7;mode\r",
+                                           ":n7;info\r"}));
 }
 
 // What the simulator cannot play: a device that fails to open or to raise DTR, a modem that refuses
@@ -372,16 +356,9 @@ TEST(PortDoctor, NamesTheProgramThatHoldsTheDeviceButNotAPseudoTerminalsFarEnd) 
     const int master = pty.master(), slave = pty.slave();
     // Children start with this process's descriptors: each keeps what its part needs.
     test::OtherProcess farEnd([&] { return true; });  // master and slave, as the simulator
-    test::OtherProcess holder([&] {
+    test::HeldPort holder(path, [&] {
         ::close(master);
         ::close(slave);
-        static CSerialPort port(path);
-        try {
-            port.Open(1, 9600, ParityNone, 8, StopOne, FlowNone, false);
-        } catch (const CSerialException&) {
-            return false;
-        }
-        return true;
     });
     ASSERT_TRUE(holder.held());
 
