@@ -16,6 +16,7 @@
 #include "sim/sim_serial_device.h"
 #include "ui/CMainFrame.h"
 #include "ui/CViridexApp.h"
+#include "ui/link_thread.h"
 
 using vrx::ui::CViridexApp;
 
@@ -36,10 +37,11 @@ struct CapturedRun {
         app->mainFrame()->timerDivisor = 50;
         return true;
     }
+    // As the link thread left the connection after its last tick.
     bool downloaded() const {
-        const CProjectDoc& doc = app->document();
-        return doc.connection().online && doc.connection().synchronized && doc.records.size() == kHistory &&
-               doc.connection().pollState == PollState::Idle;
+        const ui::LinkSnapshot& state = app->mainFrame()->linkState();
+        const ConnectionState& c = state.connection;
+        return c.online && c.synchronized && state.records == kHistory && c.pollState == PollState::Idle;
     }
     static sim::InstrumentOptions instrument() {
         sim::InstrumentOptions o;
@@ -68,7 +70,7 @@ private slots:
         ScopedPrompts answers({AnswerYes});  // the close in manual mode
         QVERIFY(run.start());
         QVERIFY(waitFor([&] { return run.downloaded(); }, 15000));
-        QVERIFY(run.app->mainFrame()->close());
+        QVERIFY(closeMainWindow(run.app->mainFrame()));
         run.app.reset();
 
         std::ifstream in(run.data.file("session.vrxcap"), std::ios::binary);
@@ -99,7 +101,7 @@ private slots:
         QVERIFY(run.start());
         QVERIFY(waitFor([&] { return run.downloaded(); }, 15000));
         QCOMPARE(answers.ids().front(), text_id::kCaptureDataFolderFile);
-        QVERIFY(run.app->mainFrame()->close());
+        QVERIFY(closeMainWindow(run.app->mainFrame()));
         run.app.reset();
         QVERIFY(!run.data.exists("viridex.log"));
     }
