@@ -20,6 +20,7 @@ public:
     void SetTimeouts(const SerialTimeouts& t) override { timeouts_ = t; }
     void SetDTR() override { dtr_ = true; }
     void ClearDTR() override { dtr_ = false; }
+    bool HungUp() override { return open_ && endpoint_.pulled(); }
     std::string DevicePath(int portNo) const override;
 
     bool dtr() const { return dtr_; }

@@ -48,6 +48,7 @@ public:
     void SetTimeouts(const vrx::SerialTimeouts& t) override { port_.SetTimeouts(t); }
     void SetDTR() override { port_.SetDTR(); }
     void ClearDTR() override { port_.ClearDTR(); }
+    bool HungUp() override { return port_.HungUp(); }
     std::string DevicePath(int n) const override { return port_.DevicePath(n); }
 
     std::uint64_t bytesRead = 0;

@@ -60,16 +60,16 @@ const char* CDeviceCommands::query(const std::string& command, Reply& reply) {
 }
 
 bool CDeviceCommands::confirmed(const std::string& command, unsigned waitMs) {
-    return link_.SendChecked(command.c_str(), waitMs);
+    return bool(link_.SendChecked(command.c_str(), waitMs));
 }
 
 bool CDeviceCommands::confirmedTwice(const std::string& command, unsigned waitMs) {
-    return confirmed(command, waitMs) || confirmed(command, waitMs);
+    return confirmed(command, waitMs) || (!link_.deviceGone() && confirmed(command, waitMs));
 }
 
 bool CDeviceCommands::acceptedByAnyReply(const std::string& command) {
     Reply reply;
-    return link_.Transact(command.c_str(), reply.text, kQueryAttempts, nullptr);
+    return bool(link_.Transact(command.c_str(), reply.text, kQueryAttempts, nullptr));
 }
 
 // ---- identification, mode and clock ----
@@ -201,7 +201,8 @@ bool CDeviceCommands::ReadRecordCount(int& count, int keyLength) {
     Reply reply;
     for (int line = 0; line < kCountLines; ++line) {
         reply.text[0] = '\0';
-        link_.RecvPacket(reply.text);  // a missed line is simply not the count
+        // A missed line is simply not the count; a device that is gone sends none.
+        if (link_.RecvPacket(reply.text).gone()) return false;
         const char* data = reply.text;
         bool complete = FindReplyData(data, "record;s", keyLength);
         if (data == reply.text) continue;  // the key is not in this line
@@ -216,7 +217,7 @@ bool CDeviceCommands::CheckRecords() {
 }
 
 bool CDeviceCommands::HeldRecordCount(int& count) {
-    for (int attempt = 0; attempt < kCheckRecordsTries; ++attempt) {
+    for (int attempt = 0; attempt < kCheckRecordsTries && !link_.deviceGone(); ++attempt) {
         if (link_.SendPacket("record\r") && ReadRecordCount(count, kRecordKey)) return true;
     }
     return false;

@@ -21,7 +21,14 @@ ConnectResult ConnectInstrument(CPacketLink& link, CDeviceCommands& commands, co
         ++result.ticks;
         if (mode >= 0) result.mode = mode;
         if (mode == ModeInit) result.sawInit = true;
-        failed = step == LinkSearchTick::Failed ? failed + 1 : 0;
+        if (step == LinkSearchTick::Talking) result.sawTalking = true;
+        // A tick on which the instrument went on sending its own lines counts neither way.
+        if (step == LinkSearchTick::Failed) ++failed;
+        else if (step != LinkSearchTick::Talking) failed = 0;
+        if (link.deviceGone()) {
+            result.failed = ConnectStep::Gone;
+            break;
+        }
         if (options.progress) options.progress(ConnectProgress{result.ticks, failed, options.failedTicks, mode == ModeInit,
                                              step == LinkSearchTick::Found});
         if (step == LinkSearchTick::Found) {

@@ -12,7 +12,8 @@
 
 namespace vrx {
 
-enum class ConnectStep { None, Open, Search };
+// Gone: the device went away during the search.
+enum class ConnectStep { None, Open, Search, Gone };
 
 struct ConnectProgress {
     int tick = 0;           // ticks run so far, this one included
@@ -37,6 +38,7 @@ struct ConnectResult {
     int mode = 0;                            // the mode the instrument reported last
     int ticks = 0;                           // ticks the search ran
     bool sawInit = false;                    // the instrument reported INIT on the way
+    bool sawTalking = false;                 // it went on sending lines of its own instead of answering
     std::uint64_t waitedMs = 0;              // from the first line sent until the search was decided
 };
 

@@ -103,6 +103,10 @@ void CConnection::Tick() {
         return;
     }
     const BusyScope running(*this);
+    if (!link_->CheckDevice()) {
+        DeviceLost();
+        return;
+    }
     StepEnd end = StepEnd::Success;
     if (state_.connecting) {
         end = StepLinkSearch();
@@ -119,13 +123,33 @@ void CConnection::Tick() {
         default: break;  // the synchronization's own phases: nothing to do here
         }
     }
+    // Nothing the step could try again brings back a device that is gone.
+    if (link_->deviceGone()) {
+        DeviceLost();
+        return;
+    }
     switch (end) {
     case StepEnd::Success: state_.pollTicks = 0; break;
     case StepEnd::Disconnect: DisconnectDevice(false); break;
     case StepEnd::Failure: FailurePath(); break;
+    case StepEnd::Waiting: break;
     }
     // The data log started a new file during the step: its first line is a full data line.
     if (portOpen() && commands_->TakeFullDataRequest()) GetData(1);
+}
+
+void CConnection::WatchDevice() {
+    if (busy() || !portOpen()) return;
+    const BusyScope watching(*this);
+    if (!link_->CheckDevice()) DeviceLost();
+}
+
+void CConnection::DeviceLost() {
+    const std::string device = link_->devicePath();
+    HideConnectProgress();
+    DisconnectDevice(false);
+    deviceLost_ = true;
+    ShowProblem(seams_.prompts, DeviceGoneProblem(device));
 }
 
 void CConnection::FailurePath() {
@@ -152,6 +176,7 @@ CConnection::StepEnd CConnection::StepLinkSearch() {
     switch (LinkSearchStep(*link_, *commands_, state_.pollTicks == 0, mode)) {
     case LinkSearchTick::Failed: return StepEnd::Failure;
     case LinkSearchTick::Continue: return StepEnd::Success;
+    case LinkSearchTick::Talking: return StepEnd::Waiting;
     case LinkSearchTick::Found: break;
     }
 
@@ -306,7 +331,7 @@ void CConnection::NoteUnreadDownload(std::size_t recordsBefore) {
 bool CConnection::ReceiveOneRecord() {
     char line[kReplyBufferSize];
     bool got = false;
-    for (int i = 0; i < kRecordLineTries && !got; ++i) {
+    for (int i = 0; i < kRecordLineTries && !got && !link_->deviceGone(); ++i) {
         line[0] = '\0';
         got = link_->RecvPacket(line) || line[0] != '\0';
     }

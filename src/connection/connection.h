@@ -96,6 +96,13 @@ public:
     // ---- the polling loop ----
     // One timer tick: at most one step of the state machine (the start-up choice is the shell's).
     void Tick();
+    // Between two ticks: asks the device, without an exchange, whether it is still there, and ends
+    // the connection at once when it went away (a view that polls nothing would not notice). Does
+    // nothing while a tick or a command dialog runs, or the port is closed.
+    void WatchDevice();
+    // The last connection ended because its device went away (the user has been told); cleared
+    // when the next connection is asked for.
+    bool deviceLost() const { return deviceLost_; }
     // The period the timer should run at from now on.
     unsigned TimerPeriodMs() const { return periodMs_; }
     void SetPollState(int state);
@@ -154,7 +161,8 @@ public:
     const ConnectionSeams& seams() const { return seams_; }
 
 private:
-    enum class StepEnd { Success, Failure, Disconnect };
+    // Waiting: the step neither succeeded nor failed (the instrument was busy sending lines of its own).
+    enum class StepEnd { Success, Failure, Disconnect, Waiting };
 
     // Why the Devices dialog runs: the first connection without an instrument chosen (the open
     // project is kept for the instrument chosen), or a switch to another instrument (it is closed).
@@ -170,6 +178,8 @@ private:
     StepEnd StepApplyMode();
     StepEnd StepSyncTime();
     void FailurePath();
+    // The device went away: the port is closed, OFF-LINE, and the user told which device.
+    void DeviceLost();
     bool RunSynchronization();
     bool ReceiveOneRecord();
     void NoteUnreadDownload(std::size_t recordsBefore);
@@ -200,6 +210,7 @@ private:
     bool fileFailed_ = false;  // a record could not be written to the project file in this step
     int unreadDownloads_ = 0;  // downloads in a row that failed while the instrument answered
     bool unreadTold_ = false;
+    bool deviceLost_ = false;
 };
 
 }  // namespace vrx

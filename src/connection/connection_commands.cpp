@@ -48,6 +48,7 @@ bool CConnection::Run(int id) {
 }
 
 void CConnection::ConnectDevice() {
+    deviceLost_ = false;
     const InstrumentSelection& sel = doc_.selection;
     if (!state_.online) {
         if (sel.deviceName[0] == '\0' && sel.deviceAddress == 0 && seams_.devices.size() > 1) {

@@ -11,7 +11,8 @@ bool CConnection::RunSynchronization() {
     if (!surface) return false;
     SyncContext context{*link_, *commands_, doc_, seams_.sensors, seams_.chambers, seams_.clock, seams_.prompts};
     const SyncResult result = ::vrx::RunSynchronization(context, *surface);
-    if (result.problem) ShowProblem(seams_.prompts, *result.problem);
+    // A device that went away is told of by the loop, once.
+    if (result.problem && !link_->deviceGone()) ShowProblem(seams_.prompts, *result.problem);
     // The user has been told; asking again every tick would only repeat the message.
     if (result.fileFailed) fileFailed_ = true;
     return result.done;

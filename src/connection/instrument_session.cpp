@@ -53,12 +53,12 @@ SyncContext InstrumentSession::Context(CSensorsDb& sensors, CChambersDb& chamber
 
 bool InstrumentSession::Send(const std::string& typed) {
     const std::string line = typed == "+++" ? typed : typed + "\r";
-    return link_.SendPacket(line.c_str());
+    return bool(link_.SendPacket(line.c_str()));
 }
 
 std::optional<InstrumentSession::Line> InstrumentSession::Receive() {
     char reply[kReplyBufferSize];
-    const bool accepted = link_.RecvPacket(reply);
+    const bool accepted = bool(link_.RecvPacket(reply));
     const std::size_t length = std::strlen(reply);
     // A complete line the transport refused (another instrument's prefix) is a line too.
     const bool complete = length > 0 && (reply[length - 1] == '\r' || length >= kMaxLineChars);

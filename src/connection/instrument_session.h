@@ -58,7 +58,11 @@ public:
     // The receive time-out: long while a command's replies are read, short while the line is only
     // watched between commands (unasked lines and a pulled cable show without holding up the typing).
     void WaitForReplies(bool commandSent);
-    bool deviceGone() const { return traced_.gone(); }
+    // The device went away (a pulled cable, the pseudo-terminal's other side closed); asked between
+    // two exchanges too, without one.
+    bool deviceGone() { return !link_.CheckDevice(); }
+    // The device the session opened, as the user named it.
+    std::string devicePath() const { return link_.devicePath(); }
 
 private:
     CProjectDoc& document_;

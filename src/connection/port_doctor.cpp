@@ -198,6 +198,7 @@ public:
     void SetTimeouts(const SerialTimeouts& t) override { watch("timeouts", [&] { inner_.SetTimeouts(t); }); }
     void SetDTR() override { watch("dtr", [&] { inner_.SetDTR(); }); }
     void ClearDTR() override { inner_.ClearDTR(); }
+    bool HungUp() override { return inner_.HungUp(); }
     std::string DevicePath(int portNo) const override { return inner_.DevicePath(portNo); }
 
     std::string failedOperation;

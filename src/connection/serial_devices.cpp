@@ -82,4 +82,8 @@ std::string SerialOpenMessage(const std::string& devicePath, int error) {
     return FormatMessage(text_id::kSerialPortError, {devicePath}) + "\n\n" + SerialOpenReason(error);
 }
 
+Problem DeviceGoneProblem(const std::string& devicePath) {
+    return Problem(text_id::kDeviceGone, Severity::Error, {devicePath});
+}
+
 }  // namespace vrx

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/problem.h"
+
 namespace vrx {
 
 class Settings;
@@ -34,5 +36,8 @@ std::string SerialOpenReason(int error);
 
 // Message 10110 with the device's name, followed by the reason.
 std::string SerialOpenMessage(const std::string& devicePath, int error);
+
+// The device of an open connection went away (a pulled cable or adapter): the message that names it.
+Problem DeviceGoneProblem(const std::string& devicePath);
 
 }  // namespace vrx

@@ -111,6 +111,8 @@ void CSyncEngine::Open() {
 
 void CSyncEngine::Tick() {
     if (ended_) return;
+    // A device that went away answers no more: the dialog ends at once, not at the time budget's end.
+    if (ctx_.link.deviceGone()) return End(OutcomeOffline);
     const std::uint64_t now = ctx_.clock.TickMs();
     const std::uint64_t elapsed = now >= startTick ? now - startTick : startTick - now;
     if (elapsed / 1000 >= std::uint64_t(kSecondsPerStep) * std::uint64_t(stepCount < 0 ? 0 : stepCount)) {
@@ -118,7 +120,8 @@ void CSyncEngine::Tick() {
         return;
     }
     if (answer == AnswerSpecific || answer == AnswerGeneral) {
-        ctx_.link.RadioWake();  // keeps a radio link and the instrument's connection alive
+        // Keeps a radio link and the instrument's connection alive.
+        if (ctx_.link.RadioWake().gone()) End(OutcomeOffline);
         return;
     }
     if (holdTicks > 0) {

@@ -7,6 +7,7 @@
 #include "project/value_texts.h"
 #include "connection/connection_writer.h"
 #include "connection/poll_state.h"
+#include "connection/serial_devices.h"
 #include "platform/strings.h"
 #include "platform/text_ids.h"
 
@@ -34,6 +35,9 @@ std::string timeText(const RecordTime& t) {
 }
 
 constexpr int kOpenHoldTicks = 10;
+// After a batch cut short the instrument goes on sending the rest of it; what comes meanwhile is
+// read away before the next question, so that no record line is taken for its answer.
+constexpr unsigned kCutBatchDrainMs = 3000;
 
 // The database that could not be written, or nothing.
 std::optional<Problem> saveDatabases(const CSyncEngine& engine, SyncContext& ctx) {
@@ -130,6 +134,7 @@ SyncResult RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
             break;
         case OutcomeCancelled:
             if (records) {
+                ctx.link.Drain(kCutBatchDrainMs);
                 ctx.commands.CheckRecords();
                 result.done = true;  // the records already added stay
             } else {
@@ -143,10 +148,13 @@ SyncResult RunSynchronization(SyncContext& ctx, ChoiceSurface& surface) {
             // The time budget ran out (the instrument fell silent or kept sending what cannot be read).
             if (!records && engine.outcome == OutcomeFailed && !result.problem)
                 result.problem = Problem(text_id::kSyncNotInTime, Severity::Error);
-            if (records)
+            if (ctx.link.deviceGone()) result.problem = DeviceGoneProblem(ctx.link.devicePath());
+            if (records) {
+                ctx.link.Drain(kCutBatchDrainMs);
                 ctx.commands.CheckRecords();
-            else
+            } else {
                 ConnectionWriter(doc)->synchronized = false;
+            }
             break;
     }
     // An instrument that was measuring automatically is restarted.

@@ -46,6 +46,12 @@ std::size_t TracedDevice::Read(void* buffer, std::size_t count) {
     return n;
 }
 
+bool TracedDevice::HungUp() {
+    if (!inner_.HungUp()) return false;
+    flushReceived("device gone");
+    return true;
+}
+
 void TracedDevice::flushSent() {
     if (sent_.empty()) return;
     if (trace_) trace_('>', sent_, "");

@@ -32,12 +32,11 @@ public:
     void SetTimeouts(const SerialTimeouts& t) override { inner_.SetTimeouts(t); }
     void SetDTR() override { inner_.SetDTR(); }
     void ClearDTR() override { inner_.ClearDTR(); }
+    bool HungUp() override;
     std::string DevicePath(int portNo) const override { return inner_.DevicePath(portNo); }
 
     // The errno of the last read or write that failed (EIO: the device went away); 0 when none did.
     int lastError() const { return lastError_; }
-    // The device went away (a pulled cable, a closed pseudo-terminal).
-    bool gone() const { return lastError_ == EIO || lastError_ == EBADF || lastError_ == ENXIO; }
 
 private:
     void flushSent();
@@ -58,7 +57,8 @@ public:
           captured_(capture != nullptr ? std::make_unique<CaptureDevice>(port_, *capture) : nullptr),
           traced_(wire(), std::move(trace)) {}
     SerialDevice& device() { return traced_; }
-    bool gone() const { return traced_.gone(); }
+    // The path opened from the next open on (the device came back under another name).
+    void SetDevicePath(std::string path) { port_.SetDevicePath(std::move(path)); }
 
 private:
     SerialDevice& wire() { return captured_ ? static_cast<SerialDevice&>(*captured_) : port_; }

@@ -201,6 +201,12 @@ void CaptureDevice::SetDTR() {
     file_.Write(file_.clock().TickMs(), CaptureKind::Dtr, "on");
 }
 
+bool CaptureDevice::HungUp() {
+    if (!inner_.HungUp()) return false;
+    Failed("hang-up", EIO);
+    return true;
+}
+
 void CaptureDevice::ClearDTR() {
     Flush();
     try {

@@ -63,6 +63,8 @@ public:
     void SetTimeouts(const SerialTimeouts& t) override { inner_.SetTimeouts(t); }
     void SetDTR() override;
     void ClearDTR() override;
+    // A hang-up seen between two exchanges is an event too.
+    bool HungUp() override;
     std::string DevicePath(int portNo) const override { return inner_.DevicePath(portNo); }
 
     // What is gathered goes on the file now.

@@ -40,6 +40,10 @@ public:
     virtual void SetTimeouts(const SerialTimeouts& t) = 0;
     virtual void SetDTR() = 0;
     virtual void ClearDTR() = 0;
+    // The open device has hung up: a pulled cable or adapter, the pseudo-terminal's other side
+    // closed. Asked between two exchanges without reading or writing; never blocks, never throws.
+    // False while the device is there and when the port is closed.
+    virtual bool HungUp() = 0;
     // The device a person should see in messages: "/dev/ttyUSB0", "/dev/pts/3", ...
     virtual std::string DevicePath(int portNo) const = 0;
 };

@@ -227,6 +227,17 @@ void CSerialPort::modemControl(unsigned long request, int bits) {
     throw CSerialException(errno);
 }
 
+bool CSerialPort::HungUp() {
+    if (handle_ == -1) return false;
+    // poll() reports a hang-up and an error whatever events are asked for.
+    pollfd p{handle_, 0, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&p, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void CSerialPort::SetDTR() { modemControl(TIOCMBIS, TIOCM_DTR); }
 void CSerialPort::ClearDTR() { modemControl(TIOCMBIC, TIOCM_DTR); }
 

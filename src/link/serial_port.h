@@ -26,6 +26,8 @@ public:
     CSerialPort() = default;
     // A device path that wins over the port number (vrxtool --port, tests).
     explicit CSerialPort(std::string devicePath) : pathOverride_(std::move(devicePath)) {}
+    // The device path that wins from the next Open on (a device that came back under another node).
+    void SetDevicePath(std::string devicePath) { pathOverride_ = std::move(devicePath); }
     // The device the settings file's Port/Device names, read at each open (Link setup changes it),
     // else the port number's.
     explicit CSerialPort(const Settings& settings) : settings_(&settings) {}
@@ -46,6 +48,7 @@ public:
     void SetTimeouts(const SerialTimeouts& t) override { timeouts_ = t; }
     void SetDTR() override;
     void ClearDTR() override;
+    bool HungUp() override;
     // The override path, else the settings' Port/Device, else /dev/ttyS(portNo - 1).
     std::string DevicePath(int portNo) const override;
 

@@ -1,5 +1,6 @@
 #include "link/transport.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace {
 
 constexpr unsigned kPauseMs = 100;
 constexpr SerialTimeouts kLinkTimeouts{100, 0, 2000, 2, 100};
+// A drain reads until the line has been quiet this long.
+constexpr unsigned kQuietMs = 100;
+constexpr SerialTimeouts kDrainTimeouts{kQuietMs, 0, kQuietMs, 2, 100};
 
 // ASCII only: the process locale must not make bytes above 0x7F letters.
 bool isLetterOrDigit(unsigned char c) {
@@ -61,6 +65,21 @@ void trimLeadingNoise(char* line, std::size_t length, std::string_view prefix) {
     std::memmove(line, line + at, length - at + 1);
 }
 
+// A line as the instrument sends them: after noise and an address prefix, an upper-case keyword
+// and ";". Line noise or a device at another speed hardly ever makes one.
+bool inInstrumentForm(std::string_view line) {
+    std::size_t at = 0;
+    while (at < line.size() && static_cast<unsigned char>(line[at]) >= 0x80) ++at;
+    if (at < line.size() && line[at] == ':') {
+        const std::size_t end = line.find(';', at);
+        if (end == std::string_view::npos) return false;
+        at = end + 1;
+    }
+    std::size_t letters = 0;
+    while (at + letters < line.size() && line[at + letters] >= 'A' && line[at + letters] <= 'Z') ++letters;
+    return letters >= 2 && at + letters < line.size() && line[at + letters] == ';';
+}
+
 std::string_view selectedName(const InstrumentSelection& sel) {
     return std::string_view(sel.deviceName, strnlen(sel.deviceName, sizeof sel.deviceName));
 }
@@ -72,12 +91,28 @@ std::string addressPrefix(const InstrumentSelection& sel) {
 
 }  // namespace
 
+LinkResult CPacketLink::noted(LinkResult result) {
+    status_ = result.status;
+    if (result.gone()) gone_ = true;
+    return result;
+}
+
+LinkStatus CPacketLink::failureOf(int error) {
+    const LinkStatus status = StatusOfError(error);
+    if (status != LinkStatus::Timeout)
+        logs_->Trace("Link - %s: %s", std::string(LinkStatusText(status)).c_str(), std::strerror(error));
+    return status;
+}
+
 bool CPacketLink::OpenLink(int portNo) {
+    portNo_ = portNo;
     try {
         port_.Open(portNo, 9600, ParityNone, 8, StopOne, FlowNone, false);
         port_.SetDTR();
         port_.SetTimeouts(kLinkTimeouts);
         openError_ = 0;
+        gone_ = false;
+        status_ = LinkStatus::Ok;
         return true;
     } catch (const CSerialException& e) {
         openError_ = e.errorCode;
@@ -96,7 +131,15 @@ void CPacketLink::CloseLink() {
     port_.Close();
 }
 
-bool CPacketLink::SendPacket(const char* command) {
+bool CPacketLink::CheckDevice() {
+    if (gone_) return false;
+    if (!port_.IsOpen() || !port_.HungUp()) return true;
+    logs_->Trace("Link - device gone: it hung up");
+    (void)noted(LinkResult::Failed(LinkStatus::Gone));
+    return false;
+}
+
+LinkResult CPacketLink::SendPacket(const char* command) {
     const std::size_t length = std::strlen(command);
     std::string prefix;
     if (std::strncmp(command, "+++", 3) != 0 && std::strncmp(command, "AT", 2) != 0) {
@@ -104,40 +147,51 @@ bool CPacketLink::SendPacket(const char* command) {
         // The last guard of a name that did not come through setDeviceName: it would add commands.
         if (!isWireSafeName(selectedName(sel_))) {
             logs_->Trace("SendPacket(0) refused: unusable device name");
-            return false;
+            return noted(LinkResult::Failed(LinkStatus::IoError));
         }
     }
+    if (gone_) return noted(LinkResult::Failed(LinkStatus::Gone));
     std::size_t written = 0;
+    LinkStatus status = LinkStatus::Ok;
     try {
         // A prefix cut short would turn the command into a line for nobody, so it is not sent then.
         if (prefix.empty() || port_.Write(prefix.data(), prefix.size()) == prefix.size())
             written = port_.Write(command, length);
-    } catch (const CSerialException&) {
+    } catch (const CSerialException& e) {
         written = 0;
+        status = failureOf(e.errorCode);
     }
     logs_->Trace("SendPacket(%d) [%s%s]", int(written), prefix.c_str(), command);
-    return written == length;
+    // Bytes the line did not take within the write time-out.
+    if (status == LinkStatus::Ok && written != length) status = LinkStatus::Timeout;
+    return noted({status, written == length});
 }
 
-bool CPacketLink::RecvPacket(char* reply) {
+LinkResult CPacketLink::RecvPacket(char* reply) {
+    reply[0] = '\0';
+    if (gone_) return noted(LinkResult::Failed(LinkStatus::Gone));
     std::size_t stored = 0;
     bool complete = false;
-    reply[0] = '\0';
+    LinkStatus status = LinkStatus::Ok;
     try {
         while (!complete) {
             unsigned char byte = 0;
-            if (port_.Read(&byte, 1) == 0) break;
+            if (port_.Read(&byte, 1) == 0) {
+                status = LinkStatus::Timeout;
+                break;
+            }
             if (byte == '\n') continue;
             reply[stored++] = char(byte);
             complete = byte == '\r' || stored == kMaxLineChars;
         }
-    } catch (const CSerialException&) {
+    } catch (const CSerialException& e) {
         complete = false;
+        status = failureOf(e.errorCode);
     }
     reply[stored] = '\0';
     if (complete) sel_.lastReceived = clock_.Now();
     logs_->Trace("RecvPacket(%d) [%.479s]", complete ? 1 : 0, reply);
-    if (!complete) return false;
+    if (!complete) return noted(LinkResult::Failed(status));
 
     const std::string prefix = addressPrefix(sel_);
     trimLeadingNoise(reply, stored, prefix);
@@ -151,51 +205,92 @@ bool CPacketLink::RecvPacket(char* reply) {
     }
 
     if (logging && logs_->Data(reply) == 0 && onDataLogRotated) onDataLogRotated();
-    return accepted;
+    return noted(accepted ? LinkResult::Accepted() : LinkResult::Refused());
 }
 
-bool CPacketLink::Transact(const char* command, char* reply, int attempts, const char* prefix) {
+LinkResult CPacketLink::Transact(const char* command, char* reply, int attempts, const char* prefix) {
     reply[0] = '\0';
-    if (attempts <= 0) return true;
+    if (attempts <= 0) return LinkResult::Accepted();
+    if (gone_) return noted(LinkResult::Failed(LinkStatus::Gone));
+    LinkResult got = LinkResult::Failed(LinkStatus::Timeout);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt == 0) clock_.SleepMs(kPauseMs);
-        if (!SendPacket(command)) return false;
-        bool got = RecvPacket(reply);
+        if (LinkResult sent = SendPacket(command); !sent) return sent;
+        got = RecvPacket(reply);
         if (got && std::strcmp(reply, command) == 0) got = RecvPacket(reply);  // the command's echo
         if (got) {
-            if (prefix == nullptr || strnlen(prefix, kReplyBufferSize) >= kReplyBufferSize) return true;
-            return beginsWith(reply, prefix);
+            if (prefix == nullptr || strnlen(prefix, kReplyBufferSize) >= kReplyBufferSize) return got;
+            return beginsWith(reply, prefix) ? got : LinkResult::Refused();
         }
+        if (got.gone()) return got;  // nobody left to ask again
         clock_.SleepMs(kPauseMs);
     }
-    return false;
+    return got;
 }
 
-bool CPacketLink::SendChecked(const char* command, unsigned waitMs) {
+LinkResult CPacketLink::SendChecked(const char* command, unsigned waitMs) {
     char reply[kReplyBufferSize];
-    if (!Transact(command, reply, 1, nullptr)) return false;
+    LinkResult result = Transact(command, reply, 1, nullptr);
+    if (!result) return result;
     const std::size_t n = std::strlen(command);
-    if (beginsWithIgnoringCase(pastLineNoise(reply), command, n)) return true;
+    if (beginsWithIgnoringCase(pastLineNoise(reply), command, n)) return result;
     clock_.SleepMs(waitMs);
-    if (!RecvPacket(reply)) return false;
-    return beginsWithIgnoringCase(pastLineNoise(reply), command, n);
+    result = RecvPacket(reply);
+    if (!result) return result;
+    return beginsWithIgnoringCase(pastLineNoise(reply), command, n) ? result : LinkResult::Refused();
 }
 
-bool CPacketLink::RadioConnect() {
+LinkResult CPacketLink::RadioConnect() {
     char reply[kReplyBufferSize];
-    const bool commandMode = Transact("+++", reply, 1, nullptr) && beginsWith(reply, "OK");
+    const LinkResult escape = Transact("+++", reply, 1, nullptr);
+    const bool commandMode = escape && beginsWith(reply, "OK");
     char destination[32];
     csnprintf(destination, sizeof destination, "ATFH,DT %X,CN\r",
               unsigned(sel_.deviceAddress == kDirectAddress ? 0 : sel_.deviceAddress));
     // Exactly "OK": a modem that ends its answer with CR does not count (the link search relies on it).
-    const bool destinationSet = Transact(destination, reply, 1, nullptr) && std::strncmp(reply, "OK", 5) == 0;
-    return commandMode && destinationSet;
+    const LinkResult set = Transact(destination, reply, 1, nullptr);
+    const bool destinationSet = set && std::strncmp(reply, "OK", 5) == 0;
+    if (commandMode && destinationSet) return set;
+    if (!set) return set;
+    return escape ? LinkResult::Refused() : escape;
 }
 
-bool CPacketLink::RadioWake() {
+LinkResult CPacketLink::RadioWake() {
     char reply[kReplyBufferSize];
-    if (!Transact("+\r", reply, 1, nullptr)) return false;
-    return beginsWith(pastLineNoise(reply), "OK");
+    const LinkResult result = Transact("+\r", reply, 1, nullptr);
+    if (!result) return result;
+    return beginsWith(pastLineNoise(reply), "OK") ? result : LinkResult::Refused();
+}
+
+CPacketLink::Drained CPacketLink::Drain(unsigned limitMs) {
+    Drained drained;
+    if (gone_ || !port_.IsOpen()) return drained;
+    const std::uint64_t start = clock_.TickMs();
+    std::string line;
+    try {
+        port_.SetTimeouts(kDrainTimeouts);
+        char buffer[512];
+        for (std::size_t n = 0; (n = port_.Read(buffer, sizeof buffer)) > 0;) {
+            drained.bytes += n;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (buffer[i] == '\n') continue;
+                if (buffer[i] != '\r') {
+                    if (line.size() < kMaxLineChars) line += buffer[i];
+                    continue;
+                }
+                if (inInstrumentForm(line)) ++drained.instrumentLines;
+                line.clear();
+            }
+            if (clock_.TickMs() - start >= limitMs) break;
+        }
+    } catch (const CSerialException& e) {
+        (void)noted(LinkResult::Failed(failureOf(e.errorCode)));
+    }
+    port_.SetTimeouts(kLinkTimeouts);
+    if (drained.bytes > 0)
+        logs_->Trace("Drain(%d) - read away what nobody asked for, %d line(s) of the instrument", int(drained.bytes),
+                     drained.instrumentLines);
+    return drained;
 }
 
 }  // namespace vrx

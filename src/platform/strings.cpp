@@ -193,6 +193,7 @@ constexpr TextEntry kTexts[] = {
     {text_id::kDeviceHeld, "The device is held by another program. Close that program, then connect again."},
     {text_id::kSystemSays, "The system reports: %1"},
     {text_id::kRecordsUnread, "VRX-30C answers, but its records could not be read.\nThe download is tried again; the records stay in VRX-30C until then."},
+    {text_id::kDeviceGone, "VRX-30C on %1 has disappeared!\n\nThe cable or USB adapter was unplugged, or the device lost its power, so the connection has ended. The records downloaded so far are kept.\nPlug it in again, then connect again."},
 
     // ---- vrxtool: its questions ------------------------------------------------------------
     {text_id::kReplaceFileQuestion, "%1 already exists.\nDo you want to replace it?"},

@@ -133,6 +133,7 @@ inline constexpr int kPermissionDenied = 13102;
 inline constexpr int kDeviceHeld = 13103;
 inline constexpr int kSystemSays = 13104;
 inline constexpr int kRecordsUnread = 13105;
+inline constexpr int kDeviceGone = 13106;
 
 // ---- vrxtool: its questions -------------------------------------------------------------------------
 inline constexpr int kReplaceFileQuestion = 14501;

@@ -96,6 +96,7 @@ public:
     }
     void SetDTR() override { device_->SetDTR(); }
     void ClearDTR() override { device_->ClearDTR(); }
+    bool HungUp() override { return device_->HungUp(); }
     std::string DevicePath(int portNo) const override { return device_->DevicePath(portNo); }
 
     void Pull() { endpoint_->Pull(); }

@@ -103,8 +103,11 @@ TEST(Soak, DaysOnABadLineLoseAndDoubleNothing) {
     EXPECT_EQ(projectTimes(reloaded), taken);
     EXPECT_GE(losses, 3);
     EXPECT_GE(pulls, 3);
-    // Told every time the line gave out; never about a file.
-    for (int id : prompts.ids) EXPECT_TRUE(id == 10029 || id == 10110 || id == 13105 || id == 10118 || id == 10125 || id == 10066) << id;
+    // Told every time the line gave out, once for each pulled cable; never about a file.
+    for (int id : prompts.ids)
+        EXPECT_TRUE(id == 10029 || id == 10110 || id == 13105 || id == 13106 || id == 10118 || id == 10125 || id == 10066)
+            << id;
+    EXPECT_EQ(prompts.count(13106), pulls);
 }
 
 }  // namespace

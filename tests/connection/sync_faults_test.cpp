@@ -50,7 +50,7 @@ const Fault kFaults[] = {
     {"malformed_chamber_line",
      [](SyncFaults& f) { f.spoil("chamber;2", "CHAMBER;2;\"LC4 Standard\";XYZ;0.0020\r"); }, 10401, true},
     {"two_minutes_of_silence", nullptr, 10401, true},
-    {"pulled_cable", nullptr, 10401, false},
+    {"pulled_cable", nullptr, 13106, false},
 };
 
 TEST_P(SyncFaultCase, FailsCleanly) {

@@ -66,6 +66,7 @@ public:
     void SetTimeouts(const SerialTimeouts& t) override { inner_.SetTimeouts(t); }
     void SetDTR() override { inner_.SetDTR(); }
     void ClearDTR() override { inner_.ClearDTR(); }
+    bool HungUp() override { return inner_.HungUp(); }
     std::string DevicePath(int portNo) const override { return inner_.DevicePath(portNo); }
 
     // Lines written since `from` that begin with `prefix` (case as written).

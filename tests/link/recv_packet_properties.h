@@ -41,11 +41,14 @@ inline std::string recvPacketViolation(std::string_view bytes, const char* name)
         }
         const std::uint64_t before = fake.TickMs();
         selection.lastReceived = 0;
-        const bool accepted = link.RecvPacket(reply);
+        const LinkResult result = link.RecvPacket(reply);
+        const bool accepted = bool(result);
         const std::string line(reply);
         const std::string rawText = raw.substr(0, raw.find('\0'));
 
         if (fake.TickMs() - before > 2000) problem = "waited beyond the receive time-out";
+        else if (result.status != (complete ? LinkStatus::Ok : LinkStatus::Timeout))
+            problem = complete ? "a complete line not reported as one" : "a quiet line not reported as a time-out";
         else if (line.size() > kMaxLineChars) problem = "line longer than 8190 characters";
         else if (line.find('\n') != std::string::npos) problem = "line feed kept in the line";
         else if ((selection.lastReceived != 0) != complete) problem = "lastReceived does not match completeness";

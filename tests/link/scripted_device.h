@@ -115,6 +115,8 @@ public:
     void SetTimeouts(const SerialTimeouts& t) override { timeouts_ = t; }
     void SetDTR() override { modemControl(true); }
     void ClearDTR() override { modemControl(false); }
+    // Unplugged, and what was queued before has been read.
+    bool HungUp() override { return open_ && unplugError_ != 0 && input_.empty(); }
     std::string DevicePath(int portNo) const override { return "scripted:" + std::to_string(portNo); }
 
 private:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "link/link_status.h"
 #include "link/serial_port.h"
 #include "platform/safe_file.h"
 #include "platform/settings.h"
@@ -125,6 +126,19 @@ TEST_F(PtyPortTest, WriteGivesUpWhenNobodyReads) {
     EXPECT_LT(written, lots.size());
 }
 
+// Between two exchanges: the other side closing is seen without a read or a write, and bytes that
+// wait to be read are no hang-up.
+TEST_F(PtyPortTest, HangUpIsSeenWithoutAnExchange) {
+    fromInstrument("MODE;");
+    EXPECT_FALSE(port_->HungUp());
+    char buffer[16];
+    EXPECT_EQ(port_->Read(buffer, sizeof buffer), 5u) << "asking took nothing away";
+    hangUp();
+    EXPECT_TRUE(port_->HungUp());
+    port_->Close();
+    EXPECT_FALSE(port_->HungUp()) << "a closed port has nothing to hang up";
+}
+
 TEST_F(PtyPortTest, VanishedDeviceThrows) {
     fromInstrument("MODE;");
     hangUp();
@@ -136,9 +150,14 @@ TEST_F(PtyPortTest, VanishedDeviceThrows) {
     } catch (const CSerialException& e) {
         error = e.errorCode;
     }
-    EXPECT_NE(error, 0);
+    EXPECT_EQ(StatusOfError(error), LinkStatus::Gone) << error;
     EXPECT_LE(got, 5u);
-    EXPECT_THROW(port_->Write("x\r", 2), CSerialException);
+    try {
+        port_->Write("x\r", 2);
+        ADD_FAILURE() << "a write to a vanished device went through";
+    } catch (const CSerialException& e) {
+        EXPECT_EQ(StatusOfError(e.errorCode), LinkStatus::Gone) << e.errorCode;
+    }
 }
 
 TEST(SerialPortTest, MissingDeviceThrowsAndStaysClosed) {

@@ -93,14 +93,14 @@ TEST_F(SimLinkTest, AddressedQueryThroughTheModem) {
 
 TEST_F(SimLinkTest, ReplyForAnotherInstrumentRejected) {
     Connect({"--name", "n8", "--address", "2B", "--answer-any"}, "n9", 0x2B);
-    link_->RadioConnect();
+    (void)link_->RadioConnect();  // sets the destination; its result is false by the modem's CR
     EXPECT_FALSE(link_->Transact("info\r", reply_, 1, nullptr));
     EXPECT_EQ(replyText().rfind(":n8;INFO;", 0), 0u) << replyText();
 }
 
 TEST_F(SimLinkTest, EchoOfTheCommandSkipped) {
     Connect({"--echo", "--name", "n7", "--address", "1A", "--init-seconds", "0"}, "n7", 0x1A);
-    link_->RadioConnect();
+    (void)link_->RadioConnect();  // sets the destination; its result is false by the modem's CR
     for (const char* command : {"info\r", "mode\r"}) {
         ASSERT_TRUE(link_->Transact(command, reply_, 1, nullptr)) << command;
         EXPECT_NE(replyText(), command) << "the echo was taken for the reply";
@@ -111,7 +111,7 @@ TEST_F(SimLinkTest, EchoOfTheCommandSkipped) {
 
 TEST_F(SimLinkTest, NoiseBeforeThePrefixTrimmed) {
     Connect({"--name", "n7", "--address", "1A", "--noise", "6", "--seed", "7"}, "n7", 0x1A);
-    link_->RadioConnect();
+    (void)link_->RadioConnect();  // sets the destination; its result is false by the modem's CR
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(link_->Transact("info\r", reply_, 1, nullptr)) << replyText();
         EXPECT_EQ(replyText().rfind("INFO;", 0), 0u) << replyText();
@@ -145,9 +145,12 @@ TEST_F(SimLinkTest, PulledCableGivesFailedPacketsAndNoCrash) {
     for (int tries = 0; tries < 5 && link_->Transact("info\r", reply_, 1, nullptr); ++tries) {
     }
     const auto start = SteadyClock::now();
-    EXPECT_FALSE(link_->Transact("info\r", reply_, 3, nullptr));
+    const LinkResult info = link_->Transact("info\r", reply_, 3, nullptr);
+    EXPECT_FALSE(info);
+    EXPECT_EQ(info.status, LinkStatus::Gone) << "a hang-up is no silence";
+    EXPECT_TRUE(link_->deviceGone());
     EXPECT_FALSE(link_->Transact("mode\r", reply_, 3, nullptr));
-    EXPECT_LT(msSince(start), 2 * (100 + 3 * 2100) + 500) << "never a wait beyond the time-outs";
+    EXPECT_LT(msSince(start), 1000) << "nothing waits on a device that is gone";
     link_->CloseLink();
     EXPECT_FALSE(port_->IsOpen());
 }

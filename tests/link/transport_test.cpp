@@ -78,10 +78,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TransportTest, SendPacketFailsOnWriteErrorOrShortWrite) {
     device_.acceptAtMost(3);
-    EXPECT_FALSE(link_.SendPacket("info\r"));
+    LinkResult sent = link_.SendPacket("info\r");
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(sent.status, LinkStatus::Timeout) << "the line did not take the bytes in time";
     device_.acceptAtMost(std::string::npos);
+    device_.failWrites(EINVAL);
+    sent = link_.SendPacket("info\r");
+    EXPECT_FALSE(sent);  // the exception becomes a failed packet
+    EXPECT_EQ(sent.status, LinkStatus::IoError);
+    EXPECT_FALSE(link_.deviceGone());
     device_.failWrites(EIO);
-    EXPECT_FALSE(link_.SendPacket("info\r"));  // the exception becomes a failed packet
+    sent = link_.SendPacket("info\r");
+    EXPECT_EQ(sent.status, LinkStatus::Gone);
+    EXPECT_TRUE(link_.deviceGone());
 }
 
 TEST_F(TransportTest, SendPacketDoesNotSendCommandBehindCutPrefix) {
@@ -113,7 +122,9 @@ TEST_P(RecvPacketCases, CleansAndChecksTheLine) {
     const RecvCase& c = GetParam();
     address(c.deviceName);
     device_.feed(c.incoming);
-    EXPECT_EQ(link_.RecvPacket(reply_), c.accepted);
+    const LinkResult got = link_.RecvPacket(reply_);
+    EXPECT_EQ(bool(got), c.accepted);
+    EXPECT_EQ(got.status, LinkStatus::Ok) << "a complete line came, whoever it was for";
     EXPECT_EQ(replyText(), c.line);
     EXPECT_EQ(selection_.lastReceived, clock_.Now()) << "a complete line sets lastReceived";
 }
@@ -174,6 +185,7 @@ struct FailCase {
     std::string incoming;
     int faultAfter;  // errno thrown after the bytes; 0 = silence
     unsigned waitedMs;
+    LinkStatus status;
 };
 
 class RecvPacketFailures : public TransportTest, public ::testing::WithParamInterface<FailCase> {};
@@ -183,17 +195,101 @@ TEST_P(RecvPacketFailures, IncompleteLineFailsWithinTheTimeOut) {
     selection_.lastReceived = 42;
     device_.feed(c.incoming);
     if (c.faultAfter != 0) device_.unplug(c.faultAfter);
-    EXPECT_FALSE(link_.RecvPacket(reply_));
+    const LinkResult got = link_.RecvPacket(reply_);
+    EXPECT_FALSE(got);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(link_.status(), c.status);
+    EXPECT_EQ(link_.deviceGone(), c.status == LinkStatus::Gone);
     EXPECT_EQ(clock_.slept(), c.waitedMs);
     EXPECT_EQ(selection_.lastReceived, 42) << "no complete line arrived";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transport, RecvPacketFailures,
-                         ::testing::Values(FailCase{"Silence", "", 0, 2000},
-                                           FailCase{"TruncatedLine", "MODE;MAN", 0, 2000},
-                                           FailCase{"DeviceVanishesMidLine", "MODE;MAN", EIO, 0},
-                                           FailCase{"DeviceGoneBeforeAnyByte", "", ENXIO, 0}),
+                         ::testing::Values(FailCase{"Silence", "", 0, 2000, LinkStatus::Timeout},
+                                           FailCase{"TruncatedLine", "MODE;MAN", 0, 2000, LinkStatus::Timeout},
+                                           FailCase{"DeviceVanishesMidLine", "MODE;MAN", EIO, 0, LinkStatus::Gone},
+                                           FailCase{"DeviceGoneBeforeAnyByte", "", ENXIO, 0, LinkStatus::Gone},
+                                           FailCase{"AdapterPulledOut", "", ENODEV, 0, LinkStatus::Gone},
+                                           FailCase{"OtherSystemFailure", "MO", EINVAL, 0, LinkStatus::IoError}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A device found gone stays gone until the next open: nothing more is written or read, and no
+// attempt, pause or retry waits on it.
+TEST_F(TransportTest, ADeviceGoneEndsEveryExchangeAtOnce) {
+    device_.answer("mode\r", "MODE;MANUAL\r");
+    ASSERT_TRUE(link_.Transact("mode\r", reply_, 3, nullptr));
+    device_.feedFault(EIO);
+    const std::uint64_t slept = clock_.slept();
+    const LinkResult lost = link_.Transact("info\r", reply_, 3, nullptr);
+    EXPECT_EQ(lost.status, LinkStatus::Gone);
+    EXPECT_EQ(device_.lines().size(), 2u) << "no second attempt";
+    EXPECT_EQ(clock_.slept() - slept, 100u) << "only the pause before the first attempt";
+
+    const int reads = device_.readCalls();
+    const std::size_t written = device_.written().size();
+    for (LinkResult r : {link_.Transact("mode\r", reply_, 3, nullptr), link_.SendChecked("mode;STOP\r", 500),
+                         link_.RadioConnect(), link_.RadioWake(), link_.SendPacket("info\r"), link_.RecvPacket(reply_)}) {
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(r.gone());
+    }
+    EXPECT_EQ(device_.readCalls(), reads);
+    EXPECT_EQ(device_.written().size(), written);
+    EXPECT_EQ(clock_.slept() - slept, 100u);
+    EXPECT_FALSE(link_.CheckDevice());
+
+    ASSERT_TRUE(link_.OpenLink(1)) << "a new open is a new device";
+    EXPECT_FALSE(link_.deviceGone());
+    EXPECT_EQ(link_.status(), LinkStatus::Ok);
+}
+
+// The device asked between two exchanges: it hangs up once what it sent before has been read.
+TEST_F(TransportTest, CheckDeviceSeesAHangUpWithoutAnExchange) {
+    device_.feed("MODE;START\r");
+    device_.unplug(EIO);
+    EXPECT_TRUE(link_.CheckDevice());
+    ASSERT_TRUE(link_.RecvPacket(reply_));
+    const std::size_t written = device_.written().size();
+    EXPECT_FALSE(link_.CheckDevice());
+    EXPECT_TRUE(link_.deviceGone());
+    EXPECT_EQ(link_.status(), LinkStatus::Gone);
+    EXPECT_EQ(device_.written().size(), written);
+}
+
+struct DrainCase {
+    const char* name;
+    std::string waiting;
+    int instrumentLines;
+};
+
+class DrainCases : public TransportTest, public ::testing::WithParamInterface<DrainCase> {};
+
+// What waits is read away and its instrument lines counted; the line's time-outs are the link's
+// again afterwards, and what comes next is read as it comes.
+TEST_P(DrainCases, ReadsAwayWhatWaitsAndCountsTheInstrumentsLines) {
+    const DrainCase& c = GetParam();
+    address("n7");
+    device_.feed(c.waiting);
+    device_.feedSilence();
+    device_.feed(":n7;MODE;STOP\r");
+    const CPacketLink::Drained drained = link_.Drain(2000);
+    EXPECT_EQ(drained.bytes, c.waiting.size());
+    EXPECT_EQ(drained.instrumentLines, c.instrumentLines);
+    EXPECT_EQ(device_.timeouts().readTotalConstantMs, kLinkTimeouts.readTotalConstantMs);
+    EXPECT_EQ(device_.timeouts().readIntervalMs, kLinkTimeouts.readIntervalMs);
+    ASSERT_TRUE(link_.RecvPacket(reply_));
+    EXPECT_EQ(replyText(), "MODE;STOP\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transport, DrainCases,
+    ::testing::Values(DrainCase{"NothingWaits", "", 0},
+                      DrainCase{"TheRestOfABatch", ":n7;RECORD;2026-06-15 10:00:00;C1:RA;1.5\r:n7;RECORD;2026-06-15 10:10:00;C1:RA;1.6\r", 2},
+                      DrainCase{"NoiseBeforeALine", "\xFF\xFE:n7;DATA;2026-06-15 10:00:00\r\n", 1},
+                      DrainCase{"DirectLines", "MODE;STOP\rTIME;2026-06-15 10:00:00\r", 2},
+                      DrainCase{"ModemAnswersAndErrors", "OK\rOK\rERROR\r", 0},
+                      DrainCase{"NoiseAndHalfALine", "\x80\x81\xFF;;\rRECORD;2026", 0},
+                      DrainCase{"LowerCaseKeyword", "record;1\r", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- Transact
 
@@ -239,7 +335,7 @@ TEST_P(TransactPrefix, OneReplyDecidesWithoutRetry) {
     const PrefixCase& c = GetParam();
     device_.answer("mode\r", "MODE;STOP\r");
     device_.answer("mode\r", "MODE;START\r");
-    EXPECT_EQ(link_.Transact("mode\r", reply_, 3, c.prefix.c_str()), c.result);
+    EXPECT_EQ(bool(link_.Transact("mode\r", reply_, 3, c.prefix.c_str())), c.result);
     EXPECT_EQ(device_.lines().size(), 1u);
     EXPECT_EQ(replyText(), "MODE;STOP\r");
 }
@@ -292,7 +388,7 @@ TEST_P(SendCheckedCases, ConfirmationIgnoresLetterCase) {
     std::string all;
     for (const std::string& r : c.replies) all += r;
     device_.answer("mode;START\r", all);
-    EXPECT_EQ(link_.SendChecked("mode;START\r", 500), c.confirmed);
+    EXPECT_EQ(bool(link_.SendChecked("mode;START\r", 500)), c.confirmed);
     EXPECT_EQ(clock_.slept(), 100u + c.waitedMs);
 }
 
@@ -329,7 +425,7 @@ TEST_P(RadioConnectCases, NeedsOkAndExactlyOk) {
     selection_.deviceAddress = c.address;
     device_.answer("+++", c.escapeReply);
     device_.answer(c.destinationLine, c.destinationReply);
-    EXPECT_EQ(link_.RadioConnect(), c.connected);
+    EXPECT_EQ(bool(link_.RadioConnect()), c.connected);
     ASSERT_EQ(device_.lines().size(), 2u);
     EXPECT_EQ(device_.lines()[0], "+++");
     EXPECT_EQ(device_.lines()[1], c.destinationLine);

@@ -86,7 +86,7 @@ TEST_F(InProcess, TheTransportTalksToTheSimulator) {
     selection.deviceAddress = 0x1A;
     CPacketLink link(device, selection, vrx::clock());
     ASSERT_TRUE(link.OpenLink(1));
-    link.RadioConnect();
+    EXPECT_FALSE(link.RadioConnect()) << "the modem ends its OK with CR";
     EXPECT_EQ(modem.destination(), 0x1A);
     EXPECT_TRUE(link.RadioWake());
     EXPECT_TRUE(link.SendChecked("mode;START\r", 2000));

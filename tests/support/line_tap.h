@@ -40,6 +40,7 @@ public:
     void SetTimeouts(const SerialTimeouts& t) override { inner_->SetTimeouts(t); }
     void SetDTR() override { inner_->SetDTR(); }
     void ClearDTR() override { inner_->ClearDTR(); }
+    bool HungUp() override { return inner_->HungUp(); }
     std::string DevicePath(int portNo) const override { return inner_->DevicePath(portNo); }
 
     // Every CR-ended line written so far, without its CR.

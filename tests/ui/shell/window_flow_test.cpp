@@ -313,7 +313,7 @@ private slots:
         run.frame()->ShowControlPanel(false);
         run.endpoint.Pull();
         QVERIFY(waitFor([&] { return !run.state().connection.online && !run.frame()->busy(); }, 15000));
-        QCOMPARE(answers.ids().back(), 10029);
+        QCOMPARE(answers.ids().back(), 13106);
         QCOMPARE(run.frame()->onlineText(), QStringLiteral("OFF-LINE"));
         QVERIFY(run.frame()->progressBar() == nullptr);
         QCOMPARE(run.state().records, kHistory);
