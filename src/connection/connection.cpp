@@ -12,6 +12,7 @@
 #include "connection/identity.h"
 #include "connection/link_search.h"
 #include "platform/c_number.h"
+#include "platform/codepage.h"
 #include "platform/strings.h"
 #include "platform/text_ids.h"
 
@@ -64,8 +65,9 @@ int CConnection::Tell(int id, PromptIcon icon, std::initializer_list<std::string
 // ---- status bar ----
 
 void CConnection::ShowConnectProgress() {
+    // A direct line has no instrument name: the bar names the instrument on its port instead.
     seams_.frame.ShowConnectProgress(text_id::kConnecting, kConnectTicks,
-                                     std::string(LoadText(text_id::kTo)) + doc_.selection.deviceName);
+                                     std::string(LoadText(text_id::kTo)) + ConnectTarget(doc_.selection, portName()));
     progressShown_ = true;
     progressPos_ = 1;
 }
@@ -170,6 +172,8 @@ void CConnection::FailurePath() {
 CConnection::StepEnd CConnection::StepLinkSearch() {
     if (!progressShown_) ShowConnectProgress();
     StepConnectProgress(state_.connectTicks % kConnectTicks);
+    seams_.frame.ShowStepProgress(StepProgress{StepProgress::Connecting, state_.connectTicks, kConnectTicks,
+                                               cp1252ToUtf8(ConnectTarget(doc_.selection, portName()))});
     state_.connectTicks += 1;
 
     int mode = 0;

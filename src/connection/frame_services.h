@@ -5,6 +5,8 @@
 // the decisions (when a bar is shown, how far it moved) stay in the core.
 #include <string>
 
+#include "connection/step_progress.h"
+
 namespace vrx {
 
 class FrameServices {
@@ -20,6 +22,9 @@ public:
     virtual void StepConnectProgress(int /*position*/) {}
     // Removes the bar; the core sets "Ready" afterwards through SetStatusText.
     virtual void HideConnectProgress() {}
+    // What the step under way is doing (the link search, the synchronization, a download of
+    // several records), each time that changes; StepProgressText words it.
+    virtual void ShowStepProgress(const StepProgress& /*progress*/) {}
     // The online pane shows "ON-LINE" (10038) or "OFF-LINE" (10039).
     virtual void UpdateOnlineIndicator(bool /*online*/) {}
     virtual void UpdateTitle() {}

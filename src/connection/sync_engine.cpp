@@ -9,6 +9,7 @@
 #include "connection/poll_state.h"
 #include "connection/project_sensors.h"
 #include "connection/sync_engine_texts.h"
+#include "platform/c_number.h"
 #include "platform/codepage.h"
 #include "platform/strings.h"
 #include "platform/text_ids.h"
@@ -107,9 +108,15 @@ void CSyncEngine::Open() {
     view_.progressRange = stepCount;
     view_.progressPosition = 0;
     ShowChoice(0);
+    ReportProgress();
 }
 
 void CSyncEngine::Tick() {
+    RunTick();
+    if (!ended_) ReportProgress();
+}
+
+void CSyncEngine::RunTick() {
     if (ended_) return;
     // A device that went away answers no more: the dialog ends at once, not at the time budget's end.
     if (ctx_.link.deviceGone()) return End(OutcomeOffline);
@@ -136,6 +143,48 @@ void CSyncEngine::Tick() {
         default: ParamsStep(); break;
     }
     if (answer != AnswerSpecific && answer != AnswerGeneral) answer = AnswerNone;
+}
+
+StepProgress CSyncEngine::progress() const {
+    const CProjectDoc& doc = ctx_.document;
+    StepProgress p;
+    p.total = stepCount;
+    if (recordsMode()) {
+        p.kind = StepProgress::Downloading;
+        p.done = step;
+        if (!doc.records.empty()) p.name = timeText(doc.lastTime, false);
+        return p;
+    }
+    p.kind = StepProgress::Synchronizing;
+    p.waiting = holdTicks > 0;
+    const int phase = doc.connection().pollState;
+    // A full synchronization counts its items through all three phases.
+    const bool full = stepCount == kFullSteps;
+    if (phase == SyncChambers) {
+        p.done = step + (full ? kParamsSteps : 0);
+        p.name = cformat("leaf chamber %d", step + 1);
+        if (step < kChambers && doc.params.chamberType[step][0] != '\0')
+            p.name += " \"" + cp1252ToUtf8(fieldText(doc.params.chamberType[step])) + "\"";
+    } else if (phase == SyncSensors) {
+        p.done = step + (full ? kParamsSteps + kChamberSteps : 0);
+        p.name = cformat("input S%d", step + 1);
+        if (step < kSlots && doc.params.slotId[step][0] != '\0')
+            p.name += " \"" + cp1252ToUtf8(fieldText(doc.params.slotId[step])) + "\"";
+    } else {
+        static constexpr const char* kItems[kParamsSteps] = {"project name", "configuration time", "exact-time option",
+                                                              "measurement interval"};
+        p.done = step;
+        if (step >= 0 && step < kParamsSteps) p.name = kItems[step];
+    }
+    return p;
+}
+
+void CSyncEngine::ReportProgress() {
+    if (ctx_.frame == nullptr) return;
+    StepProgress now = progress();
+    if (reported_ && *reported_ == now) return;
+    reported_ = now;
+    ctx_.frame->ShowStepProgress(now);
 }
 
 void CSyncEngine::End(int result) {

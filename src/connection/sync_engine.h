@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "commands/device_commands.h"
+#include "connection/frame_services.h"
+#include "connection/step_progress.h"
 #include "link/transport.h"
 #include "platform/clock.h"
 #include "platform/problem.h"
@@ -29,6 +31,8 @@ struct SyncContext {
     CChambersDb& chambers;
     Clock& clock;
     Prompts& prompts;
+    // Told what the synchronization or the download is doing (StepProgress); may be null.
+    FrameServices* frame = nullptr;
 };
 
 // How the dialog ended (outcome).
@@ -99,6 +103,9 @@ public:
 
     const SyncView& view() const { return view_; }
     bool recordsMode() const;
+    // What the dialog is doing now: the item under way of the synchronization, or the record of a
+    // download; the frame is told of each change after the opening and after every tick.
+    StepProgress progress() const;
     // What was written to the instrument, one line per item, for a report of the changes.
     const std::vector<std::string>& instrumentChanges() const { return instrumentChanges_; }
     // The differences put to the user (each once, whatever "View details" showed of it).
@@ -134,6 +141,8 @@ public:
     int stepCount = 0;
 
 private:
+    void RunTick();
+    void ReportProgress();
     void ShowChoice(int mask);
     void Ask(std::string text, int mask);  // puts the question into text 1046, then ShowChoice
     void End(int result);                  // outcome, then the dialog ends
@@ -161,6 +170,7 @@ private:
     bool ended_ = false;
     std::vector<std::string> instrumentChanges_;
     int differences_ = 0;
+    std::optional<StepProgress> reported_;
 };
 
 }  // namespace vrx

@@ -429,6 +429,12 @@ void CMainFrame::StepConnectProgress(int position) { messagePane_->bar()->setVal
 
 void CMainFrame::HideConnectProgress() { messagePane_->bar()->hide(); }
 
+void CMainFrame::ShowStepProgress(const StepProgress& progress) {
+    // The link search's progress is the status bar's, which names the instrument already.
+    if (progress.kind == StepProgress::Connecting) return;
+    syncDialog()->ShowProgress(qtText(StepProgressText(progress)));
+}
+
 void CMainFrame::UpdateOnlineIndicator(bool online) {
     onlinePane_->setText(qtText(LoadText(online ? text_id::kOnline : text_id::kOffline)));
 }

@@ -75,6 +75,8 @@ public:
     void ShowConnectProgress(int textId, int range, const std::string& suffix) override;
     void StepConnectProgress(int position) override;
     void HideConnectProgress() override;
+    // The synchronization's and the download's progress go into their dialog.
+    void ShowStepProgress(const StepProgress& progress) override;
     void UpdateOnlineIndicator(bool online) override;
     void UpdateAllViews(int hint) override;
     void SetTimerPeriod(unsigned ms) override;

@@ -1,5 +1,6 @@
 #include "ui/CSyncDlg.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -46,16 +47,18 @@ QString CSyncDlg::questionHtml(const std::string& text) {
 }
 
 CSyncDlg::CSyncDlg(QWidget* parent)
-    : QDialog(parent), progress_(new QProgressBar(this)), text_(new QLabel(this)),
+    : QDialog(parent), detail_(new QLabel(this)), progress_(new QProgressBar(this)), text_(new QLabel(this)),
       cancel_(new QPushButton(qtText(kCancelCaption), this)) {
     setObjectName(QStringLiteral("syncDlg"));
     setWindowModality(Qt::ApplicationModal);
+    detail_->setObjectName(QStringLiteral("progressText"));
+    detail_->setTextFormat(Qt::PlainText);
+    detail_->hide();
     progress_->setObjectName(QStringLiteral("progress5300"));
     progress_->setTextVisible(false);
     text_->setObjectName(QStringLiteral("text1046"));
     text_->setWordWrap(true);
     text_->setTextFormat(Qt::RichText);
-    text_->setMinimumWidth(420);
     text_->hide();
     cancel_->setObjectName(QStringLiteral("cancel"));
     connect(cancel_, &QPushButton::clicked, this, &CSyncDlg::reject);
@@ -73,10 +76,14 @@ CSyncDlg::CSyncDlg(QWidget* parent)
     row->addStretch(1);
     row->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
+    // The dialog is exactly as large as its texts and buttons need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(detail_);
     layout->addWidget(progress_);
-    layout->addWidget(text_, 1);
+    layout->addWidget(text_);
+    layout->addSpacing(layout->spacing());
     layout->addLayout(row);
-    setMinimumSize(460, 150);
+    FitToTexts();
 }
 
 void CSyncDlg::Press(int press) {
@@ -91,9 +98,50 @@ void CSyncDlg::ShowView(const SyncView& v) {
     progress_->setRange(0, qMax(1, v.progressRange));
     progress_->setValue(v.progressPosition);
     progress_->setVisible(v.progressShown);
+    detail_->setVisible(v.progressShown && !detail_->text().isEmpty());
     text_->setText(questionHtml(v.text));
     text_->setVisible(v.textShown);
     for (int b = 0; b < kSyncButtons; ++b) buttons_[b]->setVisible(v.buttonShown[b]);
+    FitToTexts();
+}
+
+void CSyncDlg::ShowProgress(const QString& text) {
+    if (detail_->text() == text) return;
+    detail_->setText(text);
+    detail_->setVisible(progress_->isVisibleTo(this) && !text.isEmpty());
+    FitToTexts();
+}
+
+void CSyncDlg::FitToTexts() {
+    // As wide as the buttons on offer and the progress text, and wide enough for a question to
+    // wrap into a few lines; the question's height is what its text takes at that width.
+    int width = fontMetrics().horizontalAdvance(QLatin1Char('x')) * 64;
+    int buttons = 0;
+    for (QPushButton* button : buttons_)
+        if (!button->isHidden()) buttons += button->sizeHint().width() + layout()->spacing();
+    buttons += cancel_->sizeHint().width();
+    width = qMax(width, buttons);
+    if (!detail_->isHidden()) width = qMax(width, detail_->sizeHint().width());
+    width_ = qMax(width_, width);
+    for (QWidget* w : {static_cast<QWidget*>(detail_), static_cast<QWidget*>(progress_)}) w->setMinimumWidth(width_);
+    text_->setFixedWidth(width_);
+    text_->setFixedHeight(text_->heightForWidth(width_));
+    layout()->activate();
+}
+
+void CSyncDlg::showEvent(QShowEvent* event) {
+    // A new run starts at the size its own texts need.
+    width_ = 0;
+    FitToTexts();
+    QDialog::showEvent(event);
+}
+
+void CSyncDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        width_ = 0;
+        FitToTexts();
+    }
 }
 
 // ---- the engine on the link thread ----

@@ -119,6 +119,9 @@ public:
     }
     void StepConnectProgress(int position) override { post([=](FrameServices& f) { f.StepConnectProgress(position); }); }
     void HideConnectProgress() override { post([](FrameServices& f) { f.HideConnectProgress(); }); }
+    void ShowStepProgress(const StepProgress& progress) override {
+        post([=](FrameServices& f) { f.ShowStepProgress(progress); });
+    }
     void UpdateOnlineIndicator(bool online) override { post([=](FrameServices& f) { f.UpdateOnlineIndicator(online); }); }
     void SetTimerPeriod(unsigned ms) override { post([=](FrameServices& f) { f.SetTimerPeriod(ms); }); }
 

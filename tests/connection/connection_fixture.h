@@ -35,6 +35,7 @@ public:
     }
     void StepConnectProgress(int position) override { calls.push_back("step " + std::to_string(position)); }
     void HideConnectProgress() override { calls.push_back("hide"); }
+    void ShowStepProgress(const StepProgress& p) override { steps.push_back(p); }
     void UpdateOnlineIndicator(bool online) override { calls.push_back(online ? "ON-LINE" : "OFF-LINE"); }
     void ShowControlPanel(bool) override { calls.push_back("show panel"); }
     bool IsControlPanelActive() override { return panelActive; }
@@ -48,6 +49,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    std::vector<StepProgress> steps;
     bool panelActive = false;
     unsigned period = kPeriodMs;
 };

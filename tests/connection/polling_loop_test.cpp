@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ TEST(PollingLoop, FreshConnectionTickByTick) {
     EXPECT_EQ(rig.doc.connection().pollTicks, 1);
     EXPECT_FALSE(rig.doc.connection().online);
     EXPECT_TRUE(rig.connection.progressShown());
-    EXPECT_TRUE(rig.frame.has("progress 57346 30  to "));
+    EXPECT_TRUE(rig.frame.has("progress 57346 30  to VRX-30C on vrx-sim:1"));
 
     // Tick 2: the wake line and the mode: online.
     rig.tick();
@@ -65,6 +66,43 @@ TEST(PollingLoop, FreshConnectionTickByTick) {
     EXPECT_EQ(rig.doc.connection().synchronized, 1);
     EXPECT_EQ(rig.doc.connection().pollState, PollState::ReadRecordTime);
     EXPECT_TRUE(rig.prompts.ids.empty());
+}
+
+// Whom the status bar says it connects to: the instrument's name in the radio network, the
+// instrument on its port on a direct line (which has no name).
+TEST(PollingLoop, ConnectTargetNamesTheInstrument) {
+    struct Case {
+        const char* name;
+        std::uint16_t address;
+        const char* port;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"unit-a1", 26, "/dev/ttyUSB0", "unit-a1"},
+        {"", 0xFFFF, "/dev/ttyUSB0", "VRX-30C on /dev/ttyUSB0"},
+        {"", 0, "/dev/serial/by-id/usb-FTDI-if00", "VRX-30C on /dev/serial/by-id/usb-FTDI-if00"},
+        {"", 0xFFFF, "", "VRX-30C"},
+    };
+    for (const Case& c : cases) {
+        InstrumentSelection selection;
+        std::strncpy(selection.deviceName, c.name, sizeof selection.deviceName - 1);
+        selection.deviceAddress = c.address;
+        EXPECT_EQ(ConnectTarget(selection, c.port), c.target);
+    }
+}
+
+// The link search tells the frame whom it reaches and how far it got, tick by tick.
+TEST(PollingLoop, LinkSearchTellsItsProgress) {
+    ConnectionRig rig;
+    rig.device.deaf = true;
+    rig.connection.ConnectDevice();
+    for (int i = 0; i < 3; ++i) rig.tick();
+    ASSERT_EQ(rig.frame.steps.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rig.frame.steps[std::size_t(i)],
+                  (StepProgress{StepProgress::Connecting, i, 30, "VRX-30C on vrx-sim:1", false}));
+    }
+    EXPECT_EQ(StepProgressText(rig.frame.steps.back()), "Connecting to VRX-30C on vrx-sim:1");
 }
 
 TEST(PollingLoop, InstrumentInInitKeepsTheSearchGoing) {
@@ -114,7 +152,7 @@ TEST(PollingLoop, ThirtyTwoFailedPollsStartASearchThatEndsAtTheNextFailure) {
     EXPECT_EQ(rig.doc.connection().pollTicks, 31);
     rig.tick();
     EXPECT_TRUE(rig.connection.progressShown());
-    EXPECT_TRUE(rig.frame.has("progress 57346 30  to "));
+    EXPECT_TRUE(rig.frame.has("progress 57346 30  to VRX-30C on vrx-sim:1"));
     EXPECT_EQ(rig.doc.connection().connecting, 1);
     EXPECT_TRUE(rig.prompts.ids.empty());
     rig.tick();

@@ -1,5 +1,6 @@
 // The chambers and input slots of the synchronization: their questions, what each side's win
 // writes, the databases and the pause after the analogue inputs of a transferred project.
+#include <algorithm>
 #include <filesystem>
 
 #include "connection/connection_writer.h"
@@ -262,6 +263,57 @@ TEST_F(SyncItems, TheTransferredProjectsPauseAfterTheAnalogueInputs) {
     EXPECT_EQ(device_.lines.back().rfind("mode;START", 0), 0u);
     EXPECT_EQ(instrument().mode(), sim::ModeStart);
     EXPECT_EQ(doc_.connection().transferPending, 0);
+}
+
+// What the frame is told while a project is transferred: each item in turn, named, counted through
+// the three phases, with the waits for the instrument at the opening and after the analogue inputs.
+TEST_F(SyncItems, TheProgressNamesEachItemInTurn) {
+    takeInstrumentProject();
+    ConnectionWriter(doc_)->transferPending = true;
+    struct Steps final : FrameServices {
+        void ShowStepProgress(const StepProgress& p) override { seen.push_back(p); }
+        std::vector<StepProgress> seen;
+    } frame;
+    ctx_.frame = &frame;
+    ScriptedSurface surface;
+    ASSERT_TRUE(synchronize(surface));
+
+    std::vector<std::string> items = {"project name", "configuration time", "exact-time option", "measurement interval"};
+    for (int c = 1; c <= kChambers; ++c) items.push_back("leaf chamber " + std::to_string(c));
+    for (int s = 1; s <= kSlots; ++s) items.push_back("input S" + std::to_string(s));
+    ASSERT_FALSE(frame.seen.empty());
+    int done = 0;
+    for (const StepProgress& p : frame.seen) {
+        EXPECT_EQ(p.kind, StepProgress::Synchronizing);
+        EXPECT_EQ(p.total, 31);
+        // Forward one item at a time, never back.
+        EXPECT_TRUE(p.done == done || p.done == done + 1) << p.done << " after " << done;
+        done = p.done;
+        ASSERT_LT(p.done, 31);
+        const std::string& item = items[std::size_t(p.done)];
+        EXPECT_EQ(p.name.substr(0, item.size()), item);
+        // Only an item's whole name: "input S1" is not the start of "input S12"'s report.
+        EXPECT_TRUE(p.name.size() == item.size() || p.name[item.size()] == ' ') << p.name;
+    }
+    EXPECT_EQ(done, 30);
+    EXPECT_EQ(StepProgressText(frame.seen.front()), "Synchronizing item 1 of 31: project name (waiting for the instrument)");
+    // The project's own chamber types and sensors name their items.
+    const ProjectParams& params = doc_.params;
+    const std::string chamber1 = "leaf chamber 1 \"" + fieldText(params.chamberType[0]) + "\"";
+    const std::string slot1 = "input S1 \"" + fieldText(params.slotId[0]) + "\"";
+    ASSERT_FALSE(fieldText(params.chamberType[0]).empty());
+    auto named = [&](const std::string& name) {
+        return std::any_of(frame.seen.begin(), frame.seen.end(), [&](const StepProgress& p) { return p.name == name; });
+    };
+    EXPECT_TRUE(named(chamber1));
+    EXPECT_TRUE(named(slot1));
+    // The instrument restarts after the eighth input: the ninth waits for it.
+    auto waitingAt = [&](int d) {
+        return std::any_of(frame.seen.begin(), frame.seen.end(), [&](const StepProgress& p) { return p.done == d && p.waiting; });
+    };
+    EXPECT_TRUE(waitingAt(0));
+    EXPECT_TRUE(waitingAt(16));
+    EXPECT_FALSE(waitingAt(15));
 }
 
 }  // namespace

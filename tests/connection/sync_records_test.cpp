@@ -6,6 +6,7 @@
 #include "other_process.h"
 #include "platform/c_number.h"
 #include "platform/file_lock.h"
+#include "project/value_texts.h"
 #include "sync_fixture.h"
 
 namespace vrx::test {
@@ -52,6 +53,29 @@ TEST_F(SyncRecords, ThreeRecordsFinishTheDownload) {
     EXPECT_EQ(device_.sent("record;s;from;").size(), 1u);
     EXPECT_EQ(PlausibleTime(doc_.lastTime), true);
     EXPECT_EQ(LocalSeconds(doc_.lastTime), instrument().records().back().time);
+}
+
+// The frame hears which record is under way and the time of the last one stored before it.
+TEST_F(SyncRecords, ProgressCountsTheRecordsWithTheLastStored) {
+    takeInstrumentProject();
+    struct Steps final : FrameServices {
+        void ShowStepProgress(const StepProgress& p) override { seen.push_back(p); }
+        std::vector<StepProgress> seen;
+    } frame;
+    ctx_.frame = &frame;
+    ScriptedSurface surface;
+    ASSERT_TRUE(download(surface, 3));
+    ASSERT_EQ(doc_.records.size(), 3u);
+    auto timeOf = [&](std::size_t i) { return timeText(doc_.records[i].time, false); };
+    // The project held none before the first.
+    const std::vector<StepProgress> expected = {
+        {StepProgress::Downloading, 0, 3, "", false},
+        {StepProgress::Downloading, 1, 3, timeOf(0), false},
+        {StepProgress::Downloading, 2, 3, timeOf(1), false},
+    };
+    EXPECT_EQ(frame.seen, expected);
+    EXPECT_EQ(StepProgressText(frame.seen[0]), "Downloading record 1 of 3");
+    EXPECT_EQ(StepProgressText(frame.seen[2]), "Downloading record 3 of 3, last stored: " + timeOf(1));
 }
 
 // The record lines stop after two: the next tick asks for the records after the last one.

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -227,6 +228,67 @@ private slots:
         QCOMPARE(details.mid(1), (QStringList{"VRX-30C", "PC"}));
         const std::lock_guard<TurnLock> hold(app.document().turn());
         QCOMPARE(app.document().projectName(), std::string("Alpha"));
+    }
+
+    // Every view the engine shows, at small and large interface fonts: no button text is cut, and
+    // the dialog is as large as its texts need, no larger.
+    void everyTextFitsAtEveryFont() {
+        const QFont before = QApplication::font();
+        SyncView general;
+        general.caption = "Syncronization";
+        general.text = "The projects are different in both locations.\nWhich database do you want the syncronizer to take "
+                       "the information from?";
+        general.textShown = true;
+        general.progressShown = false;
+        general.buttonShown[ButtonViewDetails] = general.buttonShown[ButtonInstrument] = general.buttonShown[ButtonPC] = true;
+        SyncView specific = general;
+        specific.text = "The sensor's \"PAR-01\" databases are different in both locations.\nVRX-30C\t- Coefficient 4: "
+                        "0.00012\nPC\t\t- Coefficient 4: 0.00013\nWhich database do you want the syncronizer to take the "
+                        "information from?";
+        specific.buttonShown[ButtonViewDetails] = false;
+        specific.buttonShown[ButtonInstrumentAll] = specific.buttonShown[ButtonPCAll] = true;
+        SyncView records;
+        records.caption = "Records downloading";
+        records.progressRange = 288;
+        records.progressPosition = 11;
+        const QString detail = QStringLiteral("Downloading record 12 of 288, last stored: 19/12/2026 01:50:00");
+        for (int points : {7, 9, 12, 16}) {
+            QFont font = before;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            CSyncDlg dlg;
+            for (const SyncView& view : {general, specific, records}) {
+                dlg.ShowView(view);
+                dlg.ShowProgress(view.progressShown ? detail : QString());
+                dlg.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+                QCoreApplication::processEvents();
+                const QString at = QStringLiteral("%1 pt, %2: ").arg(points).arg(QString::fromStdString(view.caption));
+                for (QPushButton* button : dlg.findChildren<QPushButton*>()) {
+                    if (!button->isVisible()) continue;
+                    const int needed = button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&')));
+                    QVERIFY2(button->width() >= needed + 8,
+                             qPrintable(at + QStringLiteral("\"%1\" is %2 px wide, its text %3 px")
+                                                 .arg(button->text()).arg(button->width()).arg(needed)));
+                }
+                QLabel* question = dlg.question();
+                QCOMPARE(question->isVisible(), view.textShown);
+                if (question->isVisible())
+                    QVERIFY2(question->height() >= question->heightForWidth(question->width()), qPrintable(at + "question cut"));
+                QLabel* progressText = dlg.progressText();
+                QCOMPARE(progressText->isVisible(), view.progressShown);
+                if (progressText->isVisible()) {
+                    QCOMPARE(progressText->text(), detail);
+                    QVERIFY2(progressText->width() >= progressText->fontMetrics().horizontalAdvance(detail),
+                             qPrintable(at + "progress text cut"));
+                    // No empty area between the bar and the buttons.
+                    const int gap = dlg.cancelButton()->y() - (dlg.progress()->y() + dlg.progress()->height());
+                    QVERIFY2(gap <= 3 * dlg.layout()->spacing() + 2, qPrintable(at + QStringLiteral("gap %1").arg(gap)));
+                }
+                QVERIFY2(dlg.width() <= 800 && dlg.height() <= 600, qPrintable(at + "larger than the screen"));
+            }
+        }
+        QApplication::setFont(before);
     }
 
     void questionLinesAreLaidOutAsATable() {
