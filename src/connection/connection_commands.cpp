@@ -200,6 +200,11 @@ void CConnection::EditSensorsDatabase() {
 
 bool CConnection::PanelAction(int kind) {
     if (!state_.online) return false;
+    // Each press acts on the state the instrument reports now: a press given while a step ran, or
+    // right after another press, must not repeat the previous one from a stale status line (two
+    // presses of Mode switch to automatic and back, two of Switch Chamber move on two chambers).
+    // Without an answer the state last known decides.
+    GetData(0);
     const DeviceStatus& status = doc_.status;
     const bool manual = status.mode == ModeManual;
     const int chamber = status.activeChamber + 1;  // 1..4

@@ -22,6 +22,8 @@ class Settings;
 // The four buttons' ids; button id - kFirstPanelButton is the PanelAction kind.
 inline constexpr int kFirstPanelButton = 5000;
 inline constexpr int kPanelButtons = 4;
+inline constexpr std::array<std::string_view, kPanelButtons> kPanelButtonNames = {"Switch Chamber", "Open / Close Chamber",
+                                                                                 "Pump", "Mode"};
 inline constexpr int kPanelLamps = 5;
 inline constexpr int kPanelAirLines = 2;
 

@@ -17,6 +17,7 @@
 
 #include "connection/connection.h"
 #include "connection/poll_state.h"
+#include "models/main_window_texts.h"
 #include "platform/data_dir.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
@@ -387,12 +388,8 @@ void CMainFrame::UpdateAllViews(int hint) {
 
 void CMainFrame::UpdateTitle() {
     const DocumentHold hold(document_);
-    QString title = qtText(LoadText(text_id::kProgramTitle));
-    if (document_.hasProject()) {
-        title = QStringLiteral("%1 - %2 [%3]")
-                    .arg(title, fieldQt(document_.selection.deviceName), qtText(document_.projectName()));
-    }
-    setWindowTitle(title);
+    setWindowTitle(qtText(MainWindowTitle(cp1252ToUtf8(fieldText(document_.selection.deviceName)),
+                                          document_.projectName(), document_.hasProject())));
 }
 
 // ---- status bar ---------------------------------------------------------------------------
@@ -401,6 +398,11 @@ void CMainFrame::buildStatusBar() {
     messagePane_ = new MessagePane(statusBar());
     messagePane_->label()->setObjectName(QStringLiteral("messagePane"));
     statusBar()->addWidget(messagePane_, 1);
+    // Shown only while commands wait for the step under way.
+    queuePane_ = new QLabel(statusBar());
+    queuePane_->setObjectName(QStringLiteral("queuePane"));
+    queuePane_->hide();
+    statusBar()->addPermanentWidget(queuePane_);
     onlinePane_ = new QLabel(statusBar());
     onlinePane_->setObjectName(QStringLiteral("onlinePane"));
     onlinePane_->setMinimumWidth(64);
@@ -441,6 +443,12 @@ void CMainFrame::UpdateOnlineIndicator(bool online) {
 
 QString CMainFrame::statusText() const { return messagePane_->label()->text(); }
 QString CMainFrame::onlineText() const { return onlinePane_->text(); }
+QString CMainFrame::queuedText() const { return queuePane_->isHidden() ? QString() : queuePane_->text(); }
+
+void CMainFrame::ShowQueuedCommands(const QString& text) {
+    queuePane_->setText(text);
+    queuePane_->setVisible(!text.isEmpty());
+}
 QProgressBar* CMainFrame::progressBar() const { return messagePane_->bar()->isHidden() ? nullptr : messagePane_->bar(); }
 
 // ---- help and about -----------------------------------------------------------------------------

@@ -107,6 +107,8 @@ public:
     // ---- what the window shows (read by the tests and the screenshots) ----
     QString statusText() const;
     QString onlineText() const;
+    // What waits for the step under way ("Queued: Mode ×2"); empty while nothing does.
+    QString queuedText() const;
     QProgressBar* progressBar() const;
     QMdiArea* mdiArea() const { return mdi_; }
     QTimer* pollTimer() const { return timer_; }
@@ -165,6 +167,7 @@ private:
     void OnHelp();
     void SaveSettings();
     void SetStatusLine(const QString& text);
+    void ShowQueuedCommands(const QString& text);
     int scaled(unsigned ms) const { return int(ms) / (timerDivisor > 0 ? timerDivisor : 1); }
     void buildActions();
     void buildMenus();
@@ -189,6 +192,7 @@ private:
     QTimer* timer_ = nullptr;
     MessagePane* messagePane_ = nullptr;
     QLabel* onlinePane_ = nullptr;
+    QLabel* queuePane_ = nullptr;
     std::map<int, QAction*> actions_;
     QPointer<CChildFrame> panelFrame_;
     QPointer<CChildFrame> tableFrame_;

@@ -26,7 +26,6 @@ constexpr QPoint kChamberAt[] = {{73, 33}, {127, 33}, {73, 72}, {127, 72}};
 constexpr QPoint kLampAt[] = {{179, 180}, {265, 180}, {38, 180}, {120, 140}, {124, 170}};
 constexpr QPoint kAirLineAt[] = {{124, 64}, {124, 102}};
 constexpr QPoint kButtonAt[] = {{230, 40}, {230, 70}, {230, 144}, {230, 185}};
-constexpr const char* kButtonNames[] = {"Switch Chamber", "Open / Close Chamber", "Pump", "Mode"};
 
 enum Align { Left, Right, Centre };
 struct LabelPlace {
@@ -222,7 +221,7 @@ void CMnemoView::build() {
         positions_[id] = at;
     };
     for (int i = 0; i < kPanelButtons; ++i) {
-        buttons_[i] = new PanelButton(*buttonFaces_, QString::fromLatin1(kButtonNames[i]), canvas_);
+        buttons_[i] = new PanelButton(*buttonFaces_, qtText(kPanelButtonNames[std::size_t(i)]), canvas_);
         connect(buttons_[i], &QAbstractButton::clicked, this, [this, i] {
             if (action_) action_(i);
         });
@@ -366,6 +365,10 @@ bool CMnemoView::OnCommand(int id) {
     if (!model_.Run(id)) return false;
     showModel();
     return true;
+}
+
+void CMnemoView::ShowQueued(int kind, int presses) {
+    if (PanelButton* b = button(kind)) b->setQueued(presses);
 }
 
 void CMnemoView::fillValues() {

@@ -52,6 +52,9 @@ public:
 
     // A panel command, as the main window hands it on (its rule is the command table's).
     bool OnCommand(int id);
+    // Presses of button `kind` that wait for the step under way: the button shows them until they
+    // have been carried out.
+    void ShowQueued(int kind, int presses);
 
     // ---- what the panel shows (for the tests and the screenshots) ----
     CPanelModel& model() { return model_; }
@@ -61,6 +64,7 @@ public:
     QSize layoutSize() const { return layoutSize_; }
     // The control with that id (5000.. buttons, 5100.. pictures, 5400.. lists, 5500.. labels).
     QWidget* control(int id) const;
+    PanelButton* button(int kind) const { return kind >= 0 && kind < kPanelButtons ? buttons_[kind] : nullptr; }
     QTableWidget* valuesList() const { return lists_[0]; }
     QTableWidget* statusList() const { return lists_[1]; }
     QTableWidget* alarmList() const { return lists_[2]; }

@@ -56,7 +56,7 @@ void StripPicture::paintEvent(QPaintEvent*) {
 }
 
 PanelButton::PanelButton(const PanelStrip& faces, const QString& name, QWidget* parent)
-    : QAbstractButton(parent), faces_(faces) {
+    : QAbstractButton(parent), faces_(faces), name_(name) {
     setText(name);
     setToolTip(name);
     setAccessibleName(name);
@@ -67,15 +67,35 @@ PanelButton::PanelButton(const PanelStrip& faces, const QString& name, QWidget* 
 }
 
 PanelButton::Face PanelButton::face() const {
+    if (queued_ > 0 || isDown()) return Pressed;
     if (!isEnabled()) return Disabled;
-    if (isDown()) return Pressed;
     if (hasFocus()) return Focused;
     return Up;
+}
+
+void PanelButton::setQueued(int presses) {
+    if (presses == queued_) return;
+    queued_ = presses;
+    if (queued_ == 0) {
+        setToolTip(name_);
+    } else if (queued_ == 1) {
+        setToolTip(tr("%1: pressed, carried out after the step under way").arg(name_));
+    } else {
+        setToolTip(tr("%1: pressed %2 times, carried out one after the other after the step under way").arg(name_).arg(queued_));
+    }
+    update();
 }
 
 void PanelButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, faces_.frame(face(), devicePixelRatioF()));
+    if (queued_ == 0) return;
+    // Taken, not yet carried out: an amber ring, doubled for more than one press.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0xd9, 0x77, 0x06), 1.6));
+    painter.drawEllipse(QRectF(rect()).adjusted(0.8, 0.8, -0.8, -0.8));
+    if (queued_ > 1) painter.drawEllipse(QRectF(rect()).adjusted(3.2, 3.2, -3.2, -3.2));
 }
 
 void PanelButton::keyPressEvent(QKeyEvent* event) {

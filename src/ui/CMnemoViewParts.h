@@ -46,13 +46,18 @@ private:
 };
 
 // The panel's 16 x 16 button: faces up, pressed, focused and disabled. The space bar does not
-// press it: on the panel only a deliberate click drives the instrument.
+// press it: on the panel only a deliberate click drives the instrument. A press that waits for the
+// step under way keeps the button pressed in, ringed in amber, until it has been carried out; its
+// tool tip says how many presses wait.
 class PanelButton final : public QAbstractButton {
     Q_OBJECT
 public:
     enum Face { Up = 0, Pressed = 1, Focused = 2, Disabled = 3 };
     PanelButton(const PanelStrip& faces, const QString& name, QWidget* parent);
     Face face() const;
+    // Presses given and not yet carried out.
+    void setQueued(int presses);
+    int queued() const { return queued_; }
     QSize sizeHint() const override { return {16, 16}; }
 
 protected:
@@ -62,6 +67,8 @@ protected:
 
 private:
     const PanelStrip& faces_;
+    QString name_;
+    int queued_ = 0;
 };
 
 }  // namespace vrx::ui

@@ -10,6 +10,7 @@
 
 #include "connection/connection.h"
 #include "models/command_table.h"
+#include "models/main_window_texts.h"
 #include "models/panel_model.h"
 #include "project/document.h"
 #include "ui/CChildFrame.h"
@@ -167,8 +168,11 @@ void CMainFrame::UpdateCommands() {
     }
     if (CMnemoView* panel = panelView())
         for (int kind = 0; kind < kPanelButtons; ++kind)
-            if (QWidget* button = panel->control(kFirstPanelButton + kind))
-                button->setProperty("queued", waiting.count(kFirstPanelButton + kind) ? waiting[kFirstPanelButton + kind] : 0);
+            panel->ShowQueued(kind, waiting.count(kFirstPanelButton + kind) ? waiting[kFirstPanelButton + kind] : 0);
+    // The status bar says what waits, the command under way first.
+    std::vector<int> given = queuedCommands();
+    if (const int running = runningCommand()) given.insert(given.begin(), running);
+    ShowQueuedCommands(qtText(QueuedCommandsText(given)));
 }
 
 }  // namespace vrx::ui

@@ -15,6 +15,7 @@
 #include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "records/record_cells.h"
+#include "records/vocabulary.h"
 
 namespace vrx::test::loop {
 namespace {
@@ -159,52 +160,90 @@ TEST(ControlCommands, TimeSynchronizationAsksFirst) {
     }
 }
 
+// The panel's buttons act on the state the instrument reports when the press is carried out: the
+// instrument is put into each state by its own commands, and the PC's copy of the status is spoiled
+// first, so a press that trusted it would send the wrong line.
 TEST(ControlCommands, PanelButtons) {
-    struct Case {
-        int kind;
+    struct Setting {
         int mode;
-        int chamber;  // 0-based active chamber
+        int chamber;  // 1-based
         int state;
         bool pump;
-        const char* line;  // nullptr: nothing sent
     };
-    const Case cases[] = {
-        {PanelNextChamber, ModeManual, 1, ChamberOpen, false, "ch;3;OPEN"},
-        {PanelNextChamber, ModeManual, 3, ChamberClose, false, "ch;1;CLOSE"},
-        {PanelOpenClose, ModeManual, 0, ChamberOpen, false, "ch;1;CLOSE"},
-        {PanelOpenClose, ModeManual, 0, ChamberClose, false, "ch;1;OPEN"},
-        {PanelOpenClose, ModeManual, 2, ChamberOff, false, "ch;3;OPEN"},
-        {PanelPump, ModeManual, 0, ChamberOff, true, "power;PUMP;off"},
-        {PanelPump, ModeManual, 0, ChamberOff, false, "power;PUMP;on"},
-        {PanelPump, ModeStart, 0, ChamberOff, false, nullptr},
-        {PanelNextChamber, ModeStart, 0, ChamberOff, false, nullptr},
-        {PanelMode, ModeManual, 0, ChamberOff, false, "mode;START"},
-        {PanelMode, ModeStop, 0, ChamberOff, false, "mode;MANUAL"},
+    struct Case {
+        Setting instrument;
+        std::vector<int> presses;
+        std::vector<std::string> sent;  // the panel's lines, the status requests left out
+    };
+    const Setting manualOpen2{ModeManual, 2, ChamberOpen, false};
+    const Setting manualClosed4{ModeManual, 4, ChamberClose, false};
+    const Setting manualOpen1{ModeManual, 1, ChamberOpen, false};
+    const Setting manualClosed1{ModeManual, 1, ChamberClose, false};
+    const Setting manualOff3{ModeManual, 3, ChamberOff, false};
+    const Setting manualPump{ModeManual, 1, ChamberOpen, true};
+    const Setting automatic{ModeStart, 1, ChamberOpen, false};
+    const Setting stopped{ModeStop, 1, ChamberOpen, false};
+    const std::vector<Case> cases = {
+        {manualOpen2, {PanelNextChamber}, {"ch;3;OPEN"}},
+        {manualClosed4, {PanelNextChamber}, {"ch;1;CLOSE"}},
+        {manualOpen1, {PanelOpenClose}, {"ch;1;CLOSE"}},
+        {manualClosed1, {PanelOpenClose}, {"ch;1;OPEN"}},
+        {manualOff3, {PanelOpenClose}, {"ch;3;OPEN"}},
+        {manualPump, {PanelPump}, {"power;PUMP;off"}},
+        {manualOpen1, {PanelPump}, {"power;PUMP;on"}},
+        {automatic, {PanelPump}, {}},
+        {automatic, {PanelNextChamber}, {}},
+        {manualOpen1, {PanelMode}, {"mode;START"}},
+        {stopped, {PanelMode}, {"mode;MANUAL"}},
+        // Presses one after the other: each starts from what the one before did.
+        {manualOpen1, {PanelMode, PanelMode}, {"mode;START", "mode;MANUAL"}},
+        {manualOpen2, {PanelNextChamber, PanelNextChamber}, {"ch;3;OPEN", "ch;4;OPEN"}},
+        {manualOpen1, {PanelPump, PanelPump}, {"power;PUMP;on", "power;PUMP;off"}},
+        {manualOpen1, {PanelOpenClose, PanelOpenClose}, {"ch;1;CLOSE", "ch;1;OPEN"}},
     };
     ConnectionRig rig;
     rig.openProject();
     ASSERT_TRUE(rig.connect());
     rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.kind) + " " + (c.line ? c.line : "-"));
+        SCOPED_TRACE(::testing::PrintToString(c.sent));
+        CDeviceCommands& commands = rig.connection.commands();
+        ASSERT_TRUE(commands.SetMode(ModeManual));
+        ASSERT_TRUE(commands.SetChamber(c.instrument.chamber, c.instrument.state));
+        ASSERT_TRUE(commands.SetPower(vrx::PowerPump, c.instrument.pump));
+        ASSERT_TRUE(commands.SetMode(c.instrument.mode));
+        // The opposite of what the instrument does now.
+        rig.doc.status.mode = c.instrument.mode == ModeManual ? ModeStart : ModeManual;
+        rig.doc.status.activeChamber = c.instrument.chamber % 4;
+        rig.doc.status.chamberState = c.instrument.state == ChamberOpen ? ChamberClose : ChamberOpen;
+        setPump(rig.doc.current, !c.instrument.pump);
         rig.device.TakeLines();
-        rig.doc.status.mode = c.mode;
-        rig.doc.status.activeChamber = c.chamber;
-        rig.doc.status.chamberState = c.state;
-        setPump(rig.doc.current, c.pump);
-        const bool confirmed = rig.connection.PanelAction(c.kind);
-        const auto lines = rig.device.TakeLines();
-        if (c.line == nullptr) {
-            EXPECT_FALSE(confirmed);
-            EXPECT_TRUE(lines.empty());
-        } else {
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.front(), c.line);
-            EXPECT_TRUE(confirmed);
-        }
+        bool allSent = true;
+        for (int press : c.presses) allSent = rig.connection.PanelAction(press) && allSent;
+        std::vector<std::string> sent;
+        for (const std::string& line : rig.device.TakeLines())
+            if (!line.starts_with("data;")) sent.push_back(line);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(allSent, !c.sent.empty());
     }
     ConnectionWriter(rig.doc)->online = false;
     EXPECT_FALSE(rig.connection.PanelAction(PanelMode));
+}
+
+// A press on a line that does not answer its status request still goes out, by the state last known.
+TEST(ControlCommands, PanelButtonWithoutAStatusAnswer) {
+    ConnectionRig rig;
+    rig.openProject();
+    ASSERT_TRUE(rig.connect());
+    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
+    rig.doc.status.mode = ModeManual;
+    rig.device.TakeLines();
+    rig.device.deaf = true;
+    rig.connection.PanelAction(PanelMode);
+    const std::vector<std::string> lines = rig.device.TakeLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.front().starts_with("data;"));
+    EXPECT_EQ(lines.back(), "mode;START");
 }
 
 TEST(ControlCommands, ZeroGaSendsAtOnce) {

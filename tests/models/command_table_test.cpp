@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/table_columns.h"
@@ -261,6 +263,44 @@ TEST(CommandTableShape, EveryCommandIsReachableOnceAndEveryEntryIsACommand) {
     collect(menuBarLayout(false), withoutChart);
     EXPECT_FALSE(contains(withoutChart, CmdChart));
     EXPECT_EQ(withoutChart.size() + 1, inMenus.size());
+}
+
+// The access key of a caption: the letter after a single "&" ("&&" is a plain "&"), in lower case;
+// 0 when it has none.
+char accessKey(std::string_view caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        const char c = caption[i + 1];
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    return 0;
+}
+
+// Every entry of one menu (the menu bar counts as one) has an access key, and no two share it, so
+// Alt and the letter reach each entry; then the same for each submenu.
+void expectUniqueAccessKeys(const std::string& where, const std::vector<MenuItem>& items) {
+    std::map<char, std::string> taken;
+    for (const MenuItem& item : items) {
+        if (item.kind == MenuItem::SeparatorItem) continue;
+        const std::string_view caption = item.kind == MenuItem::SubmenuItem ? item.title : findCommand(item.id)->caption;
+        const char key = accessKey(caption);
+        EXPECT_NE(key, 0) << where << ": \"" << caption << "\" has no access key";
+        if (key == 0) continue;
+        const auto [at, fresh] = taken.emplace(key, std::string(caption));
+        EXPECT_TRUE(fresh) << where << ": \"" << caption << "\" and \"" << at->second << "\" share '" << key << "'";
+        if (item.kind == MenuItem::SubmenuItem) expectUniqueAccessKeys(where + " > " + std::string(item.title), item.items);
+    }
+}
+
+TEST(CommandTableShape, EveryMenuEntryHasItsOwnAccessKey) {
+    EXPECT_EQ(accessKey("Table view &mode"), 'm');
+    EXPECT_EQ(accessKey("Save && &quit"), 'q');
+    EXPECT_EQ(accessKey("Sensors database..."), 0);
+    for (bool chart : {false, true}) expectUniqueAccessKeys(chart ? "menu bar with the chart" : "menu bar", menuBarLayout(chart));
 }
 
 }  // namespace

@@ -108,12 +108,13 @@ struct Rig {
     QAbstractButton* button(int kind) const {
         return static_cast<QAbstractButton*>(view->control(kFirstPanelButton + kind));
     }
-    // Clicks a button; the first line written after it.
+    // Clicks a button; the first line written after it other than the status request it begins with.
     std::string click(int kind) {
         device.TakeLines();
         QTest::mouseClick(button(kind), Qt::LeftButton);
-        const std::vector<std::string> lines = device.TakeLines();
-        return lines.empty() ? std::string() : lines.front();
+        for (const std::string& line : device.TakeLines())
+            if (!line.starts_with("data;")) return line;
+        return {};
     }
     QString statusText(int row) const { return view->statusList()->item(row, 1)->text(); }
 
@@ -332,10 +333,11 @@ private slots:
         QVERIFY(rig.button(PanelMode)->isEnabled());
         QCOMPARE(static_cast<QLabel*>(rig.view->control(5500))->text(), QString());
         QCOMPARE(static_cast<QLabel*>(rig.view->control(5503))->text(), QStringLiteral("Last downloaded record"));
-        // In automatic mode the manual-only buttons send nothing even when pressed from the core.
+        // In automatic mode the manual-only buttons send no command even when pressed from the core
+        // (only the status request that tells the mode).
         rig.device.TakeLines();
         QVERIFY(!rig.connection.PanelAction(PanelNextChamber));
-        QVERIFY(rig.device.TakeLines().empty());
+        QCOMPARE(rig.device.TakeLines(), std::vector<std::string>{"data;s"});
     }
 
     void pollingFollowsTheActiveChild() {

@@ -35,7 +35,7 @@ const char* const kMenus[] = {
     "    &All data (32804)",
     "    &Plotvine (32818) Ctrl+G",
     "  -",
-    "  Sensors database... (32773)",
+    "  &Sensors database... (32773)",
     "  -",
     "  E&xit (57665) Alt+X",
     "&View",
@@ -56,18 +56,18 @@ const char* const kMenus[] = {
     "    &Current values view (32800)",
     "    &Last data record (32801)",
     "  -",
-    "  Show start-up dialog (32807)",
+    "  &Show start-up dialog (32807)",
     "V&RX-30C",
     "  &Syncronize project (32777) F2",
     "  S&witch to Next VRX-30C (32823)",
     "  -",
-    "  Manual mode (32810)",
-    "  Automatic mode (32811)",
-    "  Stop record (32812)",
+    "  &Manual mode (32810)",
+    "  A&utomatic mode (32811)",
+    "  Stop &record (32812)",
     "  -",
     "  Download &data records (32799)",
     "  &Automatic data download (32821)",
-    "  Diagnostic >",
+    "  D&iagnostic >",
     "    D&iagnostic mode (32822)",
     "  Lo&gging (32826)",
     "  -",
@@ -182,6 +182,28 @@ private slots:
         }
         // Every other entry says on the status bar what it does, too.
         for (const auto& [id, a] : byId) QVERIFY2(!a->statusTip().isEmpty(), qPrintable(a->text()));
+    }
+
+    // Alt and a letter reach every entry of a menu the user opens: each entry of the menu bar and of
+    // every menu has its own access key there.
+    void everyMenuEntryHasItsOwnAccessKey() {
+        OpenProgram run;
+        QVERIFY(run.started);
+        QList<QWidget*> menus = {run.frame()->menuBar()};
+        for (QMenu* menu : run.frame()->menuBar()->findChildren<QMenu*>()) menus << menu;
+        QVERIFY(menus.size() > 5);
+        for (QWidget* menu : menus) {
+            QMap<QChar, QString> taken;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(QStringLiteral("\"%1\" has no access key").arg(a->text())));
+                const QChar letter = key.toString().back().toLower();
+                QVERIFY2(!taken.contains(letter), qPrintable(QStringLiteral("\"%1\" and \"%2\" share %3")
+                                                                 .arg(a->text(), taken.value(letter), letter)));
+                taken.insert(letter, a->text());
+            }
+        }
     }
 
     void toolBarButtonsAndKeys() {

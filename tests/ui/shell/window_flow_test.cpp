@@ -3,6 +3,7 @@
 // is in manual mode; the instrument's cable pulled while connected. And the exchange beside the
 // window: a step that waits for an answer of the user, and what the user does meanwhile.
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "platform/settings.h"
 #include "platform/text_ids.h"
 #include "project/document.h"
+#include "project/value_texts.h"
 #include "line_tap.h"
 #include "shell_fixture.h"
 #include "sim/endpoint.h"
@@ -27,6 +29,7 @@
 #include "sim/sim_serial_device.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMnemoView.h"
+#include "ui/CMnemoViewParts.h"
 #include "ui/link_thread.h"
 #include "ui/CStartupDlg.h"
 #include "ui/CSyncDlg.h"
@@ -125,7 +128,17 @@ private slots:
         QCOMPARE(frame->onlineText(), QStringLiteral("ON-LINE"));
         QCOMPARE(frame->statusText(), QStringLiteral("Ready"));
         QVERIFY(frame->progressBar() == nullptr);
-        QVERIFY(frame->windowTitle().contains(QStringLiteral("[Field 1]")));
+        // A direct line: the title names no instrument, and leaves no gap for one.
+        QCOMPARE(frame->windowTitle(), QStringLiteral("VRX-30C Viridex - [Field 1]"));
+        // The download's dialog said which record it read, and when the one before it was taken.
+        auto* sync = frame->findChild<ui::CSyncDlg*>();
+        QVERIFY(sync);
+        QString fifth;
+        {
+            const std::lock_guard<TurnLock> hold(run.doc().turn());
+            fifth = QString::fromStdString(timeText(run.doc().records[kHistory - 2].time, false));
+        }
+        QCOMPARE(sync->progressText()->text(), QStringLiteral("Downloading record 6 of 6, last stored: ") + fifth);
         // What came is on file, not only in memory.
         QCOMPARE(recordsOnFile(run.data.file("Field 1.phj")), kHistory);
         // The instrument's commands follow the core's rules now that it is online.
@@ -426,21 +439,29 @@ private slots:
         QVERIFY(closeMainWindow(run.frame()));
     }
 
+    // Two presses of Mode while a step waits for the user: the button shows both were taken until
+    // they have been carried out, the status bar says what waits, and after the step each press
+    // switches the instrument from the mode it reports then: to automatic, and back to manual.
     void theModeButtonPressedTwiceDuringTheStepIsNotLost() {
         PausedStep run;
         int queued = 0;
+        ui::PanelButton::Face face = ui::PanelButton::Up;
+        QString toolTip, waiting;
+        QImage pressedLook;
         ClockQuestion question([&] {
             ui::CMnemoView* panel = run.frame()->panelView();
-            auto* mode = panel ? qobject_cast<QAbstractButton*>(panel->control(kFirstPanelButton + PanelMode)) : nullptr;
+            ui::PanelButton* mode = panel ? panel->button(PanelMode) : nullptr;
             if (!mode || !mode->isEnabled()) return;
             mode->click();
             mode->click();
-            run.frame()->UpdateCommands();
-            queued = mode->property("queued").toInt();
+            QCoreApplication::processEvents();
+            queued = mode->queued();
+            face = mode->face();
+            toolTip = mode->toolTip();
+            waiting = run.frame()->queuedText();
+            pressedLook = mode->grab().toImage();
         });
         QVERIFY(run.start());
-        // Both presses are carried out once the step has ended, each by the panel's rule: no status
-        // line was read yet, so the instrument is not known to be in manual mode and each asks for it.
         auto modeLinesAfterTheStep = [&] {
             const std::vector<std::string> lines = run.tap->lines();
             const int stepEnd = lineAt(lines, "time;");
@@ -452,8 +473,18 @@ private slots:
         };
         QVERIFY(waitFor([&] { return modeLinesAfterTheStep().size() == 2 && !run.frame()->busy(); }, 15000));
         QCOMPARE(queued, 2);
-        QCOMPARE(modeLinesAfterTheStep(), (std::vector<std::string>{"mode;MANUAL", "mode;MANUAL"}));
+        QCOMPARE(face, ui::PanelButton::Pressed);
+        QVERIFY2(toolTip.contains(QStringLiteral("pressed 2 times")), qPrintable(toolTip));
+        QCOMPARE(waiting, QStringLiteral("Queued: Mode \u00d72"));
+        QCOMPARE(modeLinesAfterTheStep(), (std::vector<std::string>{"mode;START", "mode;MANUAL"}));
         QCOMPARE(linesStarting(run.tap->lines(), "mode;"), 2);
+        // Carried out: the button is up again, looks as it did before, and nothing waits.
+        ui::PanelButton* mode = run.frame()->panelView()->button(PanelMode);
+        QCOMPARE(mode->queued(), 0);
+        QVERIFY(mode->face() != ui::PanelButton::Pressed);
+        QCOMPARE(mode->toolTip(), QStringLiteral("Mode"));
+        QVERIFY(mode->grab().toImage() != pressedLook);
+        QVERIFY(run.frame()->queuedText().isEmpty());
         QVERIFY(closeMainWindow(run.frame()));
     }
 
