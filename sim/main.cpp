@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     CLI::Option* replayOption =
         app.add_option("--replay", replayFile,
                        "play the instrument's side of a capture file on a pseudo-terminal: each line the program "
-                       "sends gets the answer captured for it, with its delay; differences are reported on stderr")
+                       "sends gets the answer captured for it, with its delay; differences are reported on stderr "
+                       "(the instruments' and the line's options do not apply)")
             ->type_name("FILE");
     app.add_flag("--fast", fast, "with --replay: every answer at once, without the captured delays")->needs(replayOption);
     app.set_version_flag("--version", std::string("vrx-sim ") + VIRIDEX_VERSION);

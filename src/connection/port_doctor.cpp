@@ -329,7 +329,9 @@ DeviceFacts ExamineDevice(const std::string& path, const DoctorRoots& roots) {
     facts.usb = usbAdapterOf(facts.node, roots.sys);
     if (::access(facts.node.c_str(), R_OK | W_OK) != 0) {
         facts.accessError = errno;
-        facts.findings.push_back(accessAdvice(facts));
+        facts.findings.push_back(facts.accessError == EACCES || facts.accessError == EPERM
+                                     ? accessAdvice(facts)
+                                     : error(text_id::kDoctorOpenFailed, {path, std::strerror(facts.accessError)}));
     }
     findHolders(facts, roots.proc);
     return facts;
@@ -454,6 +456,10 @@ ConnectionDiagnosis DiagnoseConnection(const std::string& path, SerialDevice& de
     search.maxTicks = 2 + std::max(options.startingSeconds, 0);
     search.progress = [&](const ConnectProgress&) { tickEnds.push_back(d.lines.size()); };
     const ConnectResult searched = ConnectInstrument(d.link, d.commands, search);
+    // A device that went away fails the first step that did not work, whatever else it looked like.
+    auto failLine = [&](StepOutcome& step, Problem problem) {
+        fail(step, d.traced.gone() ? error(text_id::kDoctorDeviceGone, {facts.path}) : std::move(problem));
+    };
 
     const bool viaRadio = options.selection.deviceAddress != kDirectAddress;
     const unsigned destination = viaRadio ? options.selection.deviceAddress : 0;
@@ -466,11 +472,11 @@ ConnectionDiagnosis DiagnoseConnection(const std::string& path, SerialDevice& de
         if (saysOk(set)) {
             radio.findings.push_back(info(text_id::kDoctorModemAnswered, {cformat("%X", destination)}));
         } else {
-            fail(radio, error(text_id::kDoctorModemRefused, {destinationLine, set != nullptr ? shown(set->text) : ""}));
+            failLine(radio, error(text_id::kDoctorModemRefused, {destinationLine, set != nullptr ? shown(set->text) : ""}));
             return diagnosis;
         }
     } else if (viaRadio) {
-        fail(radio, error(text_id::kDoctorNoModem, {facts.path}));
+        failLine(radio, error(text_id::kDoctorNoModem, {facts.path}));
         return diagnosis;
     } else {
         radio.findings.push_back(info(text_id::kDoctorNoModemDirect));
@@ -492,23 +498,23 @@ ConnectionDiagnosis DiagnoseConnection(const std::string& path, SerialDevice& de
     const std::string name = selectedName(options.selection);
     const std::string prefix = name.empty() ? std::string() : ":" + name + ";";
     if (woke == nullptr || !woke->complete()) {
-        if (woke != nullptr) fail(wake, error(text_id::kDoctorGarbled, {shown(woke->text.substr(0, 60))}));
+        if (woke != nullptr) failLine(wake, error(text_id::kDoctorGarbled, {shown(woke->text.substr(0, 60))}));
         else if (modem && name.empty()) {
-            fail(wake, error(text_id::kDoctorNameNeeded));
+            failLine(wake, error(text_id::kDoctorNameNeeded));
             if (!options.network.empty()) wake.findings.push_back(info(text_id::kDoctorNetworkNames, {networkText(options.network)}));
         } else if (viaRadio) {
-            fail(wake, error(text_id::kDoctorNoWakeRadio, {name.empty() ? facts.path : name, cformat("%u", destination)}));
+            failLine(wake, error(text_id::kDoctorNoWakeRadio, {name.empty() ? facts.path : name, cformat("%u", destination)}));
         } else {
-            fail(wake, error(text_id::kDoctorNoWakeDirect));
+            failLine(wake, error(text_id::kDoctorNoWakeDirect));
         }
         return diagnosis;
     }
     if (!prefix.empty() && woke->text.front() == ':' && woke->text.rfind(prefix, 0) != 0) {
-        fail(wake, error(text_id::kDoctorOtherInstrument, {shown(woke->text)}));
+        failLine(wake, error(text_id::kDoctorOtherInstrument, {shown(woke->text)}));
         return diagnosis;
     }
     if (!saysOk(woke)) {
-        fail(wake, error(text_id::kDoctorGarbled, {shown(woke->text.substr(0, 60))}));
+        failLine(wake, error(text_id::kDoctorGarbled, {shown(woke->text.substr(0, 60))}));
         return diagnosis;
     }
     wake.findings.push_back(info(text_id::kDoctorWoke));
@@ -517,8 +523,8 @@ ConnectionDiagnosis DiagnoseConnection(const std::string& path, SerialDevice& de
     StepOutcome& starting = begin(DoctorStep::Starting);
     const std::string seconds = cformat("%.0f", double(searched.waitedMs) / 1000.0);
     if (!searched.connected) {
-        if (searched.mode == ModeInit && searched.sawInit) fail(starting, error(text_id::kDoctorStillStarting, {seconds}));
-        else fail(starting, error(text_id::kDoctorNoMode));
+        if (searched.mode == ModeInit && searched.sawInit) failLine(starting, error(text_id::kDoctorStillStarting, {seconds}));
+        else failLine(starting, error(text_id::kDoctorNoMode));
         return diagnosis;
     }
     if (searched.sawInit) starting.findings.push_back(info(text_id::kDoctorStarted, {seconds}));
@@ -530,7 +536,7 @@ ConnectionDiagnosis DiagnoseConnection(const std::string& path, SerialDevice& de
     StepOutcome& identify = begin(DoctorStep::Identify);
     const Result<Identification> identified = ReadIdentity(d.commands);
     if (!identified) {
-        fail(identify, error(text_id::kDoctorNoInfo));
+        failLine(identify, error(text_id::kDoctorNoInfo));
         return diagnosis;
     }
     identify.findings.push_back(identifiedAs(text_id::kDoctorIdentified, identified->identity));

@@ -248,6 +248,7 @@ constexpr TextEntry kTexts[] = {
     {text_id::kDoctorFailedAt, "No instrument answered on %1: the %2 step failed."},
     {text_id::kDoctorNoneFound, "No instrument answered on any serial device."},
     {text_id::kDoctorDeviceUsable, "%1 is a serial device this user may open."},
+    {text_id::kDoctorDeviceGone, "%1 went away while the doctor talked through it: the cable or USB adapter came out, or the adapter was reset."},
 
     // ---- Device network list ------------------------------------------------------------
     {text_id::kDirectConnection, "Direct connection"},

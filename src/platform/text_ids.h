@@ -188,6 +188,7 @@ inline constexpr int kDoctorFound = 13255;
 inline constexpr int kDoctorFailedAt = 13256;
 inline constexpr int kDoctorNoneFound = 13257;
 inline constexpr int kDoctorDeviceUsable = 13258;
+inline constexpr int kDoctorDeviceGone = 13259;
 
 // ---- Device network list ------------------------------------------------------------------------------
 inline constexpr int kDirectConnection = 10126;

@@ -107,6 +107,10 @@ TEST(PortDoctor, RunsTheConnectionStepByStepAndSaysWhereItStopped) {
     ASSERT_FALSE(pty.path().empty());
     sim::FaultOptions deaf;
     deaf.silenceMs = 1u << 30;
+    sim::FaultOptions pulled;
+    pulled.pullAfterLines = 1;
+    sim::FaultOptions pulledLater;
+    pulledLater.pullAfterLines = 3;
     sim::InstrumentOptions newer = instrument();
     newer.firmware = "1.0.3.0";
     sim::InstrumentOptions foreign = instrument();
@@ -133,6 +137,11 @@ TEST(PortDoctor, RunsTheConnectionStepByStepAndSaysWhereItStopped) {
          {"device ok 13258", "open ok 13232", "dtr ok 13233", "radio ok 13237", "wake FAILED 13239"}},
         {"silent, through a radio modem", {instrument("n7", 0x1A)}, deaf, selection("n7", 0x1A),
          {"device ok 13258", "open ok 13232", "dtr ok 13233", "radio FAILED 13236"}},
+        {"the cable pulled after the modem's escape", {instrument("n7", 0x1A)}, pulled, selection("n7", 0x1A),
+         {"device ok 13258", "open ok 13232", "dtr ok 13233", "radio FAILED 13259"}},
+        {"the cable pulled after the wake", {instrument()}, pulledLater, selection("", kDirectAddress),
+         {"device ok 13258", "open ok 13232", "dtr ok 13233", "radio ok 13234", "wake ok 13238",
+          "starting FAILED 13259"}},
         {"newer firmware", {newer}, {}, selection("", kDirectAddress),
          {"device ok 13258", "open ok 13232", "dtr ok 13233", "radio ok 13234", "wake ok 13238", "starting ok 13248",
           "identify ok 13249 10068"}},
