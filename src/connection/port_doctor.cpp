@@ -456,9 +456,14 @@ ConnectionDiagnosis DiagnoseConnection(const std::string& path, SerialDevice& de
     search.maxTicks = 2 + std::max(options.startingSeconds, 0);
     search.progress = [&](const ConnectProgress&) { tickEnds.push_back(d.lines.size()); };
     const ConnectResult searched = ConnectInstrument(d.link, d.commands, search);
-    // A device that went away fails the first step that did not work, whatever else it looked like.
+    // A tick the device went away in tells nobody: it ends here all the same.
+    if (tickEnds.empty() || tickEnds.back() != d.lines.size()) tickEnds.push_back(d.lines.size());
+    // A device that went away fails the first step that did not work, whatever else it looked like;
+    // so does an instrument still busy sending what was asked of it before.
     auto failLine = [&](StepOutcome& step, Problem problem) {
-        fail(step, d.traced.gone() ? error(text_id::kDoctorDeviceGone, {facts.path}) : std::move(problem));
+        if (d.link.deviceGone()) problem = error(text_id::kDoctorDeviceGone, {facts.path});
+        else if (searched.sawTalking && !searched.connected) problem = error(text_id::kDoctorStillTalking);
+        fail(step, std::move(problem));
     };
 
     const bool viaRadio = options.selection.deviceAddress != kDirectAddress;
@@ -501,7 +506,8 @@ ConnectionDiagnosis DiagnoseConnection(const std::string& path, SerialDevice& de
         if (woke != nullptr) failLine(wake, error(text_id::kDoctorGarbled, {shown(woke->text.substr(0, 60))}));
         else if (modem && name.empty()) {
             failLine(wake, error(text_id::kDoctorNameNeeded));
-            if (!options.network.empty()) wake.findings.push_back(info(text_id::kDoctorNetworkNames, {networkText(options.network)}));
+            if (!options.network.empty() && !wake.findings.empty() && wake.findings.back().id == text_id::kDoctorNameNeeded)
+                wake.findings.push_back(info(text_id::kDoctorNetworkNames, {networkText(options.network)}));
         } else if (viaRadio) {
             failLine(wake, error(text_id::kDoctorNoWakeRadio, {name.empty() ? facts.path : name, cformat("%u", destination)}));
         } else {

@@ -249,6 +249,7 @@ constexpr TextEntry kTexts[] = {
     {text_id::kDoctorNoneFound, "No instrument answered on any serial device."},
     {text_id::kDoctorDeviceUsable, "%1 is a serial device this user may open."},
     {text_id::kDoctorDeviceGone, "%1 went away while the doctor talked through it: the cable or USB adapter came out, or the adapter was reset."},
+    {text_id::kDoctorStillTalking, "The instrument is there but still sends what was asked of it before (the rest of a download cut short, for instance): wait until it has finished, then try again."},
 
     // ---- Device network list ------------------------------------------------------------
     {text_id::kDirectConnection, "Direct connection"},

@@ -189,6 +189,7 @@ inline constexpr int kDoctorFailedAt = 13256;
 inline constexpr int kDoctorNoneFound = 13257;
 inline constexpr int kDoctorDeviceUsable = 13258;
 inline constexpr int kDoctorDeviceGone = 13259;
+inline constexpr int kDoctorStillTalking = 13260;
 
 // ---- Device network list ------------------------------------------------------------------------------
 inline constexpr int kDirectConnection = 10126;

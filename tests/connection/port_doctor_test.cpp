@@ -243,6 +243,13 @@ TEST(PortDoctor, OpenDtrModemAndLineFailuresOnAScriptedLine) {
          selection("n7", 0x1A), "radio FAILED 13235", {"ATFH,DT 1A,CN", "ERROR"}},
         {"a wrong speed", [](auto& d) { d.answer("+\r", "\xE0\xF8\x80\x1C"); }, selection("", kDirectAddress),
          "wake FAILED 13243", {"\\xE0\\xF8\\x80\\x1C"}},
+        {"still sending an old batch",
+         [](auto& d) {
+             d.onLine = [&d](const std::string&) {
+                 d.feed("RECORD;2026-01-01 00:30:00;C1:CO2o;410.4\rRECORD;2026-01-01 01:00:00;C1:CO2o;411.0\r");
+             };
+         },
+         selection("", kDirectAddress), "wake FAILED 13260", {}},
     };
     for (const Case& c : cases) {
         test::ScopedFakeClock clock;
