@@ -72,6 +72,7 @@ public:
             return 0;
         }
         const std::size_t n = device_->Read(buffer, count);
+        if (pullAfterRecords > 0) countRecordLines(static_cast<const char*>(buffer), n);
         // Spoils the byte after the first `spoilAfter` that comes (once), as line noise would.
         for (std::size_t i = 0; i < n && !spoilAfter.empty(); ++i) {
             char* bytes = static_cast<char*>(buffer);
@@ -89,6 +90,10 @@ public:
     }
     std::size_t Write(const void* buffer, std::size_t count) override {
         written.append(static_cast<const char*>(buffer), count);
+        if (!pullOnWrite.empty() && written.find(pullOnWrite) != std::string::npos) {
+            pullOnWrite.clear();
+            pullNow();
+        }
         if (deaf && device_->IsOpen()) return count;  // into a line nobody listens to
         return device_->Write(buffer, count);
     }
@@ -102,6 +107,12 @@ public:
     std::string DevicePath(int portNo) const override { return device_->DevicePath(portNo); }
 
     void Pull() { endpoint_->Pull(); }
+    // The cable comes out once this many record lines of a batch have been read (0: never) ...
+    int pullAfterRecords = 0;
+    // ... or as the program writes a line that holds this text (empty: never).
+    std::string pullOnWrite;
+    // When the cable came out on the clock (0: not yet).
+    std::uint64_t pulledAtMs = 0;
     bool pulled() const { return endpoint_->pulled(); }
     // A fresh line end; the port counts as closed until the program opens it again.
     void Plug() {
@@ -132,7 +143,24 @@ public:
     std::string spoilAfter;
 
 private:
+    void pullNow() {
+        pulledAtMs = vrx::clock().TickMs();
+        Pull();
+    }
+    void countRecordLines(const char* bytes, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (bytes[i] != '\r') {
+                readLine_ += bytes[i];
+                continue;
+            }
+            const bool record = readLine_.find("RECORD;2") != std::string::npos;
+            readLine_.clear();
+            if (record && --pullAfterRecords == 0) pullNow();
+        }
+    }
+
     std::string received;
+    std::string readLine_;
     bool spoilNext = false;
 
 public:
