@@ -21,6 +21,7 @@
 #include "connection/download_summary.h"
 #include "connection/headless_driver.h"
 #include "connection/headless_surface.h"
+#include "connection/serial_devices.h"
 #include "connection/traced_device.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
@@ -129,6 +130,8 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
         connection.DisconnectDevice(false);
         catchUp();
         printSummary(doc, countBefore, lastBefore);
+        // The loop has said which device disappeared.
+        if (connection.deviceLost()) return 1;
         if (end != DriveEnd::Done) return fail(std::string("download not finished: ") + driveProblem(end));
         return 0;
     }
@@ -141,9 +144,22 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
         reported = doc.records.size();
         reportedLast = doc.lastTime;
     };
+    // A device that went away is waited for where it was, or under its stable name on a new node.
+    std::string device = path;
+    std::string stable = StableDeviceName(path);
     hooks.onLost = [&] {
-        say("connection lost; trying again in a minute");
+        if (connection.deviceLost()) say("waiting for " + device + " to come back");
+        else say("connection lost; trying again in a minute");
         catchUp();
+    };
+    hooks.deviceBack = [&] {
+        const std::string back = ReturnedDevice(device, stable);
+        if (back.empty()) return false;
+        if (back != device) port.SetDevicePath(back);
+        device = back;
+        if (stable.empty()) stable = StableDeviceName(device);
+        say(device + " is back; connecting");
+        return true;
     };
     Watch(connection, driver, hooks, kReconnectPauseMs, ~std::uint64_t(0));
     connection.DisconnectDevice(false);

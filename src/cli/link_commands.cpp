@@ -19,6 +19,7 @@
 #include "cli/link_arguments.h"
 #include "cli/voice.h"
 #include "connection/instrument_session.h"
+#include "connection/serial_devices.h"
 #include "platform/clock.h"
 #include "platform/c_number.h"
 #include "project/document.h"
@@ -146,7 +147,7 @@ int runTerm(Workspace& workspace, const LinkArguments& options) {
     }
     if (interactive) std::fprintf(stderr, "\n");
     session.Close();
-    if (session.deviceGone()) return fail("device gone: " + path);
+    if (session.deviceGone()) return fail(DeviceGoneProblem(path));
     return unanswered == 0 ? 0 : 1;
 }
 

@@ -17,6 +17,7 @@
 #include "cli/line_trace.h"
 #include "cli/link_arguments.h"
 #include "connection/instrument_session.h"
+#include "connection/serial_devices.h"
 #include "platform/c_number.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
@@ -214,12 +215,15 @@ int runProbe(Workspace& workspace, const ProbeOptions& options) {
     InstrumentSession session(doc, path, lineTrace(), clock(), capture());
     const ConnectResult connected = session.Connect(connectOptions(options.instrument, path));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + path + ": " + openFailureText(connected.openError));
+    if (connected.failed == ConnectStep::Gone) return fail(DeviceGoneProblem(path));
     if (!connected.connected) {
         session.Close();
         return fail(noAnswerText(path, connected));
     }
     const std::uint64_t startMs = clock().TickMs() - connected.waitedMs;
     const ProbeSnapshot snapshot = session.Probe();
+    // What a device that went away left unanswered is no finding about the instrument.
+    if (session.deviceGone()) return fail(DeviceGoneProblem(path));
     if (snapshot.clockOffsetTooLarge &&
         ShowMessage(text_id::kClockOffsetQuestion, PromptIcon::Question, PromptButtons::YesNo) == AnswerYes) {
         session.SetClock();

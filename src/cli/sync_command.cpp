@@ -18,6 +18,7 @@
 #include "cli/voice.h"
 #include "connection/headless_surface.h"
 #include "connection/instrument_session.h"
+#include "connection/serial_devices.h"
 #include "connection/poll_state.h"
 #include "connection/synchronization.h"
 #include "platform/c_number.h"
@@ -108,10 +109,12 @@ int runSync(Workspace& workspace, const SyncOptions& options) {
     InstrumentSession session(doc, device, lineTrace(), clock(), capture());
     const ConnectResult connected = session.Connect(connectOptions(options.instrument, device));
     if (connected.failed == ConnectStep::Open) return fail("cannot open " + device + ": " + openFailureText(connected.openError));
+    if (connected.failed == ConnectStep::Gone) return fail(DeviceGoneProblem(device));
     if (!connected.connected) return fail(noAnswerText(device, connected));
     // Identification as the polling loop does it: another kind of instrument ends the run, a newer
     // firmware is a warning.
     const Result<Identification> identified = session.Identify();
+    if (session.deviceGone()) return fail(DeviceGoneProblem(device));
     if (!identified) return fail(identified.problem());
     for (const Problem& finding : identified->findings()) {
         if (finding.severity == Severity::Error) return fail(finding);

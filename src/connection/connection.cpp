@@ -25,6 +25,8 @@ constexpr int kDueSeconds = 2;
 constexpr std::time_t kStaleLineSeconds = 10;
 constexpr int kRecordLineTries = 3;
 constexpr int kUnreadDownloadsTold = 3;
+// What a tick reads away at most while the instrument sends lines nobody asked for.
+constexpr unsigned kBusyLineDrainMs = 2000;
 
 }  // namespace
 
@@ -109,6 +111,17 @@ void CConnection::Tick() {
         DeviceLost();
         return;
     }
+    if (lineBusy_) {
+        // A question now would only be answered after all that, and a repeated request for records
+        // would make the instrument send them all again.
+        const CPacketLink::Drained drained = link_->Drain(kBusyLineDrainMs);
+        if (link_->deviceGone()) {
+            DeviceLost();
+            return;
+        }
+        if (drained.instrumentLines > 0) return;
+        lineBusy_ = false;
+    }
     StepEnd end = StepEnd::Success;
     if (state_.connecting) {
         end = StepLinkSearch();
@@ -130,6 +143,10 @@ void CConnection::Tick() {
         DeviceLost();
         return;
     }
+    // A step that failed because the instrument was busy sending lines of its own (the rest of a
+    // batch nobody reads any more) does not count: it is there, and is asked again once it is quiet.
+    if (end == StepEnd::Failure && link_->Drain(kBusyLineDrainMs).instrumentLines > 0) end = StepEnd::Waiting;
+    if (end == StepEnd::Waiting) lineBusy_ = true;
     switch (end) {
     case StepEnd::Success: state_.pollTicks = 0; break;
     case StepEnd::Disconnect: DisconnectDevice(false); break;
@@ -434,6 +451,7 @@ bool CConnection::DisconnectDevice(bool confirm) {
     }
     unreadDownloads_ = 0;
     unreadTold_ = false;
+    lineBusy_ = false;
     if (portOpen()) link_->CloseLink();
     UpdateOnlineIndicator();
     return true;

@@ -211,6 +211,9 @@ private:
     int unreadDownloads_ = 0;  // downloads in a row that failed while the instrument answered
     bool unreadTold_ = false;
     bool deviceLost_ = false;
+    // The instrument was sending lines nobody asked for (the rest of a batch): the next ticks read
+    // them away and ask nothing until it has stopped.
+    bool lineBusy_ = false;
 };
 
 }  // namespace vrx

@@ -17,6 +17,7 @@ bool HeadlessDriver::Wait(std::uint64_t ms) {
     for (std::uint64_t now = clock_.TickMs(); now < end; now = clock_.TickMs()) {
         if (stopped()) return false;
         clock_.SleepMs(unsigned(std::min(kWaitSliceMs, end - now)));
+        connection_.WatchDevice();
     }
     return !stopped();
 }
@@ -64,8 +65,18 @@ DriveEnd Watch(CConnection& connection, HeadlessDriver& driver, const WatchHooks
         }
         if (driver.stopped()) return DriveEnd::Stopped;
         if (left() == 0) return DriveEnd::TimedOut;
+        const bool gone = connection.deviceLost();
         connection.DisconnectDevice(false);
         if (hooks.onLost) hooks.onLost();
+        if (gone && hooks.deviceBack) {
+            while (!hooks.deviceBack()) {
+                if (!driver.Wait(std::min(kDeviceBackPollMs, left()))) return DriveEnd::Stopped;
+                if (left() == 0) return DriveEnd::TimedOut;
+            }
+            if (!driver.Wait(std::min(kDeviceSettleMs, left()))) return DriveEnd::Stopped;
+            if (left() == 0) return DriveEnd::TimedOut;
+            continue;
+        }
         if (!driver.Wait(std::min(reconnectPauseMs, left()))) return DriveEnd::Stopped;
         if (left() == 0) return DriveEnd::TimedOut;
     }

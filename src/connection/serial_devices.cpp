@@ -52,6 +52,33 @@ std::vector<std::string> ListSerialDevices(const std::string& root) {
     return out;
 }
 
+std::string StableDeviceName(const std::string& device, const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path node = fs::canonical(device, ec);
+    if (ec) return std::string();
+    const fs::path folder = fs::path(root) / "serial" / "by-id";
+    if (fs::path(device).parent_path() == folder) return device;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code each;
+        if (fs::canonical(it->path(), each) == node && !each) return it->path().string();
+    }
+    return std::string();
+}
+
+std::string ReturnedDevice(const std::string& device, const std::string& stable) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path node = fs::canonical(device, ec);
+    if (!ec) {
+        if (stable.empty() || stable == device) return device;
+        std::error_code other;
+        if (fs::canonical(stable, other) == node && !other) return device;
+    }
+    if (!stable.empty() && stable != device && fs::exists(stable, ec)) return stable;
+    return std::string();
+}
+
 LinkSetupChoice ReadLinkSetup(const Settings& settings) {
     LinkSetupChoice choice;
     const int index = settings.GetInt("Port", "PortNo", 0);

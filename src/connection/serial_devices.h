@@ -14,6 +14,16 @@ class Settings;
 // ttyUSB10), then the stable names under /dev/serial/by-id/. `root` stands for "/dev" in tests.
 std::vector<std::string> ListSerialDevices(const std::string& root = "/dev");
 
+// The stable name under `root`/serial/by-id that points at `device` now (`device` itself when it is
+// one); empty when none does. A USB adapter plugged in again may get another node (ttyUSB1 for
+// ttyUSB0), never another stable name.
+std::string StableDeviceName(const std::string& device, const std::string& root = "/dev");
+
+// Where a device that went away is to be opened once it is back: `device` when it is there again
+// (and, when `stable` names it, the stable name still points at it), else the stable name when it
+// points at a node again; empty while neither is there.
+std::string ReturnedDevice(const std::string& device, const std::string& stable);
+
 // Link setup's choice: a port number (the index form, COM n = /dev/ttyS(n-1)) or a device path.
 struct LinkSetupChoice {
     int portIndex = 0;       // 0-based, kept in Port/PortNo

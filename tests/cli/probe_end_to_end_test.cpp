@@ -159,7 +159,7 @@ TEST_F(ProbeEndToEnd, TermStaysInStepAndReportsAPulledCable) {
         EXPECT_EQ(lines[204].rfind("INFO;", 0), 0u);
     }
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_NE(o.err.find("vrxtool term: device gone: " + device + "\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("vrxtool term: VRX-30C on " + device + " has disappeared!"), std::string::npos) << o.err;
 }
 
 // A clock a minute or more away gets the program's question; only --yes sets the instrument's clock.

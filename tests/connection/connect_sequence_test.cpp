@@ -2,6 +2,7 @@
 // clock: what the link search says when it worked, when nobody answered, and what a probe gathers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,59 @@ TEST(ConnectInstrument, StopsAnInstrumentStuckInInitAfterItsMostTicks) {
     EXPECT_EQ(r.ticks, 12);
     EXPECT_TRUE(r.sawInit);
     EXPECT_EQ(r.mode, ModeInit);
+}
+
+// The rest of a batch nobody reads any more, still on its way at 9600 baud for longer than thirty
+// unsuccessful ticks: the search reads it away, counts the ticks on which the instrument talked
+// neither way, and finds the instrument once it is quiet.
+TEST(ConnectInstrument, WaitsWhileTheInstrumentSendsTheRestOfAnOldBatch) {
+    test::ScopedDataDir data;
+    test::ScopedFakeClock clock;
+    sim::InstrumentOptions options;
+    options.initSeconds = 0;
+    options.history = 100;
+    sim::RadioModem modem{{options}};
+    sim::FaultOptions paced;
+    paced.pacing = true;
+    sim::Endpoint endpoint{modem, paced};
+    sim::SimSerialDevice device{endpoint};
+    CProjectDoc doc;
+    doc.selection.deviceAddress = kDirectAddress;
+    CPacketLink link{device, doc.selection, clock.fake};
+    CDeviceCommands commands{link, doc, clock.fake};
+    ASSERT_TRUE(link.OpenLink(1));
+    ASSERT_TRUE(link.SendPacket("record;s;from;1980-01-01 00:00:01\r"));
+
+    int mostFailed = 0;
+    ConnectOptions search;
+    search.progress = [&](const ConnectProgress& p) { mostFailed = std::max(mostFailed, p.failedTicks); };
+    const ConnectResult r = ConnectInstrument(link, commands, search);
+    EXPECT_TRUE(r.connected);
+    EXPECT_TRUE(r.sawTalking);
+    EXPECT_GT(r.waitedMs, 60000u) << "the batch took its time";
+    EXPECT_LT(mostFailed, kConnectTicks);
+    EXPECT_EQ(endpoint.pending(), 0u);
+}
+
+// The device going away during the search ends it at once, and says why.
+TEST(ConnectInstrument, EndsAtOnceWhenTheDeviceGoes) {
+    test::ScopedDataDir data;
+    test::ScopedFakeClock clock;
+    sim::InstrumentOptions options;
+    sim::RadioModem modem{{options}};
+    sim::FaultOptions faults;
+    faults.pullAfterLines = 1;  // after the reply to the modem's escape
+    sim::Endpoint endpoint{modem, faults};
+    sim::SimSerialDevice device{endpoint};
+    CProjectDoc doc;
+    doc.selection.deviceAddress = kDirectAddress;
+    CPacketLink link{device, doc.selection, clock.fake};
+    CDeviceCommands commands{link, doc, clock.fake};
+    const ConnectResult r = ConnectInstrument(link, commands);
+    EXPECT_FALSE(r.connected);
+    EXPECT_EQ(r.failed, ConnectStep::Gone);
+    EXPECT_EQ(r.ticks, 1);
+    EXPECT_LT(r.waitedMs, 2000u);
 }
 
 // The snapshot's clock offset as the program measures it, and its warning from 60 s on.

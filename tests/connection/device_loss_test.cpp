@@ -155,8 +155,9 @@ TEST(DeviceLossIdle, AVanishedDeviceIsNoticedBetweenTwoTicks) {
 }
 
 // A run that ended without reading its batch (killed, or its search cut short) left the instrument
-// sending: at 9600 baud a hundred records take longer than the link search's thirty unsuccessful
-// ticks. The search reads it away and waits while the instrument talks, and finds it.
+// sending, and the line is open again while it does: at 9600 baud a hundred records take longer
+// than the link search's thirty unsuccessful ticks. The search reads them away and waits while the
+// instrument talks, and finds it.
 TEST(StaleInput, TheRestOfAnOldBatchIsReadAwayBeforeTheSearchFindsTheInstrument) {
     sim::InstrumentOptions o = quickInstrument();
     o.history = 100;
@@ -167,7 +168,6 @@ TEST(StaleInput, TheRestOfAnOldBatchIsReadAwayBeforeTheSearchFindsTheInstrument)
     rig.device.Open(1, 9600, ParityNone, 8, StopOne, FlowNone, false);
     ASSERT_EQ(rig.device.Write("record;s;from;1980-01-01 00:00:01\r", 34), 34u);
     ASSERT_EQ(rig.device.Write("+++mode\r", 8), 8u);
-    rig.device.Close();
 
     const std::uint64_t start = rig.clock.fake.TickMs();
     rig.connection.ConnectDevice();
@@ -198,9 +198,10 @@ private:
     std::size_t records_;
 };
 
-// A batch cancelled (the user's Cancel, a downloader stopped) and a new run at once, on a line where
-// the rest of the batch is still on its way: the new run connects, and every record is stored once.
-TEST(StaleInput, ACancelledBatchIsFollowedByARunThatBringsTheRestOnce) {
+// A batch cancelled after a few records, and a new download asked for at once, while the rest of the
+// batch is still on its way at 9600 baud (longer than thirty unsuccessful ticks): the new download
+// does not take the old records for answers, and every record is stored once.
+TEST(StaleInput, ACancelledBatchIsFollowedByADownloadThatBringsTheRestOnce) {
     sim::InstrumentOptions o = quickInstrument();
     o.history = 120;
     sim::FaultOptions paced;
@@ -215,42 +216,15 @@ TEST(StaleInput, ACancelledBatchIsFollowedByARunThatBringsTheRestOnce) {
     rig.connection.RequestDownload(true);
     rig.tickUntil([&] { return rig.doc.records.size() >= 10; }, 40);
     ASSERT_EQ(rig.doc.records.size(), 10u);
-    // The first run ends here, as a stopped downloader does.
-    rig.connection.DisconnectDevice(false);
     rig.surface = nullptr;
 
-    CProjectDoc again{nullptr, ProjectHome{rig.data.path(), &settings()}};
-    ASSERT_EQ(again.load(rig.doc.path()), FileOk);
-    again.selection = rig.doc.selection;
-    CConnection next(again, ConnectionSeams{.clock = rig.clock.fake,
-                                            .prompts = rig.prompts,
-                                            .frame = rig.frame,
-                                            .device = rig.device,
-                                            .sensors = rig.sensors,
-                                            .chambers = rig.chambers,
-                                            .devices = rig.devices,
-                                            .choiceSurface = [&] {
-                                                return SurfaceFor(rig.clock.fake, SyncPreference::Instrument);
-                                            }});
-    auto settled = [&] {
-        const ConnectionState& c = again.connection();
-        return c.online && c.synchronized && !c.connecting && c.pollState == PollState::Idle;
-    };
-    next.ConnectDevice();
-    int ticks = 0;
-    for (; ticks < 200 && !settled(); ++ticks) {
-        next.Tick();
-        rig.clock.fake.Advance(next.TimerPeriodMs());
-    }
-    ASSERT_TRUE(settled()) << "the new run did not connect";
+    rig.connection.RequestDownload(true);
+    const int ticks = rig.tickUntil([&] { return idle(rig) && rig.doc.records.size() == 120; }, 300);
+    EXPECT_GT(ticks, 0);
     EXPECT_EQ(rig.prompts.count(10029), 0);
-    next.RequestDownload(true);
-    for (int i = 0; i < 200 && !(settled() && again.records.size() == 120); ++i) {
-        next.Tick();
-        rig.clock.fake.Advance(next.TimerPeriodMs());
-    }
-    EXPECT_EQ(recordTimes(again), takenTimes(rig.instrument()));
-    EXPECT_EQ(recordsOnFile(again), 120u);
+    EXPECT_TRUE(rig.connection.portOpen());
+    EXPECT_EQ(recordTimes(rig.doc), takenTimes(rig.instrument()));
+    EXPECT_EQ(recordsOnFile(rig.doc), 120u);
 }
 
 }  // namespace
