@@ -72,15 +72,21 @@ void Endpoint::Emit(std::string reply) {
         paceMs_ = vrx::clock().TickMs();
         credit_ = 0;
     }
-    for (unsigned i = 0; i < faults_.noiseBytes; ++i) output_ += char(0x80 + rng_() % 0x80);
-    if (!faults_.lineFeed) {
-        output_ += reply;
-        return;
-    }
+    for (unsigned i = 0; i < faults_.noiseBytes; ++i) Queue(char(0x80 + rng_() % 0x80));
     for (char c : reply) {
-        output_ += c;
-        if (c == '\r') output_ += '\n';
+        Queue(c);
+        if (c == '\r' && faults_.lineFeed) Queue('\n');
     }
+}
+
+// One byte onto the line toward the PC, which may lose it or spoil it.
+void Endpoint::Queue(char c) {
+    if (faults_.byteDropRate > 0 || faults_.byteFlipRate > 0) {
+        const double u = Uniform();
+        if (u < faults_.byteDropRate) return;
+        if (u < faults_.byteDropRate + faults_.byteFlipRate) c = char(c ^ (1 << (rng_() % 8)));
+    }
+    output_ += c;
 }
 
 std::size_t Endpoint::ready() {

@@ -21,6 +21,8 @@ struct FaultOptions {
     unsigned silenceEveryLines = 0;  // ... and again after every this many lines (0: only at power-up)
     unsigned pullAfterLines = 0;     // the cable comes out once the reply to this line has gone (0: never)
     bool pacing = false;             // bytes leave at 9600 baud, about 1.04 ms each
+    double byteDropRate = 0;         // each byte toward the PC is lost with this probability ...
+    double byteFlipRate = 0;         // ... or reaches it with one of its bits flipped
     std::uint64_t seed = 1;
 };
 
@@ -61,6 +63,7 @@ private:
     void TakePull();
     void Line(std::string_view line);
     void Emit(std::string reply);
+    void Queue(char c);
     double Uniform();
 
     RadioModem& modem_;

@@ -57,8 +57,11 @@ Instrument::Instrument(InstrumentOptions options)
     if (options_.interval == 0) throw std::invalid_argument("interval 0");
     if (options_.capacity == 0) throw std::invalid_argument("capacity 0");
     options_.name = lowerCase(options_.name);
-    initEndsMs_ = vrx::clock().TickMs() + std::uint64_t(options_.initSeconds) * 1000;
+    powerUpMs_ = vrx::clock().TickMs();
+    initEndsMs_ = powerUpMs_ + std::uint64_t(options_.initSeconds) * 1000;
     mode_ = options_.initSeconds > 0 ? ModeInit : ModeManual;
+    std::stable_sort(options_.clockJumps.begin(), options_.clockJumps.end(),
+                     [](const ClockJump& a, const ClockJump& b) { return a.afterSeconds < b.afterSeconds; });
     periods_[1] = {0, long(options_.interval)};
     for (int s = 0; s < kSlotCount; ++s) sensors_[std::size_t(s)] = factorySensor(s, options_.rth);
     for (int c = 0; c < kChamberCount; ++c) chambers_[std::size_t(c)] = factoryChamber(c);
@@ -98,26 +101,52 @@ int Instrument::cycleSeconds() const {
     return total > 0 ? total : 30;
 }
 
-void Instrument::Update() {
-    if (mode_ == ModeInit && vrx::clock().TickMs() >= initEndsMs_) mode_ = ModeManual;
-    if (mode_ != ModeStart) return;
-    std::time_t now = instrumentTime();
+// The chambers are measured one after the other, each for its open and closed phase, in the time
+// that ends with the record; the pump runs all that time. A cycle longer than the interval fills
+// it: the instrument then measures without a pause, and its pump never stops.
+int Instrument::measuringSeconds() const { return std::min<int>(cycleSeconds(), int(interval())); }
+
+void Instrument::JumpClock() {
+    const std::uint64_t now = vrx::clock().TickMs();
+    while (jumpsDone_ < options_.clockJumps.size()) {
+        const ClockJump& jump = options_.clockJumps[jumpsDone_];
+        const std::uint64_t at = powerUpMs_ + std::uint64_t(jump.afterSeconds) * 1000;
+        if (now < at) return;
+        // As a clock set by hand: what fell due by the old clock up to that moment is taken, the
+        // next record is due by the new clock.
+        if (mode_ == ModeStart) TakeRecordsUntil(instrumentTime() - std::time_t((now - at) / 1000));
+        clockOffset_ += jump.seconds;
+        ++jumpsDone_;
+        if (mode_ == ModeStart) nextRecord_ = FollowingRecordTime(instrumentTime() - std::time_t((now - at) / 1000));
+    }
+}
+
+void Instrument::TakeRecordsUntil(std::time_t until) {
     auto step = std::time_t(interval());
-    if (nextRecord_ <= now) {
+    if (nextRecord_ <= until) {
         // After a long gap only the newest records that fit in the memory are worth taking.
-        std::time_t missing = (now - nextRecord_) / step;
+        std::time_t missing = (until - nextRecord_) / step;
         if (missing > std::time_t(options_.capacity)) nextRecord_ += (missing - std::time_t(options_.capacity)) * step;
     }
-    while (nextRecord_ <= now) {
+    while (nextRecord_ <= until) {
         TakeRecord(nextRecord_);
         nextRecord_ = FollowingRecordTime(nextRecord_);
     }
 }
 
+void Instrument::Update() {
+    if (mode_ == ModeInit && vrx::clock().TickMs() >= initEndsMs_) mode_ = ModeManual;
+    JumpClock();
+    if (mode_ != ModeStart) return;
+    TakeRecordsUntil(instrumentTime());
+}
+
 void Instrument::TakeRecord(std::time_t at) {
     Hardware hw = hardware();
     hw.pump = true;  // a record ends a measurement, during which the pump runs
-    records_.push_back(MeasureAt(at, hw));
+    // A time the memory holds already (the clock was set back) is a new measurement all the same.
+    const auto again = std::count_if(records_.begin(), records_.end(), [&](const Measurement& m) { return m.time == at; });
+    records_.push_back(measure(at, options_.seed + std::uint64_t(again) * 0x9E3779B97F4A7C15ull, chambers_, sensors_, hw));
     while (records_.size() > options_.capacity) records_.pop_front();
 }
 
@@ -161,7 +190,7 @@ LiveState Instrument::live() {
     for (int c = 0; c < kChamberCount; ++c)
         if (chambers_[std::size_t(c)].used()) used.push_back(c);
     int cycle = cycleSeconds();
-    int window = std::min<int>(cycle, int(interval() / 2));
+    int window = measuringSeconds();
     long untilRecord = long(nextRecord_ - instrumentTime());
     s.activeChamber = used.empty() ? 0 : used.front();
     s.chamberState = used.empty() ? 0 : 1;
@@ -198,7 +227,7 @@ Hardware Instrument::hardware() {
     if (mode_ == ModeManual) hw.pump = power_[PowerPump];
     if (mode_ == ModeStart) {
         long untilRecord = long(nextRecord_ - instrumentTime());
-        hw.pump = untilRecord <= std::min<long>(cycleSeconds(), long(interval() / 2));
+        hw.pump = untilRecord <= long(measuringSeconds());
     }
     return hw;
 }

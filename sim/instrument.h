@@ -17,6 +17,13 @@
 
 namespace vrx::sim {
 
+// The instrument's clock moves by `seconds` (forward or back) once `afterSeconds` of the
+// simulator's clock have passed since power-up, as if someone set it.
+struct ClockJump {
+    unsigned afterSeconds = 0;
+    long seconds = 0;
+};
+
 struct InstrumentOptions {
     std::string name;           // network name (lower case); empty: wired directly
     std::uint16_t address = 0;  // radio address
@@ -31,6 +38,7 @@ struct InstrumentOptions {
     std::size_t capacity = 10000;
     std::size_t history = 0;   // records already in memory at power-up, the last one at or before now
     long clockOffset = 0;      // the instrument's clock minus the PC's, seconds
+    std::vector<ClockJump> clockJumps;
     bool answerAnyName = false;  // answers lines addressed to any name, with its own prefix
     std::uint64_t seed = 1;
 };
@@ -85,6 +93,9 @@ private:
     void ConfigurationChanged();
     unsigned interval() const;
     int cycleSeconds() const;
+    int measuringSeconds() const;
+    void JumpClock();
+    void TakeRecordsUntil(std::time_t until);
     Hardware hardware();
     Measurement MeasureAt(std::time_t t, const Hardware& hw) const;
     LineForm lineForm() const { return LineForm{firmware_ < kLongChamberFirmware}; }
@@ -93,6 +104,8 @@ private:
     std::uint32_t firmware_ = kLongChamberFirmware;
     int mode_ = ModeInit;
     std::uint64_t initEndsMs_ = 0;
+    std::uint64_t powerUpMs_ = 0;
+    std::size_t jumpsDone_ = 0;
     long clockOffset_;
     std::string project_ = "Field 1";
     std::time_t configTime_ = 0;

@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
     std::uint64_t seed = 1;
     unsigned initSeconds = 5, interval = 1800, noise = 0, silenceMs = 0, silenceEvery = 0, pullAfter = 0;
     long clockOffset = 0;
-    double drop = 0;
-    std::vector<std::string> names, addresses;
+    double drop = 0, dropBytes = 0, flipBytes = 0;
+    std::vector<std::string> names, addresses, clockJumps;
 
     app.add_flag("--pty", pty, "serve on a new pseudo-terminal and print its path");
     app.add_option("--link", linkFile, "write the pseudo-terminal's path into FILE (removed at exit)");
@@ -149,10 +149,16 @@ int main(int argc, char** argv) {
     app.add_option("--interval", interval, "measurement interval in seconds")->check(CLI::Range(1u, 86400u));
     app.add_flag("--no-exact", noExact, "records one interval after START rather than on whole multiples");
     app.add_option("--clock-offset", clockOffset, "the instrument's clock minus the PC's, in seconds");
+    app.add_option("--clock-jump", clockJumps,
+                   "the instrument's clock moves by SECONDS (- for back) AFTER seconds from start (repeatable)")
+        ->type_name("AFTER:SECONDS");
     app.add_flag("--answer-any", answerAny, "the instruments answer lines addressed to any name, with their own");
     app.add_flag("--echo", echo, "every line comes back as received before its reply");
     app.add_option("--noise", noise, "random bytes 0x80..0xFF in front of every reply");
     app.add_option("--drop", drop, "probability that a reply is lost")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--drop-bytes", dropBytes, "probability that a byte toward the PC is lost")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--flip-bytes", flipBytes, "probability that a byte toward the PC has a bit flipped")
+        ->check(CLI::Range(0.0, 1.0));
     app.add_flag("--lf", lineFeed, "LF after every CR");
     app.add_option("--silence-ms", silenceMs, "deaf and dumb for MS after start (and see --silence-every)");
     app.add_option("--silence-every", silenceEvery, "the silence of --silence-ms again after every K lines");
@@ -186,6 +192,20 @@ int main(int argc, char** argv) {
         netFile = vrx::dataPath("net.xcfg");
     }
 
+    std::vector<vrx::sim::ClockJump> jumps;
+    for (const std::string& text : clockJumps) {
+        const std::size_t colon = text.find(':');
+        long after = -1, seconds = 0;
+        const bool read = colon != std::string::npos &&
+                          vrx::parseCLong(text.substr(0, colon), after) == colon && after >= 0 &&
+                          vrx::parseCLong(text.substr(colon + 1), seconds) == text.size() - colon - 1 && colon + 1 < text.size();
+        if (!read) {
+            std::cerr << "vrx-sim: --clock-jump " << text << " is not AFTER:SECONDS\n";
+            return 2;
+        }
+        jumps.push_back({unsigned(after), seconds});
+    }
+
     std::vector<vrx::sim::InstrumentOptions> instruments;
     auto addInstrument = [&](std::string name, std::uint16_t address) {
         vrx::sim::InstrumentOptions o;
@@ -201,6 +221,7 @@ int main(int argc, char** argv) {
         o.capacity = capacity;
         o.history = records;
         o.clockOffset = clockOffset;
+        o.clockJumps = jumps;
         o.answerAnyName = answerAny;
         o.seed = seed + instruments.size();
         instruments.push_back(o);
@@ -241,6 +262,8 @@ int main(int argc, char** argv) {
     faults.silenceEveryLines = silenceEvery;
     faults.pullAfterLines = pullAfter;
     faults.pacing = pacing;
+    faults.byteDropRate = dropBytes;
+    faults.byteFlipRate = flipBytes;
     faults.seed = seed;
 
     try {

@@ -72,6 +72,38 @@ TEST_F(Faults, DroppedRepliesFollowTheSeed) {
     EXPECT_EQ(ask(line, "mode\r"), "");
 }
 
+// Bytes toward the PC lost or spoiled at a rate, the same for the same seed; the PC's bytes and the
+// replies' count are untouched.
+TEST_F(Faults, BytesAreLostOrSpoiledAtTheirRate) {
+    struct Case {
+        double drop, flip;
+    };
+    for (const Case c : {Case{0.01, 0}, Case{0, 0.01}, Case{0.02, 0.02}}) {
+        SCOPED_TRACE(std::to_string(c.drop) + " " + std::to_string(c.flip));
+        auto run = [&](std::uint64_t seed) {
+            FaultOptions f;
+            f.byteDropRate = c.drop;
+            f.byteFlipRate = c.flip;
+            f.seed = seed;
+            Endpoint line(modem, f);
+            std::string all;
+            for (int i = 0; i < 2000; ++i) all += ask(line, "mode\r");
+            return all;
+        };
+        const std::string clean(2000 * 12, ' ');
+        const std::string got = run(3);
+        EXPECT_EQ(got, run(3));
+        EXPECT_NE(got, run(4));
+        const double lost = 1.0 - double(got.size()) / double(clean.size());
+        EXPECT_NEAR(lost, c.drop, 0.004);
+        if (c.drop == 0) {
+            std::size_t spoiled = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) spoiled += got[i] != "MODE;MANUAL\r"[i % 12];
+            EXPECT_NEAR(double(spoiled) / double(got.size()), c.flip, 0.004);
+        }
+    }
+}
+
 TEST_F(Faults, SilentAfterPowerUp) {
     FaultOptions f;
     f.silenceMs = 3000;

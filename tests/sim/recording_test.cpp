@@ -169,13 +169,55 @@ TEST_F(Recording, ChamberTimerCountsDownThePhase) {
     EXPECT_EQ(instrument.live().chamberTimer, 20);
 }
 
-TEST_F(Recording, ShortIntervalsLeaveTimeWithoutThePump) {
-    Instrument instrument(options(60, true));  // the cycle is longer than the interval
+// The pump runs for the measurement cycle before each record, and all the time when the cycle does
+// not fit into the interval.
+TEST_F(Recording, ThePumpRunsForTheCycleOrTheWholeInterval) {
+    struct Case {
+        unsigned interval;
+        const char* chamber;  // a chamber line for chamber 1, or none: the factory's 3 x (30 + 30) s
+        int pumpSeconds;      // of every interval
+    };
+    const Case cases[] = {
+        {1800, nullptr, 180}, {300, nullptr, 180}, {180, nullptr, 180}, {60, nullptr, 60}, {30, nullptr, 30},
+        {10, nullptr, 10},    {60, "chamber;1;\"LC4 Standard\";STD;0.0020;10;10;0.80;1.00;1.50000E-02;1.00;2.200;1", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        Instrument instrument(options(c.interval, true));
+        if (c.chamber) {
+            ASSERT_NE(instrument.Handle(c.chamber), "ERROR\r");
+            ASSERT_NE(instrument.Handle("chamber;2;\"\";STD;0.0020;30;30;0.80;1.00;0.00000E+00;1.00;0.000;0"), "ERROR\r");
+            ASSERT_NE(instrument.Handle("chamber;3;\"\";STD;0.0020;30;30;0.80;1.00;0.00000E+00;1.00;0.000;0"), "ERROR\r");
+        }
+        instrument.Handle("mode;START");
+        advanceSeconds(long(instrument.nextRecordTime() - instrument.instrumentTime()));  // a record is taken now
+        int pumping = 0;
+        for (unsigned second = 0; second < c.interval; ++second) {
+            advanceSeconds(1);
+            if (instrument.Handle("data;s").find(";F:PUMP;1;") != std::string::npos) ++pumping;
+        }
+        EXPECT_EQ(pumping, c.pumpSeconds);
+    }
+}
+
+// A clock set forward and back: the records follow the instrument's clock, and a time taken again
+// after the clock went back is a new measurement, not a copy of the one before.
+TEST_F(Recording, ClockJumpsMoveTheRecordsAndRetakenTimesMeasureAnew) {
+    InstrumentOptions o = options(600, true);
+    o.clockJumps = {{1000, 86400}, {1300, -86400}, {3000, -1800}};
+    Instrument instrument(o);
+    const std::time_t midnight = clock.fake.Now();
     instrument.Handle("mode;START");
-    advanceSeconds(10);
-    EXPECT_NE(instrument.Handle("data;s").find(";F:PUMP;0;"), std::string::npos);
-    advanceSeconds(25);
-    EXPECT_NE(instrument.Handle("data;s").find(";F:PUMP;1;"), std::string::npos);
+    advanceSeconds(5000);
+    const std::vector<std::time_t> expected{midnight + 600,          // before the first jump
+                                            midnight + 86400 + 1200,  // a day ahead for five minutes
+                                            midnight + 1800,  midnight + 2400, midnight + 3000,  // back
+                                            midnight + 1800,  midnight + 2400, midnight + 3000};  // half an hour back
+    EXPECT_EQ(times(instrument), expected);
+    EXPECT_EQ(instrument.instrumentTime(), midnight + 5000 - 1800);
+    const auto& held = instrument.records();
+    EXPECT_NE(held[2].slot, held[5].slot) << "the same time measured twice";
+    EXPECT_EQ(replyLines(instrument.Handle("record;s;from;" + formatDateTime(midnight + 1800)))[1], "RECORD;S;7");
 }
 
 }  // namespace
