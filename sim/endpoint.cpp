@@ -68,7 +68,8 @@ void Endpoint::Poll() {
 void Endpoint::Emit(std::string reply) {
     if (reply.empty()) return;
     if (faults_.dropProbability > 0 && Uniform() < faults_.dropProbability) return;
-    if (output_.empty()) {
+    if (pending() == 0) {
+        DiscardOutput();
         paceMs_ = vrx::clock().TickMs();
         credit_ = 0;
     }
@@ -91,29 +92,35 @@ void Endpoint::Queue(char c) {
 
 std::size_t Endpoint::ready() {
     TakePull();
-    if (!faults_.pacing || output_.empty()) return output_.size();
+    if (!faults_.pacing || pending() == 0) return pending();
     std::uint64_t now = vrx::clock().TickMs();
     credit_ += double(now - paceMs_) * kBytesPerMs;
     paceMs_ = now;
-    return std::min(output_.size(), std::size_t(credit_));
+    return std::min(pending(), std::size_t(credit_));
 }
 
 void Endpoint::Consume(std::size_t n) {
-    n = std::min(n, output_.size());
-    output_.erase(0, n);
+    n = std::min(n, pending());
+    head_ += n;
+    if (head_ == output_.size()) {
+        DiscardOutput();
+    } else if (head_ > 65536 && head_ > output_.size() / 2) {
+        output_.erase(0, head_);
+        head_ = 0;
+    }
     if (faults_.pacing) credit_ = std::max(0.0, credit_ - double(n));
 }
 
 std::string Endpoint::Take(std::size_t max) {
     std::size_t n = std::min(max, ready());
-    std::string out = output_.substr(0, n);
+    std::string out = output_.substr(head_, n);
     Consume(n);
     return out;
 }
 
 unsigned Endpoint::nextByteDelayMs() {
     TakePull();
-    if (!faults_.pacing || output_.empty()) return 0;
+    if (!faults_.pacing || pending() == 0) return 0;
     double have = credit_ + double(vrx::clock().TickMs() - paceMs_) * kBytesPerMs;
     return have >= 1.0 ? 0 : unsigned(std::ceil((1.0 - have) / kBytesPerMs));
 }
@@ -121,7 +128,7 @@ unsigned Endpoint::nextByteDelayMs() {
 void Endpoint::TakePull() {
     if (!pullAsked_.exchange(false)) return;
     pullDue_ = true;
-    output_.clear();
+    DiscardOutput();
 }
 
 }  // namespace vrx::sim

@@ -37,24 +37,27 @@ public:
 
     // Bytes toward the PC: how many may leave now (all without pacing), the queue, and taking them.
     std::size_t ready();
-    std::string_view output() const { return output_; }
+    std::string_view output() const { return std::string_view(output_).substr(head_); }
     void Consume(std::size_t n);
     std::string Take(std::size_t max);  // ready bytes, at most max, consumed
     std::size_t pending() {
         TakePull();
-        return output_.size();
+        return output_.size() - head_;
     }
     // Milliseconds until the next queued byte may leave; 0 when one may leave now or none waits.
     unsigned nextByteDelayMs();
     // Bytes written while nobody listens are lost on a serial line.
-    void DiscardOutput() { output_.clear(); }
+    void DiscardOutput() {
+        output_.clear();
+        head_ = 0;
+    }
 
     // Pulls the cable at once (what was queued is lost). A test may pull it from another thread than
     // the one the line is used on: the pull takes effect at the line's next use.
     void Pull() { pullAsked_ = true; }
     bool pulled() {
         TakePull();
-        return pullDue_ && output_.empty();
+        return pullDue_ && output_.size() == head_;
     }
     unsigned linesReceived() const { return lines_; }
     RadioModem& modem() { return modem_; }
@@ -70,6 +73,7 @@ private:
     FaultOptions faults_;
     std::mt19937_64 rng_;
     std::string input_, output_;
+    std::size_t head_ = 0;  // output_ from here on is still queued: a large reply read byte by byte is not moved each time
     bool overlong_ = false;
     unsigned lines_ = 0;
     std::uint64_t silentUntilMs_ = 0;

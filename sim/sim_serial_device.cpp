@@ -22,6 +22,8 @@ void SimSerialDevice::Open(int, unsigned, int, int, int, int, bool) {
 int SimSerialDevice::Close() {
     if (!open_) return -1;
     open_ = false;
+    // What the instruments send while the port is closed reaches nobody (as on the pseudo-terminal).
+    endpoint_.DiscardOutput();
     return 0;
 }
 

@@ -47,7 +47,15 @@ struct DownloadOptions {
     std::string prefer = "ask";
     bool watch = false;
     std::optional<std::string> store;  // --store URL; without it Store/Url of the settings
+    std::string confirm;               // --confirm-records; without it Connect/ConfirmRecords of the settings
 };
+
+std::optional<RecordConfirmation> parseConfirmation(const std::string& word) {
+    if (word == "auto") return RecordConfirmation::Auto;
+    if (word == "on") return RecordConfirmation::On;
+    if (word == "off") return RecordConfirmation::Off;
+    return std::nullopt;
+}
 
 // The frame of a program without a window: nothing to paint.
 class NoFrame final : public FrameServices {};
@@ -70,6 +78,9 @@ const char* driveProblem(DriveEnd end) {
 int runDownload(Workspace& workspace, const DownloadOptions& options) {
     const auto preference = ParseSyncPreference(options.prefer);
     if (!preference) return fail("--prefer takes pc, instrument or ask", 2);
+    const std::optional<RecordConfirmation> confirmation =
+        options.confirm.empty() ? ReadRecordConfirmation(workspace.settings()) : parseConfirmation(options.confirm);
+    if (!confirmation) return fail("--confirm-records takes auto, on or off", 2);
 
     CSensorsDb& sensors = workspace.sensors();
     CChambersDb& chambers = workspace.chambers();
@@ -107,6 +118,8 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
                                                     return std::make_unique<HeadlessSurface>(time, asker, kSyncTickMs,
                                                                                              &stopRequested);
                                                 }});
+
+    connection.setRecordConfirmation(*confirmation);
 
     std::signal(SIGTERM, requestStop);
     std::signal(SIGINT, requestStop);
@@ -178,6 +191,11 @@ void addDownloadCommand(CLI::App& app) {
     cmd->add_option("--project", options->project, "the project that receives the records")->required();
     cmd->add_option("--prefer", options->prefer, "the side that wins a difference: pc, instrument or ask (ask)");
     cmd->add_flag("--watch", options->watch, "stay connected and download each record as it falls due");
+    cmd->add_option("--confirm-records", options->confirm,
+                    "store a record only when two reads of it agree: auto (over the radio modem, and once the line "
+                    "has spoiled a record line), on or off (default: ConfirmRecords in section Connect of the "
+                    "settings, else auto)")
+        ->check(CLI::IsMember({"auto", "on", "off"}));
     cmd->add_option("--store", options->store,
                     "publish every record to this record store too (sqlite:FILE or postgresql://...; \"\" for none; "
                     "default: Url in section Store of the settings)");

@@ -50,6 +50,11 @@ CalendarTime ToCalendar(std::time_t t) {
     return out;
 }
 
+RecordTime ToRecordTime(const CalendarTime& t) {
+    return RecordTime{t.year, std::uint8_t(t.month), std::uint8_t(t.day), std::uint8_t(t.hour), std::uint8_t(t.minute),
+                      std::uint8_t(t.second), 0};
+}
+
 long SecondsUntil(const CalendarTime& t, std::time_t now) {
     if (t.year <= 1900) return 0;
     return long(LocalSeconds(t) - now);

@@ -16,6 +16,8 @@ bool PlausibleTime(const RecordTime& t);
 std::time_t LocalSeconds(const CalendarTime& t);
 std::time_t LocalSeconds(const RecordTime& t);
 CalendarTime ToCalendar(std::time_t t);
+// The record time of the same moment (year to second); year 0 for an all-zero calendar time.
+RecordTime ToRecordTime(const CalendarTime& t);
 
 // Seconds from `now` until `t`; 0 when t's year is 1900 or less (not read yet).
 long SecondsUntil(const CalendarTime& t, std::time_t now);

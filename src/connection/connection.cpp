@@ -20,11 +20,6 @@ namespace vrx {
 namespace {
 
 constexpr int kRequestedPollLimit = 32;
-constexpr int kPumpFreeTicks = 5;       // the download goes ahead at the sixth tick without the pump
-constexpr int kDueSeconds = 2;
-constexpr std::time_t kStaleLineSeconds = 10;
-constexpr int kRecordLineTries = 3;
-constexpr int kUnreadDownloadsTold = 3;
 // What a tick reads away at most while the instrument sends lines nobody asked for.
 constexpr unsigned kBusyLineDrainMs = 2000;
 
@@ -40,6 +35,7 @@ CConnection::CConnection(CProjectDoc& document, ConnectionSeams seams)
         const LinkSetupChoice port = ReadLinkSetup(*seams_.settings);
         portIndex_ = port.portIndex;
         devicePath_ = port.devicePath;
+        confirmation_ = ReadRecordConfirmation(*seams_.settings);
     }
     // One road for every view update, the command set's and the synchronization's included.
     if (!doc_.onUpdateAllViews) {
@@ -219,6 +215,11 @@ CConnection::StepEnd CConnection::StepIdle() {
         if (left <= kDueSeconds) {
             if (autoDownload_) RequestDownload(false);
             else SetPollState(PollState::ReadRecordTime);
+        } else if (NextRecordTimeStale(left)) {
+            // Records come every interval: one farther away means the instrument's clock was set
+            // since it was read. Its clock and next record time are read again.
+            MeasureClockOffset();
+            SetPollState(PollState::ReadRecordTime);
         }
     }
     if (seams_.frame.IsControlPanelActive()) return GetData(0) ? StepEnd::Success : StepEnd::Failure;
@@ -281,92 +282,6 @@ void CConnection::AfterProjectChange() {
     seams_.frame.RefreshControlPanel();
 }
 
-CConnection::StepEnd CConnection::StepDownload(bool manual) {
-    if (!doc_.hasProject() || !state_.online || !state_.synchronized) return StepEnd::Success;
-    if (!manual && doc_.status.lastMode == ModeStart) {
-        if (!GetData(0)) return StepEnd::Failure;
-        if (PumpRunning(doc_.current)) {
-            // A measurement is under way: wait, more slowly while nobody watches the panel.
-            SetTimerPeriod(seams_.frame.IsControlPanelActive() ? kPeriodMs : kPumpWaitPeriodMs);
-            return StepEnd::Success;
-        }
-        if (state_.pollTicks < kPumpFreeTicks) return StepEnd::Failure;
-    }
-    SetTimerPeriod(kPeriodMs);
-
-    const std::size_t recordsBefore = doc_.records.size();
-    CalendarTime from;  // all zero: from the beginning
-    if (PlausibleTime(doc_.lastTime)) from = NextSecond(doc_.lastTime);
-    state_.recordsWaiting = 0;
-    if (!commands_->RequestRecordsFrom(state_.recordsWaiting, from)) {
-        commands_->CheckRecords();
-        return StepEnd::Failure;
-    }
-
-    bool result = true;
-    fileFailed_ = false;
-    if (state_.recordsWaiting > 1) {
-        seams_.frame.SetStatusText(text_id::kPleaseWait);
-        result = RunSynchronization();
-        seams_.frame.SetStatusText(text_id::kReady);
-    } else if (state_.recordsWaiting == 1) {
-        result = ReceiveOneRecord();
-    } else if (manual) {
-        if (doc_.records.size() == 0) {
-            Tell(text_id::kNoDataYet, PromptIcon::Information);
-        } else if (autoDownload_) {
-            const std::string text = cformat(std::string(LoadText(text_id::kAutomaticModeDownloaded)).c_str(),
-                                             int(doc_.records.size()));
-            Ask(text_id::kAutomaticModeDownloaded, PromptIcon::Information, PromptButtons::Ok, text);
-        } else {
-            Tell(text_id::kNoNewerData, PromptIcon::Information);
-        }
-    }
-    UpdateViews(HintRecords);
-    seams_.frame.RefreshControlPanel();
-    if (!result) {
-        commands_->CheckRecords();
-        // Records that cannot be stored stay in the instrument; the next connection asks for them again.
-        if (fileFailed_) return StepEnd::Disconnect;
-        NoteUnreadDownload(recordsBefore);
-        return StepEnd::Failure;
-    }
-    unreadDownloads_ = 0;
-    return StepReadRecordTime();
-}
-
-void CConnection::NoteUnreadDownload(std::size_t recordsBefore) {
-    // The instrument answers, yet no record comes through: a line that never decodes holds back every
-    // record after it. The loop tries on; the user is told once, as nothing else would show it.
-    const bool answering = seams_.clock.Now() - doc_.selection.lastReceived < kStaleLineSeconds;
-    if (!answering || doc_.records.size() != recordsBefore) {
-        unreadDownloads_ = 0;
-        return;
-    }
-    if (++unreadDownloads_ == kUnreadDownloadsTold && !unreadTold_) {
-        Tell(text_id::kRecordsUnread, PromptIcon::Warning);
-        unreadTold_ = true;
-    }
-}
-
-bool CConnection::ReceiveOneRecord() {
-    char line[kReplyBufferSize];
-    bool got = false;
-    for (int i = 0; i < kRecordLineTries && !got && !link_->deviceGone(); ++i) {
-        line[0] = '\0';
-        got = link_->RecvPacket(line) || line[0] != '\0';
-    }
-    if (!got) return false;
-    const char* separator = std::strchr(line, ';');
-    if (separator == nullptr) return false;
-    const AddDataResult added = doc_.AddData(separator + 1);
-    if (added.decoded && !added.stored()) {
-        ShowProblem(seams_.prompts, CProjectDoc::fileProblem(added.file, doc_.path()));
-        fileFailed_ = true;
-    }
-    return added.stored();
-}
-
 CConnection::StepEnd CConnection::StepReadRecordTime() {
     CalendarTime next;
     const bool read = commands_->GetNextRecordTime(next);
@@ -416,6 +331,7 @@ CConnection::StepEnd CConnection::StepSyncTime() {
 
 void CConnection::SetPollState(int state) {
     if (!portOpen()) return;
+    pumpWaitSince_.reset();  // a new request waits anew
     if (state == PollState::Synchronize) state_.synchronized = false;
     state_.pollState = state;
     if (state == PollState::Idle) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "connection/device_choice.h"
 #include "connection/frame_services.h"
 #include "connection/link_search.h"
+#include "connection/record_fetch.h"
 #include "connection/poll_state.h"
 #include "connection/serial_devices.h"
 #include "link/serial_device.h"
@@ -34,6 +36,11 @@ class Settings;
 
 // The control panel's buttons (PanelAction).
 enum PanelKind : int { PanelNextChamber = 0, PanelOpenClose = 1, PanelPump = 2, PanelMode = 3 };
+
+// Whether downloaded record lines are read twice and stored only when both reads agree (settings
+// Connect/ConfirmRecords): never, always, or (the default) over a radio link and on a line that
+// has shown itself noisy.
+enum class RecordConfirmation : int { Off = 0, On = 1, Auto = 2 };
 
 inline constexpr unsigned kPeriodMs = 1000;
 inline constexpr unsigned kPumpWaitPeriodMs = 5000;
@@ -62,6 +69,9 @@ struct ConnectionSeams {
     std::function<bool(LinkSetupChoice& choice)> linkSetupDialog = {};
 };
 
+// Connect/ConfirmRecords: 0 Off, 1 On, anything else (and no key) Auto.
+RecordConfirmation ReadRecordConfirmation(const Settings& settings);
+
 class CConnection {
 public:
     CConnection(CProjectDoc& document, ConnectionSeams seams);
@@ -77,6 +87,13 @@ public:
     // Connect/PDownload.
     bool autoDownload() const { return autoDownload_; }
     void setAutoDownload(bool on) { autoDownload_ = on; }
+    // Connect/ConfirmRecords, and whether the next batch of records is confirmed by it: On, or Auto
+    // when the instrument is reached through the radio modem (a network name or radio address is
+    // set) or a record line of this connection's line could not be read (it was cut, spoiled or
+    // missing from its batch).
+    RecordConfirmation recordConfirmation() const { return confirmation_; }
+    void setRecordConfirmation(RecordConfirmation c) { confirmation_ = c; }
+    bool ConfirmingRecords() const;
 
     // A tick or a command dialog runs: a tick that finds it set does nothing. Held for a scope by
     // whoever runs such a dialog (the About box, a command's dialog); may be held from any thread.
@@ -180,8 +197,25 @@ private:
     void FailurePath();
     // The device went away: the port is closed, OFF-LINE, and the user told which device.
     void DeviceLost();
-    bool RunSynchronization();
-    bool ReceiveOneRecord();
+    bool RunSynchronization(RecordFetch* batch = nullptr);
+    bool PumpWaitOver();
+    bool NextRecordTimeStale(long secondsLeft);
+    void MeasureClockOffset();
+    bool FetchBatch(RecordFetch& batch);
+    bool ReadBatchHere(RecordFetch& batch);
+    bool ReadRecordLine(char* line);
+    // What the requests for records the project never received brought.
+    struct Recovery {
+        RecordTime lastBefore;  // the project's newest record before the download
+        int added = 0;
+        int jumped = 0;         // of them, older than lastBefore and never told as not confirmed
+        long missing = 0;       // what the instrument still holds more than the project received
+        bool allTaken = true;   // the last request's records were all confirmed
+    };
+    bool CheckForHoles(int held, const RecordTime& lastBefore, std::size_t olderRecords, int home);
+    bool RecoverFrom(const CalendarTime& from, std::size_t older, Recovery& recovery);
+    bool TellRecovered(const Recovery& recovery);
+    void ReportUnconfirmed();
     void NoteUnreadDownload(std::size_t recordsBefore);
     void ActOnStatusChange();
 
@@ -214,6 +248,17 @@ private:
     // The instrument was sending lines nobody asked for (the rest of a batch): the next ticks read
     // them away and ask nothing until it has stopped.
     bool lineBusy_ = false;
+    RecordConfirmation confirmation_ = RecordConfirmation::Auto;
+    bool lineNoisy_ = false;  // a record line of this line could not be read
+    std::optional<std::time_t> pumpWaitSince_;  // the automatic download began waiting for the pump
+    bool pumpWaitTold_ = false;
+    // The instrument holds this many records more than the project received that even a request
+    // from the start of its memory did not bring (lines that cannot be read): no reason to ask again.
+    long unexplainedRecords_ = 0;
+    std::vector<RecordTime> unconfirmed_;       // of the download under way
+    std::vector<RecordTime> toldUnconfirmed_;   // told as not confirmed, not found since
+    bool jumpTold_ = false;  // the clock jump was told; again once a download found nothing missing
+    std::time_t nextTimeCheck_ = 0;  // when a next record time that lies too far ahead is read again
 };
 
 }  // namespace vrx

@@ -6,11 +6,11 @@
 
 namespace vrx {
 
-bool CConnection::RunSynchronization() {
+bool CConnection::RunSynchronization(RecordFetch* batch) {
     std::unique_ptr<ChoiceSurface> surface = seams_.choiceSurface ? seams_.choiceSurface() : nullptr;
     if (!surface) return false;
     SyncContext context{*link_, *commands_, doc_, seams_.sensors, seams_.chambers, seams_.clock, seams_.prompts,
-                        &seams_.frame};
+                        &seams_.frame, batch};
     const SyncResult result = ::vrx::RunSynchronization(context, *surface);
     // A device that went away is told of by the loop, once.
     if (result.problem && !link_->deviceGone()) ShowProblem(seams_.prompts, *result.problem);

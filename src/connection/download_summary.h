@@ -18,19 +18,22 @@ struct RecordGap {
 
 struct DownloadSummary {
     std::size_t added = 0;
-    RecordTime first{};  // year 0 when nothing was added
+    std::size_t older = 0;  // of them, older than the project's last record before (a clock that jumped)
+    RecordTime first{};  // of the newer ones; year 0 when none was added
     RecordTime last{};
     std::vector<RecordGap> gaps;
 };
 
-// The records of `doc` after the first `countBefore` ones (a download appends in time order);
-// `lastBefore` is the project's last record time before the download (year 0: none).
+// The records `doc` gained since it held `countBefore` (its records are in time order);
+// `lastBefore` is the project's last record time before the download (year 0: none). The times and
+// gaps are those of the records after it.
 DownloadSummary SummarizeDownload(const CProjectDoc& doc, std::size_t countBefore, const RecordTime& lastBefore);
 
 // "YYYY-MM-DD hh:mm:ss".
 std::string RecordTimeText(const RecordTime& t);
 
-// The summary as lines for people: "records added: N", "first: ...", "last: ...", "gap: ...".
+// The summary as lines for people: "records added: N", "older than the project's last record
+// before: K" when there are such, "first: ...", "last: ...", "gap: ...".
 std::vector<std::string> SummaryLines(const DownloadSummary& summary);
 
 }  // namespace vrx

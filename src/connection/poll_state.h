@@ -19,4 +19,10 @@ enum PollState : std::int32_t {
     SyncTime = 9,
 };
 
+// A request while the last line from the instrument is this old (or older) begins with a link
+// search; an instrument whose last line is younger is answering.
+inline constexpr long kStaleLineSeconds = 10;
+// The instrument's next record is due when it is this close.
+inline constexpr long kDueSeconds = 2;
+
 }  // namespace vrx

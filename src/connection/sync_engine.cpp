@@ -99,6 +99,8 @@ void CSyncEngine::Open() {
         case DownloadAuto:
             view_.caption = std::string(LoadText(text_id::kRecordsDownloading));
             stepCount = ctx_.document.connection().recordsWaiting;
+            // Every line is read twice when confirming: the progress and the time budget count both.
+            if (ctx_.batch && ctx_.batch->confirming()) stepCount *= 2;
             break;
         default:
             stepCount = kFullSteps;
@@ -152,6 +154,11 @@ StepProgress CSyncEngine::progress() const {
     if (recordsMode()) {
         p.kind = StepProgress::Downloading;
         p.done = step;
+        if (ctx_.batch && ctx_.batch->fromStart()) {
+            // Read in passes (confirmed, or asked for again from the start): the records home so far.
+            p.done = ctx_.batch->added() + ctx_.batch->held();
+            p.total = ctx_.batch->firstCount();
+        }
         if (!doc.records.empty()) p.name = timeText(doc.lastTime, false);
         return p;
     }
@@ -455,6 +462,18 @@ void CSyncEngine::IntervalStep() {
 
 // ---- records mode ----
 
+RecordFetch& CSyncEngine::batch() {
+    if (ctx_.batch) return *ctx_.batch;
+    if (!ownBatch_) {
+        const CProjectDoc& doc = ctx_.document;
+        CalendarTime from{};
+        if (PlausibleTime(doc.lastTime)) from = NextSecond(doc.lastTime);
+        ownBatch_.emplace(from, false, false);
+        ownBatch_->StartPass(doc.connection().recordsWaiting);
+    }
+    return *ownBatch_;
+}
+
 void CSyncEngine::RecordStep() {
     CProjectDoc& doc = ctx_.document;
     char line[kReplyBufferSize];
@@ -463,20 +482,23 @@ void CSyncEngine::RecordStep() {
         line[0] = '\0';
         got = ctx_.link.RecvPacket(line) || line[0] != '\0';
     }
+    if (batch().fromStart()) return PassStep(got, line);
     const char* record = got ? std::strstr(line, "RECORD;") : nullptr;
     if (record != nullptr) {
-        const AddDataResult added = doc.AddData(record + std::strlen("RECORD;"));
-        if (added.stored()) {
+        const RecordLine taken = batch().Take(doc, record + std::strlen("RECORD;"));
+        if (taken == RecordLine::Added || taken == RecordLine::Held) {
             Advance();
             if (step >= stepCount) End(OutcomeSuccess);
             return;
         }
-        if (added.decoded) {
+        if (taken == RecordLine::FileFailed) {
             // Not on disk: the download stops, so that the record is not taken for stored.
-            refusal = CProjectDoc::fileProblem(added.file, doc.path());
+            refusal = CProjectDoc::fileProblem(batch().last().file, doc.path());
             fileFailed = true;
             return End(OutcomeFailed);
         }
+    } else {
+        batch().Missed();
     }
     // The rest of the batch may still be on its way; read as the replies below, its lines would be
     // taken for counts and the records after the bad one never asked for again.
@@ -489,6 +511,39 @@ void CSyncEngine::RecordStep() {
     if (PlausibleTime(doc.lastTime)) from = NextSecond(doc.lastTime);
     int count = -1;
     if (ctx_.commands.RequestRecordsFrom(count, from) && count == 0) End(OutcomeSuccess);
+}
+
+// A batch read in passes from its start: every line of a pass is taken in turn, also one that is no
+// record (the rest of the pass is on its way all the same); a pass ends when it had all its lines
+// or the line fell silent.
+void CSyncEngine::PassStep(bool got, const char* line) {
+    RecordFetch& b = batch();
+    if (!got) {
+        b.Missed();
+        return EndOfPass();
+    }
+    if (const char* record = std::strstr(line, "RECORD;")) {
+        if (b.Take(ctx_.document, record + std::strlen("RECORD;")) == RecordLine::FileFailed) {
+            refusal = CProjectDoc::fileProblem(b.last().file, ctx_.document.path());
+            fileFailed = true;
+            return End(OutcomeFailed);
+        }
+    } else {
+        b.TakeOther();
+    }
+    Advance();
+    if (b.passComplete()) EndOfPass();
+}
+
+void CSyncEngine::EndOfPass() {
+    RecordFetch& b = batch();
+    if (!b.NeedsAnotherPass()) return End(OutcomeSuccess);
+    ctx_.commands.CheckRecords();
+    int count = -1;
+    // A request that fails is made again at the next tick, which finds no line.
+    if (!ctx_.commands.RequestRecordsFrom(count, b.from())) return;
+    if (count <= 0) return End(OutcomeSuccess);
+    b.StartPass(count);
 }
 
 }  // namespace vrx

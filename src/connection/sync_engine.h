@@ -11,6 +11,7 @@
 #include "commands/device_commands.h"
 #include "connection/frame_services.h"
 #include "connection/step_progress.h"
+#include "connection/record_fetch.h"
 #include "link/transport.h"
 #include "platform/clock.h"
 #include "platform/problem.h"
@@ -33,6 +34,9 @@ struct SyncContext {
     Prompts& prompts;
     // Told what the synchronization or the download is doing (StepProgress); may be null.
     FrameServices* frame = nullptr;
+    // Records mode: the batch the caller asked for (its first pass started). None: the newest
+    // records, asked for after the project's last one, each stored as it comes.
+    RecordFetch* batch = nullptr;
 };
 
 // How the dialog ended (outcome).
@@ -164,11 +168,15 @@ private:
     void ChamberStep();
     void SlotStep();
     void RecordStep();
+    void PassStep(bool got, const char* line);
+    void EndOfPass();
+    RecordFetch& batch();
 
     SyncContext& ctx_;
     SyncView view_;
     bool ended_ = false;
     std::vector<std::string> instrumentChanges_;
+    std::optional<RecordFetch> ownBatch_;
     int differences_ = 0;
     std::optional<StepProgress> reported_;
 };

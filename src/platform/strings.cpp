@@ -194,6 +194,9 @@ constexpr TextEntry kTexts[] = {
     {text_id::kSystemSays, "The system reports: %1"},
     {text_id::kRecordsUnread, "VRX-30C answers, but its records could not be read.\nThe download is tried again; the records stay in VRX-30C until then."},
     {text_id::kDeviceGone, "VRX-30C on %1 has disappeared!\n\nThe cable or USB adapter was unplugged, or the device lost its power, so the connection has ended. The records downloaded so far are kept.\nPlug it in again, then connect again."},
+    {text_id::kPumpWaitCut, "The pump of VRX-30C did not stop within the measurement interval (%1), so each record is downloaded one interval after it fell due, while the pump runs."},
+    {text_id::kClockJumpRecovered, "The clock of VRX-30C jumped: %1 record(s) that the downloads had missed were found and stored."},
+    {text_id::kRecordsUnconfirmed, "%1 record(s) of VRX-30C could not be read twice alike and were not stored (%2); they stay in VRX-30C and are asked for again."},
 
     // ---- vrxtool: its questions ------------------------------------------------------------
     {text_id::kReplaceFileQuestion, "%1 already exists.\nDo you want to replace it?"},

@@ -134,6 +134,9 @@ inline constexpr int kDeviceHeld = 13103;
 inline constexpr int kSystemSays = 13104;
 inline constexpr int kRecordsUnread = 13105;
 inline constexpr int kDeviceGone = 13106;
+inline constexpr int kPumpWaitCut = 13107;
+inline constexpr int kClockJumpRecovered = 13108;
+inline constexpr int kRecordsUnconfirmed = 13109;
 
 // ---- vrxtool: its questions -------------------------------------------------------------------------
 inline constexpr int kReplaceFileQuestion = 14501;

@@ -4,7 +4,9 @@
 
 #include <signal.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,7 +20,14 @@
 
 #include "agreeing_project.h"
 #include "child_process.h"
+#include "connection/calendar.h"
+#include "connection/download_summary.h"
 #include "project/document.h"
+#include "project/line_decoder.h"
+#include "project/measured_record.h"
+#include "sim/data_lines.h"
+#include "sim/measurement.h"
+#include "sim/setup.h"
 #include "test_support.h"
 
 namespace vrx::test {
@@ -111,6 +120,48 @@ TEST(DownloadEndToEnd, WatchEndsCleanlyOnSigterm) {
     ASSERT_NE(out.find("records added: 2\n"), std::string::npos) << out;
     EXPECT_EQ(watch.stop(SIGTERM), 0);
     EXPECT_EQ(recordsIn(data.file("Field 1.phj")), 2u);
+}
+
+// Over a pseudo-terminal that loses and spoils bytes, a download that confirms its records stores
+// only records the instrument took, with the values it measured (the simulator's values follow its
+// seed and the record's time), and tells the time of every one it could not confirm.
+TEST(DownloadEndToEnd, ALineThatSpoilsBytesStoresNoWrongRecord) {
+    ScopedDataDir data;
+    SimulatorProcess sim(VRX_SIM_PATH, data.file("sim.link"),
+                         {"--records", "12", "--interval", "600", "--init-seconds", "0", "--seed", "5", "--drop-bytes",
+                          "0.0002", "--flip-bytes", "0.0002"});
+    const std::string device = sim.devicePath();
+    ASSERT_FALSE(device.empty()) << "vrx-sim did not start";
+    // The short synchronization; a probe answer spoiled on the line is asked for again.
+    for (int probe = 0; probe < 3; ++probe)
+        if (!agreeingProjectFrom(data.path(), runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "probe", "--json", "--port", device}))
+                 .empty())
+            break;
+    const Outcome o = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "download", "--port", device, "--project",
+                                  "Field 1", "--prefer", "instrument", "--confirm-records", "on"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+
+    CProjectDoc doc;
+    ASSERT_EQ(doc.load(data.file("Field 1.phj")), FileOk);
+    std::array<sim::ChamberSetup, sim::kChamberCount> chambers;
+    std::array<sim::SensorSlot, sim::kSlotCount> sensors;
+    for (int c = 0; c < sim::kChamberCount; ++c) chambers[std::size_t(c)] = sim::factoryChamber(c);
+    for (int s = 0; s < sim::kSlotCount; ++s) sensors[std::size_t(s)] = sim::factorySensor(s, true);
+    const sim::Hardware measuring{true, true, false, true};
+    for (const DataRecord& r : doc.records) {
+        const std::time_t t = LocalSeconds(r.time);
+        const std::string line = sim::recordLine(sim::measure(t, 5, chambers, sensors, measuring), sim::LineForm{});
+        std::string_view text = std::string_view(line).substr(line.find(';') + 1);
+        DataRecord taken{};
+        ASSERT_TRUE(decodeLine(doc, taken, text, nullptr));
+        EXPECT_TRUE(SameMeasurement(r, taken)) << "a wrong record at " << RecordTimeText(r.time);
+    }
+    // What is not in the project was told, with its time.
+    std::size_t told = 0;
+    for (std::size_t at = o.err.find("could not be read twice alike"); at != std::string::npos;
+         at = o.err.find("could not be read twice alike", at + 1))
+        told += std::size_t(std::atoi(o.err.c_str() + o.err.rfind('\n', at) + 1 + std::strlen("vrxtool download: ")));
+    EXPECT_EQ(doc.records.size() + told, 12u) << o.err;
 }
 
 TEST(DownloadEndToEnd, NoInstrumentIsAFailure) {

@@ -79,7 +79,8 @@ public:
             if (spoilNext) {
                 bytes[i] = '#';
                 spoilNext = false;
-                spoilAfter.clear();
+                if (!spoilAlways) spoilAfter.clear();
+                received.clear();
                 break;
             }
             received += bytes[i];
@@ -117,6 +118,8 @@ public:
     // A fresh line end; the port counts as closed until the program opens it again.
     void Plug() {
         device_.reset();
+        // The line's faults go on where they were: a new line end does not play the same noise again.
+        faults_.seed = faults_.seed * 6364136223846793005ull + 1442695040888963407ull;
         endpoint_ = std::make_unique<sim::Endpoint>(modem_, faults_);
         device_ = std::make_unique<sim::SimSerialDevice>(*endpoint_);
     }
@@ -141,6 +144,7 @@ public:
     std::string written;
     bool deaf = false;  // the instrument hears and says nothing (switched off, out of radio reach)
     std::string spoilAfter;
+    bool spoilAlways = false;  // every time spoilAfter comes, not once
 
 private:
     void pullNow() {

@@ -39,5 +39,27 @@ TEST(DownloadSummary, CountsTimesAndGaps) {
     EXPECT_EQ(SummarizeDownload(doc, 0, RecordTime{}).gaps.size(), 2u);
 }
 
+// Records found older than the project's last one (its clock had jumped) are counted, and the
+// times and gaps are those of the new ones after it.
+TEST(DownloadSummary, OlderRecordsAreCountedApart) {
+    CProjectDoc doc;
+    doc.params.interval = 600;
+    for (const RecordTime& t : {at(9, 0), at(9, 5), at(9, 10), at(9, 15), at(9, 20), at(9, 30)}) {
+        DataRecord r{};
+        r.time = t;
+        doc.records.push_back(r);
+    }
+    // 09:00, 09:10 and 09:20 were there; 09:05 and 09:15 came back, 09:30 is new.
+    const DownloadSummary s = SummarizeDownload(doc, 3, at(9, 20));
+    EXPECT_EQ(SummaryLines(s), (std::vector<std::string>{
+                                   "records added: 3",
+                                   "older than the project's last record before: 2",
+                                   "first: 2026-06-15 09:30:00",
+                                   "last: 2026-06-15 09:30:00",
+                               }));
+    EXPECT_EQ(SummaryLines(SummarizeDownload(doc, 5, at(9, 30))),
+              (std::vector<std::string>{"records added: 1", "older than the project's last record before: 1"}));
+}
+
 }  // namespace
 }  // namespace vrx

@@ -53,25 +53,32 @@ TEST(Faults, ARecordLineThatDoesNotDecodeIsFetchedAgain) {
 }
 
 // A record line that never decodes: the loop tries on, and says so once.
+// The record line is spoiled at every read: the user is told once that the records cannot be read,
+// and they come once the line is clean. Without confirmation every download tries again (and the
+// message waits for three in a row); confirming, the same line read twice alike and still unreadable
+// tells at once, and is not asked for again until the next download.
 TEST(Faults, ARecordThatNeverDecodesIsToldOnce) {
-    sim::InstrumentOptions o = quickInstrument();
-    o.history = 1;
-    ConnectionRig rig({o});
-    rig.openProject();
-    ASSERT_TRUE(rig.connect());
-    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
-    rig.connection.RequestDownload(true);
-    for (int i = 0; i < 100; ++i) {
+    for (const RecordConfirmation confirmation : {RecordConfirmation::Off, RecordConfirmation::On}) {
+        SCOPED_TRACE(int(confirmation));
+        sim::InstrumentOptions o = quickInstrument();
+        o.history = 1;
+        ConnectionRig rig({o});
+        rig.openProject();
+        rig.connection.setRecordConfirmation(confirmation);
+        ASSERT_TRUE(rig.connect());
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
         rig.device.spoilAfter = "RECORD;20";
-        rig.tick();
+        rig.device.spoilAlways = true;
+        rig.connection.RequestDownload(true);
+        for (int i = 0; i < 100; ++i) rig.tick();
+        EXPECT_EQ(rig.prompts.count(13105), 1);
+        EXPECT_TRUE(rig.connection.portOpen());
+        EXPECT_EQ(rig.doc.records.size(), 0u);
+        rig.device.spoilAfter.clear();
+        rig.connection.RequestDownload(true);
+        rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle && rig.doc.records.size() == 1; });
+        EXPECT_EQ(rig.doc.records.size(), 1u);
     }
-    EXPECT_EQ(rig.prompts.ids, std::vector<int>{13105});
-    EXPECT_TRUE(rig.connection.portOpen());
-    EXPECT_EQ(rig.doc.connection().pollState, PollState::DownloadManual);
-    EXPECT_EQ(rig.doc.records.size(), 0u);
-    rig.device.spoilAfter.clear();
-    rig.tickUntil([&] { return rig.doc.connection().pollState == PollState::Idle; });
-    EXPECT_EQ(rig.doc.records.size(), 1u);
 }
 
 TEST(Faults, AClockThatIsNoTimeIsSetWithoutAQuestion) {

@@ -1,6 +1,7 @@
 // Days of unattended collection on the fake clock, against a simulated instrument on a bad line:
-// noise, lost replies, silences, and a cable pulled out and plugged back in. Afterwards every record
-// the instrument took is in the project file exactly once, in order.
+// noise, lost replies, silences, bytes lost and spoiled, a cable pulled out and plugged back in, and
+// the instrument's clock set forward and back. Afterwards every record the instrument took is in the
+// project file exactly once, with the values it measured.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "connection/headless_driver.h"
 #include "connection/headless_surface.h"
 #include "connection_fixture.h"
+#include "record_audit.h"
 #include "platform/data_dir.h"
 #include "platform/settings.h"
 
@@ -32,12 +34,17 @@ TEST(Soak, DaysOnABadLineLoseAndDoubleNothing) {
     o.history = 20;
     o.name = "unit-a1";  // behind the radio modem, where noise comes from
     o.address = 26;
+    o.clockJumps = {{2 * 86400, 86400}, {2 * 86400 + 1500, -86400},  // a day ahead for 25 minutes
+                    {4 * 86400 + 100, -3600},                        // an hour back
+                    {5 * 86400 + 7300, -600}};                       // ten minutes back
     sim::FaultOptions faults;
     faults.noiseBytes = 2;
     faults.dropProbability = 0.03;
     faults.silenceMs = 40000;         // deaf for 40 s ...
     faults.silenceEveryLines = 700;   // ... now and then
     faults.pullAfterLines = 1500;     // and the cable comes out (every new line end pulls again)
+    faults.byteDropRate = 0.0002;     // one byte in 5000 lost ...
+    faults.byteFlipRate = 0.0002;     // ... and one spoiled
     faults.seed = 7;
 
     ScopedDataDir data;
@@ -90,22 +97,33 @@ TEST(Soak, DaysOnABadLineLoseAndDoubleNothing) {
     connection.ConnectDevice();
     ASSERT_EQ(driver.RunUntil([&] { return SettledOnline(doc); }, 30 * 60 * 1000), DriveEnd::Done);
     modem.instrument(0).Handle("mode;STOP");
-    connection.RequestDownload(true);
-    ASSERT_EQ(driver.RunUntil([&] { return SettledOnline(doc) && doc.connection().pollTicks == 0; }, 30 * 60 * 1000),
-              DriveEnd::Done);
+    // A record no two reads gave alike is asked for again by the next download.
+    for (int download = 0; download < 4 && !test::auditRecords(doc, modem.instrument(0)).exact(); ++download) {
+        connection.RequestDownload(true);
+        ASSERT_EQ(driver.RunUntil([&] { return SettledOnline(doc) && doc.connection().pollTicks == 0; }, 30 * 60 * 1000),
+                  DriveEnd::Done);
+    }
 
+    const test::RecordAudit audit = test::auditRecords(doc, modem.instrument(0));
+    std::printf("%s\n", audit.row("soak, 7 days").c_str());
+    ASSERT_GT(audit.expected, kDays * 24 * 3600 / kInterval);
+    EXPECT_TRUE(audit.exact()) << audit.row("soak");
     std::vector<std::time_t> taken;
     for (const auto& m : modem.instrument(0).records()) taken.push_back(m.time);
-    ASSERT_GT(taken.size(), kDays * 24 * 3600 / kInterval);
-    EXPECT_EQ(projectTimes(doc), taken);
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(projectTimes(doc), taken) << "in time order";
     CProjectDoc reloaded;
     ASSERT_EQ(reloaded.load(doc.path()), FileOk);
+    EXPECT_TRUE(test::auditRecords(reloaded, modem.instrument(0)).exact());
     EXPECT_EQ(projectTimes(reloaded), taken);
     EXPECT_GE(losses, 3);
     EXPECT_GE(pulls, 3);
-    // Told every time the line gave out, once for each pulled cable; never about a file.
+    EXPECT_GE(prompts.count(13108), 3) << "every clock jump told";
+    // Told every time the line gave out, once for each pulled cable, of the clock and of records not
+    // confirmed; never about a file.
     for (int id : prompts.ids)
-        EXPECT_TRUE(id == 10029 || id == 10110 || id == 13105 || id == 13106 || id == 10118 || id == 10125 || id == 10066)
+        EXPECT_TRUE(id == 10029 || id == 10110 || id == 13105 || id == 13106 || id == 13108 || id == 13109 || id == 10030 ||
+                    id == 10118 || id == 10125 || id == 10066)
             << id;
     EXPECT_EQ(prompts.count(13106), pulls);
 }
