@@ -170,13 +170,13 @@ StepProgress CSyncEngine::progress() const {
     if (phase == SyncChambers) {
         p.done = step + (full ? kParamsSteps : 0);
         p.name = cformat("leaf chamber %d", step + 1);
-        if (step < kChambers && doc.params.chamberType[step][0] != '\0')
-            p.name += " \"" + cp1252ToUtf8(fieldText(doc.params.chamberType[step])) + "\"";
+        if (step < kChambers && workParams.chamberType[step][0] != '\0')
+            p.name += " \"" + cp1252ToUtf8(fieldText(workParams.chamberType[step])) + "\"";
     } else if (phase == SyncSensors) {
         p.done = step + (full ? kParamsSteps + kChamberSteps : 0);
         p.name = cformat("input S%d", step + 1);
-        if (step < kSlots && doc.params.slotId[step][0] != '\0')
-            p.name += " \"" + cp1252ToUtf8(fieldText(doc.params.slotId[step])) + "\"";
+        if (step < kSlots && workParams.slotId[step][0] != '\0')
+            p.name += " \"" + cp1252ToUtf8(fieldText(workParams.slotId[step])) + "\"";
     } else {
         static constexpr const char* kItems[kParamsSteps] = {"project name", "configuration time", "exact-time option",
                                                               "measurement interval"};

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -100,8 +102,12 @@ void CSyncDlg::ShowView(const SyncView& v) {
     progress_->setVisible(v.progressShown);
     detail_->setVisible(v.progressShown && !detail_->text().isEmpty());
     text_->setText(questionHtml(v.text));
+    questionLines_ = qtText(cp1252ToUtf8(v.text)).split(QLatin1Char('\n'));
     text_->setVisible(v.textShown);
+    const bool detailsBefore = !buttons_[ButtonViewDetails]->isHidden();
     for (int b = 0; b < kSyncButtons; ++b) buttons_[b]->setVisible(v.buttonShown[b]);
+    // The general question: the harmless answer has the focus, not Cancel.
+    if (v.buttonShown[ButtonViewDetails] && !detailsBefore) buttons_[ButtonViewDetails]->setFocus();
     FitToTexts();
 }
 
@@ -113,9 +119,14 @@ void CSyncDlg::ShowProgress(const QString& text) {
 }
 
 void CSyncDlg::FitToTexts() {
-    // As wide as the buttons on offer and the progress text, and wide enough for a question to
-    // wrap into a few lines; the question's height is what its text takes at that width.
-    int width = fontMetrics().horizontalAdvance(QLatin1Char('x')) * 64;
+    // As wide as the buttons on offer and the progress text, and as the question's longest line
+    // within reason (a longer one wraps); the question's height is what its text takes then.
+    const int x = fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    const int room = screen() ? screen()->availableGeometry().width() * 4 / 5 : x * 96;
+    int width = qMin(x * 64, room);
+    if (!text_->isHidden())
+        for (const QString& line : std::as_const(questionLines_))
+            width = qMax(width, std::min({text_->fontMetrics().horizontalAdvance(line) + 2 * x, x * 96, room}));
     int buttons = 0;
     for (QPushButton* button : buttons_)
         if (!button->isHidden()) buttons += button->sizeHint().width() + layout()->spacing();
@@ -208,7 +219,11 @@ void SyncDialogSurface::Run(CSyncEngine& engine) {
     link_.OnWindow([&] {
         if (!shown_) return;
         shown_->onPress = nullptr;
+        const bool active = shown_->isActiveWindow();
         shown_->hide();
+        // The window it was opened over takes the focus back (on a display without a window
+        // manager nothing else gives it back), and with it its active child window.
+        if (active && shown_->parentWidget()) shown_->parentWidget()->activateWindow();
     });
 }
 

@@ -5,6 +5,7 @@
 // shows. It takes the size its texts need at the interface's font, and no more.
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 #include "connection/choice_surface.h"
@@ -57,6 +58,7 @@ private:
     QLabel* text_;
     QPushButton* buttons_[kSyncButtons] = {};
     QPushButton* cancel_;
+    QStringList questionLines_;
     // The widest the dialog was since it was shown: it grows with its texts and does not jump back
     // with every shorter one while it runs.
     int width_ = 0;

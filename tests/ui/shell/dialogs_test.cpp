@@ -198,7 +198,7 @@ private slots:
         }
 
         QStringList general, details;
-        bool cancelShown = false;
+        bool cancelShown = false, focusOnDetails = false;
         whenModal<CSyncDlg>([&](CSyncDlg* dlg) {
             QVERIFY(waitFor([&] { return dlg->question()->isVisible(); }));
             cancelShown = dlg->cancelButton()->isVisible();
@@ -206,6 +206,8 @@ private slots:
             for (int b = 0; b < kSyncButtons; ++b)
                 if (dlg->button(SyncButton(b))->isVisible()) general << dlg->button(SyncButton(b))->text();
             QVERIFY(!dlg->progress()->isVisible());
+            // Space or Enter on the general question shows the details; it does not cancel.
+            focusOnDetails = dlg->focusWidget() == dlg->button(ButtonViewDetails);
             // The press goes to the engine on the link thread; the dialog shows what it answers.
             dlg->button(ButtonViewDetails)->click();
             QVERIFY(waitFor([&] { return !dlg->button(ButtonViewDetails)->isVisible(); }));
@@ -219,6 +221,7 @@ private slots:
         });
         QVERIFY(waitFor([&] { return app.mainFrame()->linkState().connection.synchronized; }, 15000));
         QVERIFY(cancelShown);
+        QVERIFY(focusOnDetails);
         QCOMPARE(general.size(), 4);
         QVERIFY(general[0].contains(QStringLiteral("The projects are different in both locations.")));
         QCOMPARE(general.mid(1), (QStringList{"View details", "VRX-30C", "PC"}));
