@@ -1,8 +1,11 @@
 #include "stores/postgres_store.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -17,6 +20,25 @@ namespace {
 // unless the URL says otherwise.
 constexpr const char* kConnectTimeoutSeconds = "10";
 constexpr const char* kSessionOptions = "-c lock_timeout=3s";
+// A server that sends nothing for this long while a statement waits for its answer has stopped
+// answering (a lock wait ends after 3 s, and the largest statement here takes a few seconds).
+constexpr std::chrono::seconds kAnswerLimit{60};
+
+using Deadline = std::chrono::steady_clock::time_point;
+Deadline after(std::chrono::steady_clock::duration d) { return std::chrono::steady_clock::now() + d; }
+
+// libpq's connect_timeout of the connection (its value from the URL, else ours): what a connection
+// made with PQconnectPoll must enforce itself. 0: no limit; libpq takes less than 2 as 2.
+std::chrono::seconds connectTimeout(PGconn* connection) {
+    long seconds = std::atol(kConnectTimeoutSeconds);
+    if (PQconninfoOption* options = PQconninfo(connection)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (std::strcmp(o->keyword, "connect_timeout") == 0 && o->val && *o->val) seconds = std::atol(o->val);
+        PQconninfoFree(options);
+    }
+    if (seconds <= 0) return std::chrono::hours(24 * 365);
+    return std::chrono::seconds(std::max(seconds, 2L));
+}
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -76,7 +98,8 @@ private:
 
 class PostgresStore final : public SqlStore {
 public:
-    PostgresStore(PGconn* connection, std::string shown) : SqlStore(std::move(shown)), connection_(connection) {}
+    PostgresStore(PGconn* connection, std::string shown, const StoreStop* stop)
+        : SqlStore(std::move(shown)), connection_(connection), stop_(stop) {}
     ~PostgresStore() override { PQfinish(connection_); }
 
     Done Configure() { return SetUp(PostgresSchema()); }
@@ -95,11 +118,10 @@ public:
             const std::string project = std::to_string(keys.project);
             const char* recordParams[] = {project.c_str(), times.finished().c_str(), digests.finished().c_str(),
                                           flags.finished().c_str()};
-            PgResult added(PQexecParams(connection_,
-                                        "INSERT INTO records (project_id, time, digest, flags) "
-                                        "SELECT $1::bigint, t, d, f FROM unnest($2::timestamp[], $3::text[], $4::text[]) "
-                                        "AS u (t, d, f) ON CONFLICT (project_id, digest) DO NOTHING RETURNING id, digest",
-                                        4, nullptr, recordParams, nullptr, nullptr, 0));
+            PgResult added = exec("INSERT INTO records (project_id, time, digest, flags) "
+                                  "SELECT $1::bigint, t, d, f FROM unnest($2::timestamp[], $3::text[], $4::text[]) "
+                                  "AS u (t, d, f) ON CONFLICT (project_id, digest) DO NOTHING RETURNING id, digest",
+                                  4, recordParams);
             if (PQresultStatus(added.get()) != PGRES_TUPLES_OK) return problem(added.get());
             std::unordered_map<std::string_view, long long> ids;
             for (int row = 0, n = PQntuples(added.get()); row < n; ++row) {
@@ -123,10 +145,9 @@ public:
             }
             const char* readingParams[] = {recordIds.finished().c_str(), quantityIds.finished().c_str(),
                                            values.finished().c_str(), valid.finished().c_str()};
-            PgResult readings(PQexecParams(connection_,
-                                           "INSERT INTO readings (record_id, quantity_id, value, valid) "
-                                           "SELECT * FROM unnest($1::bigint[], $2::bigint[], $3::float8[], $4::boolean[])",
-                                           4, nullptr, readingParams, nullptr, nullptr, 0));
+            PgResult readings = exec("INSERT INTO readings (record_id, quantity_id, value, valid) "
+                                     "SELECT * FROM unnest($1::bigint[], $2::bigint[], $3::float8[], $4::boolean[])",
+                                     4, readingParams);
             if (PQresultStatus(readings.get()) != PGRES_COMMAND_OK) return problem(readings.get());
             return ids.size();
         });
@@ -138,8 +159,7 @@ protected:
         values.reserve(params.size());
         for (const SqlValue& p : params) values.push_back(p ? p->c_str() : nullptr);
         const std::string statement(sql);
-        PgResult result(PQexecParams(connection_, statement.c_str(), int(values.size()), nullptr, values.data(), nullptr,
-                                     nullptr, 0));
+        PgResult result = exec(statement.c_str(), int(values.size()), values.data());
         const ExecStatusType status = PQresultStatus(result.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) return problem(result.get());
         std::vector<SqlRow> rows;
@@ -154,7 +174,48 @@ protected:
     }
 
 private:
+    // PQexecParams without its blocking waits: the statement goes out and its answer comes in while
+    // the stop is watched, and a server that stops answering is given up after kAnswerLimit. What
+    // went wrong comes back as a result of its own (null: see the connection's error message).
+    PgResult exec(const char* sql, int count, const char* const* values) {
+        if (!cut_.empty()) return nullptr;
+        if (!PQsendQueryParams(connection_, sql, count, nullptr, values, nullptr, nullptr, 0)) return nullptr;
+        const int socket = PQsocket(connection_);
+        for (;;) {
+            const int flushed = PQflush(connection_);
+            if (flushed == 0) break;
+            if (flushed < 0 || !await(socket, POLLOUT | POLLIN)) return nullptr;
+            if (!PQconsumeInput(connection_)) return nullptr;
+        }
+        PgResult last;
+        for (;;) {
+            while (PQisBusy(connection_)) {
+                if (!await(socket, POLLIN) || !PQconsumeInput(connection_)) return nullptr;
+            }
+            PGresult* next = PQgetResult(connection_);
+            if (!next) return last;
+            // The first failure is what the statement found; what follows it says nothing more.
+            if (!last || PQresultStatus(last.get()) != PGRES_FATAL_ERROR) last.reset(next);
+            else PQclear(next);
+        }
+    }
+
+    // False when the stop was asked for or the server did not answer in time; the connection is then
+    // of no more use (a statement of it may still run on the server, which rolls it back).
+    bool await(int socket, short events) {
+        switch (StoreStop::Wait(stop_, socket, events, after(kAnswerLimit))) {
+        case StoreStop::Wake::Ready: return true;
+        case StoreStop::Wake::Stopped: cut_ = "stopped"; break;
+        case StoreStop::Wake::TimedOut:
+            cut_ = "the server did not answer within " + std::to_string(kAnswerLimit.count()) + " seconds";
+            break;
+        case StoreStop::Wake::Failed: cut_ = "waiting for the server failed"; break;
+        }
+        return false;
+    }
+
     Problem problem(const PGresult* result) const {
+        if (!cut_.empty()) return Failed(cut_);
         const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         const std::string code = state ? state : "";
         if (code == "25006") return Problem(text_id::kStoreReadOnly, Severity::Error, {shown()});  // read-only transaction
@@ -164,6 +225,8 @@ private:
     }
 
     PGconn* connection_;
+    const StoreStop* stop_;
+    std::string cut_;  // why the connection was given up
 };
 
 // The server's notices ("already exists, skipping") are no news for the user.
@@ -171,21 +234,43 @@ void quietNotices(void*, const char*) {}
 
 }  // namespace
 
-Result<std::unique_ptr<RecordStore>> OpenPostgresStore(const StoreUrl& url) {
-    // The URL comes last, so that what it says wins over these defaults.
-    const char* keywords[] = {"connect_timeout", "fallback_application_name", "options", "dbname", nullptr};
-    const char* values[] = {kConnectTimeoutSeconds, "viridex", kSessionOptions, url.target.c_str(), nullptr};
-    PGconn* connection = PQconnectdbParams(keywords, values, 1);
+Result<std::unique_ptr<RecordStore>> OpenPostgresStore(const StoreUrl& url, const StoreStop* stop) {
+    // The URL comes after our defaults, so that what it says wins over them; the texts' encoding
+    // comes after the URL, so that it is UTF-8 whatever the URL says.
+    const char* keywords[] = {"connect_timeout", "fallback_application_name", "options", "dbname", "client_encoding", nullptr};
+    const char* values[] = {kConnectTimeoutSeconds, "viridex", kSessionOptions, url.target.c_str(), "UTF8", nullptr};
+    PGconn* connection = PQconnectStartParams(keywords, values, 1);
     if (connection == nullptr) return Problem(text_id::kStoreFailed, Severity::Error, {url.shown, "out of memory"});
-    auto refused = [&] {
-        const std::string cause = trimmed(PQerrorMessage(connection));
+    auto refused = [&](std::string cause) {
+        if (cause.empty()) cause = trimmed(PQerrorMessage(connection));
         PQfinish(connection);
         return Problem(text_id::kStoreFailed, Severity::Error, {url.shown, cause});
     };
-    if (PQstatus(connection) != CONNECTION_OK) return refused();
+    if (PQstatus(connection) == CONNECTION_BAD) return refused({});
+    // PQconnectdb's loop, with the stop watched beside the socket. The time limit, as libpq's own,
+    // applies to each address tried: it starts again whenever libpq moves on to a new socket.
+    const auto limit = connectTimeout(connection);
+    int socket = PQsocket(connection);
+    Deadline deadline = after(limit);
+    for (PostgresPollingStatusType polled = PGRES_POLLING_WRITING; polled != PGRES_POLLING_OK;) {
+        if (polled == PGRES_POLLING_FAILED) return refused({});
+        // Without a socket yet there is nothing to wait for: libpq goes on at once.
+        switch (socket < 0 ? StoreStop::Wake::Ready
+                           : StoreStop::Wait(stop, socket, polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
+        case StoreStop::Wake::Ready: break;
+        case StoreStop::Wake::Stopped: return refused("stopped");
+        case StoreStop::Wake::TimedOut: return refused("timeout expired");
+        case StoreStop::Wake::Failed: return refused("waiting for the server failed");
+        }
+        polled = PQconnectPoll(connection);
+        if (PQsocket(connection) != socket) {
+            socket = PQsocket(connection);
+            deadline = after(limit);
+        }
+    }
     PQsetNoticeProcessor(connection, quietNotices, nullptr);
-    if (PQsetClientEncoding(connection, "UTF8") != 0) return refused();
-    auto store = std::make_unique<PostgresStore>(connection, url.shown);
+    if (PQsetnonblocking(connection, 1) != 0) return refused({});
+    auto store = std::make_unique<PostgresStore>(connection, url.shown, stop);
     if (Done configured = store->Configure(); !configured) return configured.problem();
     return std::unique_ptr<RecordStore>(std::move(store));
 }

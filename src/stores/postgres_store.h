@@ -8,6 +8,6 @@
 namespace vrx {
 
 // Connects, with the texts in UTF-8, and sets up the tables when the database has none yet.
-Result<std::unique_ptr<RecordStore>> OpenPostgresStore(const StoreUrl& url);
+Result<std::unique_ptr<RecordStore>> OpenPostgresStore(const StoreUrl& url, const StoreStop* stop = nullptr);
 
 }  // namespace vrx

@@ -8,6 +8,8 @@
 // flags) and one row per record and quantity (value, valid). A record is known by its project and the
 // digest, so publishing again adds nothing twice, and two different records of the same time are both
 // kept.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -115,7 +117,31 @@ public:
     virtual Result<std::size_t> AddRecords(const StoreProjectKeys& keys, const RecordBatch& batch) = 0;
 };
 
-// Opens (and, when new, sets up) the store the URL names.
-Result<std::unique_ptr<RecordStore>> OpenStore(const StoreUrl& url);
+// Cuts short what a store waits for (a server that does not answer, a lock another program holds),
+// from another thread: once asked, the call under way and every later one of the stores opened with
+// it fail at once. What a transaction cut short did is rolled back by the database.
+class StoreStop {
+public:
+    StoreStop();
+    ~StoreStop();
+    StoreStop(const StoreStop&) = delete;
+    StoreStop& operator=(const StoreStop&) = delete;
+
+    void Request();  // any thread
+    bool requested() const { return requested_.load(); }
+
+    // Waits until `fd` is ready for `events` (poll's POLLIN, POLLOUT), the stop is asked for or
+    // `deadline` passes. `stop` may be null (nothing cuts the wait short); fd -1 only waits.
+    enum class Wake { Ready, Stopped, TimedOut, Failed };
+    static Wake Wait(const StoreStop* stop, int fd, short events, std::chrono::steady_clock::time_point deadline);
+
+private:
+    std::atomic<bool> requested_{false};
+    int event_ = -1;  // readable once asked: what a poll() watches beside the store's socket
+};
+
+// Opens (and, when new, sets up) the store the URL names. `stop` (may be null; it must outlive the
+// store) cuts short the waits of the store's calls.
+Result<std::unique_ptr<RecordStore>> OpenStore(const StoreUrl& url, const StoreStop* stop = nullptr);
 
 }  // namespace vrx

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "stores/sql_store.h"
@@ -43,7 +44,7 @@ private:
 
 class SqliteStore final : public SqlStore {
 public:
-    SqliteStore(sqlite3* db, std::string shown) : SqlStore(std::move(shown)), db_(db) {}
+    SqliteStore(sqlite3* db, std::string shown, const StoreStop* stop) : SqlStore(std::move(shown)), db_(db), stop_(stop) {}
     ~SqliteStore() override {
         insertRecord_ = Statement();
         insertReadings_.clear();
@@ -52,17 +53,22 @@ public:
 
     Done Configure() {
         if (sqlite3_db_readonly(db_, "main") == 1) return Problem(text_id::kStoreReadOnly, Severity::Error, {shown()});
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // SQLite's own busy wait sleeps on: this one ends at once when the stop is asked for.
+        sqlite3_busy_handler(db_, &SqliteStore::busyWait, this);
+        // A long statement is interrupted by the stop as well.
+        if (stop_)
+            sqlite3_progress_handler(db_, 1000, [](void* self) { return static_cast<SqliteStore*>(self)->stopped() ? 1 : 0; }, this);
         // Readers (R, pandas, a dashboard) never block a publish, nor it them. The project file is the
         // record of truth, so a commit need not wait for the disk; a large project's pages are copied
         // from the log into the file a few times (every 64 MiB), not after every 4 MiB.
-        for (std::string_view pragma :
-             {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA wal_autocheckpoint = 16384"})
+        if (Done wal = walJournal(); !wal) return wal;
+        for (std::string_view pragma : {"PRAGMA synchronous = NORMAL", "PRAGMA wal_autocheckpoint = 16384"})
             if (auto done = Run(pragma, {}); !done) return done.problem();
         return SetUp(SqliteSchema());
     }
 
     Result<std::size_t> AddRecords(const StoreProjectKeys& keys, const RecordBatch& batch) override {
+        if (stopped()) return Failed("stopped");
         if (!insertRecord_ &&
             !prepare("INSERT INTO records (project_id, time, digest, flags) VALUES (?1, ?2, ?3, ?4) "
                      "ON CONFLICT (project_id, digest) DO NOTHING RETURNING id",
@@ -106,6 +112,8 @@ public:
 
 protected:
     Result<std::vector<SqlRow>> Run(std::string_view sql, const std::vector<SqlValue>& params) override {
+        // Stopped: nothing more but the rollback of what was cut short (local and quick).
+        if (stopped() && sql != "ROLLBACK") return Failed("stopped");
         Statement statement;
         if (!prepare(sqliteParameters(sql), statement)) return problem();
         for (std::size_t i = 0; i < params.size(); ++i) {
@@ -131,6 +139,34 @@ protected:
     std::string_view BeginStatement() const override { return "BEGIN IMMEDIATE"; }
 
 private:
+    // Another program holds the lock: tried again every few milliseconds for kBusyTimeoutMs.
+    static int busyWait(void* context, int attempt) {
+        auto* self = static_cast<SqliteStore*>(context);
+        if (attempt == 0) self->busySince_ = std::chrono::steady_clock::now();
+        return self->pauseBeforeRetry(attempt) ? 1 : 0;
+    }
+    // False when the time for retries since busySince_ is up or the stop was asked for.
+    bool pauseBeforeRetry(int attempt) const {
+        const auto now = std::chrono::steady_clock::now();
+        const auto limit = busySince_ + std::chrono::milliseconds(kBusyTimeoutMs);
+        if (now >= limit) return false;
+        const auto pause = std::min(limit, now + std::chrono::milliseconds(std::min(1 << std::min(attempt, 5), 20)));
+        return StoreStop::Wait(stop_, -1, 0, pause) == StoreStop::Wake::TimedOut;
+    }
+
+    // Two programs setting up a new file at once: SQLite refuses the change of the journal to one of
+    // them at once, without its busy handler (waiting there could deadlock), so it is asked again.
+    Done walJournal() {
+        busySince_ = std::chrono::steady_clock::now();
+        for (int attempt = 0;; ++attempt) {
+            auto done = Run("PRAGMA journal_mode = WAL", {});
+            if (done) return {};
+            const int code = sqlite3_extended_errcode(db_) & 0xFF;
+            if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || !pauseBeforeRetry(attempt)) return done.problem();
+        }
+    }
+    bool stopped() const { return stop_ && stop_->requested(); }
+
     bool prepare(std::string_view sql, Statement& into) {
         sqlite3_stmt* s = nullptr;
         const int rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &s, nullptr);
@@ -172,13 +208,15 @@ private:
     }
 
     sqlite3* db_;
+    const StoreStop* stop_;
+    std::chrono::steady_clock::time_point busySince_;
     Statement insertRecord_;
     std::vector<Statement> insertReadings_;  // by the number of rows
 };
 
 }  // namespace
 
-Result<std::unique_ptr<RecordStore>> OpenSqliteStore(const StoreUrl& url) {
+Result<std::unique_ptr<RecordStore>> OpenSqliteStore(const StoreUrl& url, const StoreStop* stop) {
     sqlite3* db = nullptr;
     // One thread at a time uses a store, so SQLite need not lock around each call.
     const int rc = sqlite3_open_v2(url.target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -188,7 +226,7 @@ Result<std::unique_ptr<RecordStore>> OpenSqliteStore(const StoreUrl& url) {
         sqlite3_close_v2(db);
         return Problem(text_id::kStoreFailed, Severity::Error, {url.shown, cause});
     }
-    auto store = std::make_unique<SqliteStore>(db, url.shown);
+    auto store = std::make_unique<SqliteStore>(db, url.shown, stop);
     if (Done configured = store->Configure(); !configured) return configured.problem();
     return std::unique_ptr<RecordStore>(std::move(store));
 }

@@ -5,6 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "full_record_line.h"
 #include "platform/text_ids.h"
 #include "platform/safe_file.h"
@@ -126,6 +130,47 @@ TEST_F(SqliteStoreTest, ALockedStoreIsRefusedAndKeptAsItWas) {
     auto later = PublishProject(*store, doc);
     ASSERT_TRUE(later.ok()) << later.problem().text();
     EXPECT_EQ(later->added, 1u);
+}
+
+// Programs that begin to use one new store at the same moment (the window and vrxtool publish) each
+// get it, set up once.
+TEST_F(SqliteStoreTest, ProgramsSettingUpOneNewStoreAtOnceAllGetIt) {
+    for (int round = 0; round < 10; ++round) {
+        const std::string fresh = data.file("fresh" + std::to_string(round) + ".db");
+        std::vector<std::string> refused(6);
+        std::vector<std::thread> programs;
+        for (std::string& why : refused)
+            programs.emplace_back([&] {
+                auto store = OpenStore(*ParseStoreUrl("sqlite:" + fresh));
+                if (!store) why = store.problem().text();
+            });
+        for (std::thread& t : programs) t.join();
+        for (const std::string& why : refused) EXPECT_EQ(why, "");
+        EXPECT_EQ(test::sqliteRows(fresh, "SELECT version FROM viridex_schema"), (test::Rows{{"1"}}));
+    }
+}
+
+// A stop ends the wait for another program's lock at once, not after the store's patience (3 s).
+TEST_F(SqliteStoreTest, AStopEndsTheWaitForALock) {
+    StoreStop stop;
+    auto opened = OpenStore(*ParseStoreUrl("sqlite:" + file), &stop);
+    ASSERT_TRUE(opened.ok());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<Result<PublishReport>> published;
+    std::thread publishing([&] { published.emplace(PublishProject(**opened, doc)); });
+    stop.Request();
+    publishing.join();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(published && !published->ok());
+    EXPECT_LT(waited, std::chrono::milliseconds(2500));
+    EXPECT_EQ(count("records"), 0);
+    // Every later call of that store fails at once too.
+    EXPECT_FALSE(PublishProject(**opened, doc).ok());
 }
 
 TEST_F(SqliteStoreTest, WhatIsNoStoreOfOursIsRefused) {
