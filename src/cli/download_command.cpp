@@ -93,9 +93,6 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
     // Every record stored is published too; what the store lacks from earlier goes first.
     AutoPublisher* publisher = startPublishing(workspace, options.store);
     if (publisher) publisher->CatchUp(doc);
-    auto catchUp = [&] {
-        if (publisher && !publisher->inStep()) publisher->CatchUp(doc);
-    };
 
     Clock& time = clock();
     TracedPort port(path, lineTrace(), capture());
@@ -141,8 +138,8 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
                                   kDownloadLimitMs);
         }
         connection.DisconnectDevice(false);
-        catchUp();
         printSummary(doc, countBefore, lastBefore);
+        finishPublishing(publisher, doc);
         // The loop has said which device disappeared.
         if (connection.deviceLost()) return 1;
         if (end != DriveEnd::Done) return fail(std::string("download not finished: ") + driveProblem(end));
@@ -163,7 +160,7 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
     hooks.onLost = [&] {
         if (connection.deviceLost()) say("waiting for " + device + " to come back");
         else say("connection lost; trying again in a minute");
-        catchUp();
+        if (publisher) publisher->CatchUpIfBehind(doc);
     };
     hooks.deviceBack = [&] {
         const std::string back = ReturnedDevice(device, stable);
@@ -176,8 +173,8 @@ int runDownload(Workspace& workspace, const DownloadOptions& options) {
     };
     Watch(connection, driver, hooks, kReconnectPauseMs, ~std::uint64_t(0));
     connection.DisconnectDevice(false);
-    catchUp();
     if (doc.records.size() > reported) printSummary(doc, reported, reportedLast);
+    finishPublishing(publisher, doc);
     return 0;
 }
 

@@ -79,6 +79,9 @@ int addRecords(Workspace& workspace, const std::string& name, const std::optiona
     // chamber unknown, which the evaluation allows.
     if (!openNamedProject(workspace, name, ProjectAccess::Write)) return 1;
     CProjectDoc& doc = workspace.document();
+    // Each record added is published beside the reading; what the store lacks of the project from
+    // before goes with the first (the project file is the outbox).
+    AutoPublisher* publisher = startPublishing(workspace, store);
     int added = 0, skipped = 0;
     std::vector<int> rejected;
     int lineNumber = 0;
@@ -105,6 +108,7 @@ int addRecords(Workspace& workspace, const std::string& name, const std::optiona
             rejected.push_back(lineNumber);
         } else if (result.file != FileOk) {
             // Nothing after a failed write is stored either; the lines before it are on disk.
+            finishPublishing(publisher, doc);
             return fail(cformat("cannot write line %d to %s (added %d)", lineNumber, doc.path().c_str(), added));
         } else if (result.duplicate) {
             ++skipped;
@@ -114,8 +118,7 @@ int addRecords(Workspace& workspace, const std::string& name, const std::optiona
     }
     std::printf("added %d\n", added);
     std::fflush(stdout);
-    // The project file is the outbox: whatever the store lacks of the project goes there in batches.
-    if (AutoPublisher* publisher = startPublishing(workspace, store)) publisher->CatchUp(workspace.document());
+    finishPublishing(publisher, doc);
     if (skipped > 0) say(counted(skipped, "line", "lines") + " skipped: " + (skipped == 1 ? "its record is" : "their records are") + " already in the project");
     if (!rejected.empty()) {
         std::string numbers;

@@ -1,5 +1,7 @@
 #include "cli/publishing.h"
 
+#include <chrono>
+
 #include "cli/voice.h"
 
 namespace vrx::cli {
@@ -13,8 +15,20 @@ std::string publishedLine(const std::string& name, const PublishReport& report) 
     return line;
 }
 
+namespace {
+
+// A store that takes nothing for this long is not waited for any more at the end of a command.
+constexpr std::chrono::seconds kPublishingQuietLimit{30};
+
+}  // namespace
+
 AutoPublisher* startPublishing(Workspace& workspace, const std::optional<std::string>& storeOption) {
     return workspace.StartPublishing([](const Problem& problem) { say(oneLine(problem.text())); }, storeOption);
+}
+
+void finishPublishing(AutoPublisher* publisher, const CProjectDoc& doc) {
+    if (!publisher) return;
+    for (const Problem& problem : publisher->Finish(doc, kPublishingQuietLimit)) say(oneLine(problem.text()));
 }
 
 }  // namespace vrx::cli

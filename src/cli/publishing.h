@@ -17,4 +17,8 @@ std::string publishedLine(const std::string& name, const PublishReport& report);
 // (which is said).
 AutoPublisher* startPublishing(Workspace& workspace, const std::optional<std::string>& storeOption);
 
+// The end of a command that stored records: waits for the publisher to finish what it was given (as
+// long as it makes progress) and says what did not go in. `publisher` may be null.
+void finishPublishing(AutoPublisher* publisher, const CProjectDoc& doc);
+
 }  // namespace vrx::cli

@@ -101,9 +101,10 @@ public:
     [[nodiscard]] Done OpenOrCreateProject(std::string_view name, bool& created);
 
     // Automatic publishing: from now on every record the document stores goes to the record store
-    // `url` names, or, without `url`, Store/Url of the settings (an empty text: none). The publisher,
-    // or nothing when no store is named or the URL is refused (which `tell` is told, as every later
-    // failure and catch-up of the publishing).
+    // `url` names, or, without `url`, Store/Url of the settings (an empty text: none), from the
+    // publisher's own thread. The publisher, or nothing when no store is named or the URL is refused
+    // (which `tell` is told, as every later failure and catch-up of the publishing, on the
+    // publisher's thread).
     AutoPublisher* StartPublishing(AutoPublisher::Tell tell, const std::optional<std::string>& url = std::nullopt);
     AutoPublisher* publisher() { return publisher_.get(); }
 

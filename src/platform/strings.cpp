@@ -304,6 +304,9 @@ constexpr TextEntry kTexts[] = {
     {text_id::kPublishingPaused, "The records are not published to %1 for now: %2\nThey are kept in the project and go "
                                  "to the store as soon as it can be reached again."},
     {text_id::kPublishingAgain, "Publishing to %1 again: %2 records caught up."},
+    {text_id::kPublishingUnfinished, "The record store %1 did not finish: nothing went in for %2 seconds."},
+    {text_id::kPublishingLeftOver, "Records stored now that are not in the record store %2 yet: %1. They stay in the "
+                                   "project and go to the store with the next run or vrxtool publish."},
     {text_id::kTidyCsvFilter, "Tidy CSV for R, pandas and spreadsheets (*.csv)"},
 };
 

@@ -230,6 +230,8 @@ inline constexpr int kStoreNewer = 64013;
 inline constexpr int kPublishStopped = 64014;
 inline constexpr int kPublishingPaused = 64020;
 inline constexpr int kPublishingAgain = 64021;
+inline constexpr int kPublishingUnfinished = 64022;
+inline constexpr int kPublishingLeftOver = 64023;
 inline constexpr int kTidyCsvFilter = 64090;
 
 }  // namespace vrx::text_id

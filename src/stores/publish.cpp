@@ -79,7 +79,21 @@ std::string RecordDigest(const DataRecord& r) {
     return hash.result().left(kDigestBytes).toHex().toStdString();
 }
 
-ProjectPublication::ProjectPublication(CProjectDoc& doc) : doc_(doc), columns_(&doc, nullptr) {
+std::optional<StoreInstrument> InstrumentOf(const CProjectDoc& doc) {
+    if (doc.connection().deviceId[0] == '\0') return std::nullopt;
+    StoreInstrument instrument;
+    instrument.controllerId = utf8(doc.connection().deviceId);
+    instrument.name = utf8(doc.selection.deviceName);
+    if (doc.selection.deviceAddress != 0 && doc.selection.deviceAddress != kDirectAddress)
+        instrument.radioAddress = doc.selection.deviceAddress;
+    instrument.firmware = firmwareText(doc.connection().deviceVersion);
+    instrument.rthId = utf8(doc.connection().rthId);
+    if (doc.connection().rthVersion != 0) instrument.rthFirmware = firmwareText(doc.connection().rthVersion);
+    return instrument;
+}
+
+ProjectPublication::ProjectPublication(CProjectDoc& doc, std::optional<StoreInstrument> instrument)
+    : doc_(doc), columns_(&doc, nullptr) {
     // Every quantity the project has: the diagnostic view's columns but the time and the alarm texts.
     columns_.setMode(ModeDiagnostic);
     const std::vector<int>& keys = columns_.columnKeys();
@@ -123,17 +137,7 @@ ProjectPublication::ProjectPublication(CProjectDoc& doc) : doc_(doc), columns_(&
         }
         project_.inputSlots.push_back(std::move(slot));
     }
-    if (doc.connection().deviceId[0] != '\0') {
-        StoreInstrument instrument;
-        instrument.controllerId = utf8(doc.connection().deviceId);
-        instrument.name = utf8(doc.selection.deviceName);
-        if (doc.selection.deviceAddress != 0 && doc.selection.deviceAddress != kDirectAddress)
-            instrument.radioAddress = doc.selection.deviceAddress;
-        instrument.firmware = firmwareText(doc.connection().deviceVersion);
-        instrument.rthId = utf8(doc.connection().rthId);
-        if (doc.connection().rthVersion != 0) instrument.rthFirmware = firmwareText(doc.connection().rthVersion);
-        project_.instrument = std::move(instrument);
-    }
+    project_.instrument = std::move(instrument);
 }
 
 bool ProjectPublication::AddRecord(const DataRecord& stored, const std::string& digest, RecordBatch& batch) {
@@ -160,7 +164,8 @@ bool ProjectPublication::AddRecord(const DataRecord& stored, const std::string& 
 }
 
 Result<PublishReport> PublishRecords(RecordStore& store, const StoreProjectKeys& keys, ProjectPublication& publication,
-                                     const RecordArray& records, std::size_t batchRecords) {
+                                     const RecordArray& records, std::size_t batchRecords,
+                                     const std::function<void()>& afterBatch) {
     auto held = store.HeldDigests(keys.project);
     if (!held) return held.problem();
     std::unordered_set<std::string> known = std::move(*held);
@@ -177,6 +182,7 @@ Result<PublishReport> PublishRecords(RecordStore& store, const StoreProjectKeys&
         report.added += *added;
         report.held += batch.records.size() - *added;  // another program put them in meanwhile
         batch.clear();
+        if (afterBatch) afterBatch();
         return {};
     };
     for (const DataRecord& record : records) {

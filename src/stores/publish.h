@@ -4,6 +4,8 @@
 // and each record evaluated as the table evaluates it, one reading per quantity that applies to it.
 // Only what the store lacks is added, in batches that each go in whole or not at all.
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "export/table_columns.h"
@@ -24,10 +26,16 @@ inline constexpr std::size_t kPublishBatchRecords = 1000;
 // part of it.
 std::string RecordDigest(const DataRecord& record);
 
+// The instrument the document's connection identified; none before an identification (a project
+// published from its file alone).
+std::optional<StoreInstrument> InstrumentOf(const CProjectDoc& doc);
+
 // The document's project in a store's terms, and its records as rows.
 class ProjectPublication {
 public:
-    explicit ProjectPublication(CProjectDoc& doc);
+    explicit ProjectPublication(CProjectDoc& doc) : ProjectPublication(doc, InstrumentOf(doc)) {}
+    // The instrument given, not the document's (a copy of its file publishes what the program knew).
+    ProjectPublication(CProjectDoc& doc, std::optional<StoreInstrument> instrument);
 
     const StoreProject& project() const { return project_; }
     // Appends the record (evaluated against the databases as they are now) with its digest; false,
@@ -49,8 +57,10 @@ struct PublishReport {
 
 // Adds those of `records` the store lacks, in batches of `batchRecords`. A failure stops at its
 // batch, which leaves the store as it was; the problem says how many records went in before it.
+// `afterBatch` (may be empty) is told after every batch that went in.
 Result<PublishReport> PublishRecords(RecordStore& store, const StoreProjectKeys& keys, ProjectPublication& publication,
-                                     const RecordArray& records, std::size_t batchRecords = kPublishBatchRecords);
+                                     const RecordArray& records, std::size_t batchRecords = kPublishBatchRecords,
+                                     const std::function<void()>& afterBatch = {});
 
 // The project (PutProject), then every record of it the store lacks.
 Result<PublishReport> PublishProject(RecordStore& store, CProjectDoc& doc,

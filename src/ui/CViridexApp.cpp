@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+
 #include "link/serial_port.h"
 #include "platform/problem.h"
 #include "platform/prompts.h"
@@ -14,6 +16,11 @@
 #endif
 
 namespace vrx::ui {
+namespace {
+
+constexpr std::chrono::milliseconds kClosingPublishWait{2000};
+
+}  // namespace
 
 CViridexApp::CViridexApp(std::unique_ptr<SerialDevice> device, Clock* clock) : device_(std::move(device)), clock_(clock) {
     if (!device_) device_ = std::make_unique<CSerialPort>(settings());
@@ -26,6 +33,10 @@ CViridexApp::CViridexApp(std::unique_ptr<SerialDevice> device, Clock* clock) : d
 CViridexApp::~CViridexApp() {
     // The window goes before the document it shows; the lock goes last.
     mainFrame_.reset();
+    // What the publisher was given goes to the store if it can within a moment; a store that hangs
+    // is not waited for: the records wait in the project file for the next run.
+    if (AutoPublisher* publisher = workspace_ ? workspace_->publisher() : nullptr)
+        publisher->Wait(kClosingPublishWait, kClosingPublishWait);
     workspace_.reset();
     // The port closes before the lock goes, so the next program finds the device free.
     if (device_ && device().IsOpen()) device().Close();
@@ -65,8 +76,8 @@ CViridexApp::Start CViridexApp::InitInstance(std::string& error) {
         ShowProblem(prompts(), loaded.problem());
         return Start::Failed;
     }
-    // Automatic publishing to the settings' Store/Url; told in a message box of its own, after the
-    // step that stored the record.
+    // Automatic publishing to the settings' Store/Url, on the publisher's own thread; what it tells is
+    // posted to the window's thread and shown in a message box of its own.
     workspace_->StartPublishing([](const Problem& problem) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [problem] { ShowProblem(vrx::prompts(), problem); }, Qt::QueuedConnection);

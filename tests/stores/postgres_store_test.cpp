@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "child_process.h"
 #include "connection/headless_driver.h"
@@ -17,6 +21,7 @@
 #include "project/database_lookup.h"
 #include "sample_project.h"
 #include "scratch_postgres.h"
+#include "silent_listener.h"
 #include "simulator_day.h"
 #include "store_checks.h"
 #include "stores/auto_publisher.h"
@@ -139,6 +144,120 @@ TEST_F(PostgresCore, ABatchThatFailsLeavesTheStoreAsBeforeIt) {
     EXPECT_EQ(postgresRows(url, "SELECT count(*) FROM records WHERE time = '2026-01-01 00:00:00'"), (Rows{{"2"}}));
 }
 
+// What a publisher told, from its thread.
+struct Heard {
+    AutoPublisher::Tell sink() {
+        return [this](const Problem& p) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            told.push_back(p);
+        };
+    }
+    std::size_t size() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return told.size();
+    }
+    std::mutex mutex;
+    std::vector<Problem> told;
+};
+
+// A server that takes the connection and never answers: the connection is given up at its time-out,
+// or at once when the stop is asked for, and a publisher that ends does not wait it out.
+TEST(PostgresHanging, AServerThatNeverAnswersIsGivenUpAtItsTimeOutOrAtAStop) {
+    ScopedDataDir scratch;
+    const std::string socketFolder = scratch.file("socket");
+    std::filesystem::create_directory(socketFolder);
+    SilentListener silent(socketFolder + "/.s.PGSQL.5432");
+    ASSERT_TRUE(silent.listening());
+    const std::string base = "postgresql:///records?host=" + socketFolder;
+
+    // The URL's connect_timeout holds (libpq's least, 2 s), also with the stop watched beside it.
+    StoreStop unused;
+    auto start = std::chrono::steady_clock::now();
+    auto timedOut = OpenStore(*ParseStoreUrl(base + "&connect_timeout=2"), &unused);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(timedOut.ok());
+    EXPECT_EQ(timedOut.problem().text(), "The record store " + base + "&connect_timeout=2 cannot be used: timeout expired");
+    EXPECT_GE(waited, std::chrono::seconds(2));
+    EXPECT_EQ(silent.Held(), 1u);
+
+    // Without a time-out the wait ends when the stop is asked for.
+    StoreStop stop;
+    std::optional<Result<std::unique_ptr<RecordStore>>> opened;
+    std::thread opening([&] { opened.emplace(OpenStore(*ParseStoreUrl(base + "&connect_timeout=0"), &stop)); });
+    while (silent.Held() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop.Request();
+    opening.join();
+    ASSERT_TRUE(opened && !opened->ok());
+    EXPECT_NE(opened->problem().text().find("stopped"), std::string::npos) << opened->problem().text();
+    EXPECT_EQ(silent.ClosedByTheirPrograms(), 2u);
+
+    // A publisher that ends while the store hangs: it stops waiting once nothing went in for a while,
+    // and says so, and what its records did not reach.
+    SampleProject project(0);
+    Heard heard;
+    AutoPublisher publisher(*ParseStoreUrl(base + "&connect_timeout=300"), heard.sink());
+    project.doc.storedRecordSink = &publisher;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(project.doc.AddData(fullRecordLine(i)).stored());
+    while (silent.Held() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    start = std::chrono::steady_clock::now();
+    const std::vector<Problem> left = publisher.Finish(project.doc, std::chrono::seconds(2));
+    const auto ending = std::chrono::steady_clock::now() - start;
+    project.doc.storedRecordSink = nullptr;
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].text(), "The record store " + base + "&connect_timeout=300 did not finish: nothing went in for 2 seconds.");
+    EXPECT_EQ(left[1].id, text_id::kPublishingLeftOver);
+    EXPECT_EQ(left[1].args[0], "2");
+    EXPECT_EQ(silent.ClosedByTheirPrograms(), 3u) << "the attempt was given up, not waited out";
+    EXPECT_EQ(heard.size(), 0u) << "a stop is no failure to tell";
+    EXPECT_LT(ending, std::chrono::seconds(60));
+}
+
+// Another session keeps the records table locked and the URL lets a statement wait for the lock as
+// long as it takes: the publisher that ends cuts the statement short, the server rolls its
+// transaction back, and the next run brings what waited in the project.
+TEST_F(PostgresStore, ACutStatementIsRolledBackAndTheNextRunBringsIt) {
+    const std::string patient = url + "&options=-c%20lock_timeout%3D0";
+    SampleProject project(0);
+    {
+        Heard heard;
+        AutoPublisher first(*ParseStoreUrl(patient), heard.sink());
+        project.doc.storedRecordSink = &first;
+        ASSERT_TRUE(project.doc.AddData(fullRecordLine(0)).stored());
+        ASSERT_TRUE(first.Wait(std::chrono::seconds(30)));
+        ASSERT_TRUE(first.inStep()) << (heard.told.empty() ? "" : heard.told[0].text());
+
+        PGconn* other = PQconnectdb(url.c_str());
+        ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+        PQclear(PQexec(other, "BEGIN"));
+        PGresult* lock = PQexec(other, "LOCK TABLE records IN ACCESS EXCLUSIVE MODE");
+        ASSERT_EQ(PQresultStatus(lock), PGRES_COMMAND_OK);
+        PQclear(lock);
+        ASSERT_TRUE(project.doc.AddData(fullRecordLine(1)).stored());
+        // The publisher's insert waits for the lock.
+        while (postgresRows(url, "SELECT count(*) FROM pg_locks WHERE NOT granted") == Rows{{"0"}})
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::vector<Problem> left = first.Finish(project.doc, std::chrono::seconds(2));
+        project.doc.storedRecordSink = nullptr;
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(left[0].id, text_id::kPublishingUnfinished);
+        EXPECT_EQ(left[1].args[0], "1");
+        EXPECT_EQ(heard.size(), 0u);
+        PQclear(PQexec(other, "ROLLBACK"));
+        PQfinish(other);
+    }
+    // The server ends the cut session; its insert never becomes visible.
+    while (postgresRows(url, "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'viridex' AND datname = current_database()") != Rows{{"0"}})
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(storedRecords(query(), "Beans"), 1u);
+
+    Heard heard;
+    AutoPublisher next(*ParseStoreUrl(url), heard.sink());
+    next.CatchUp(project.doc);
+    ASSERT_TRUE(next.Wait(std::chrono::seconds(30)));
+    EXPECT_EQ(storedRecords(query(), "Beans"), 2u);
+    EXPECT_EQ(heard.size(), 0u);
+}
+
 volatile std::sig_atomic_t watchEnds = 0;
 
 // The polling loop watches the simulated instrument as vrxtool download --watch does, with automatic
@@ -150,8 +269,12 @@ TEST_F(PostgresStore, TheServerStoppedDuringAWatchGetsEveryRecordOnce) {
     DatabaseLookup lookup{rig.sensors, rig.chambers};
     rig.doc.setReferences(&lookup);
     rig.openProject();
+    std::mutex toldMutex;
     std::vector<Problem> told;
-    AutoPublisher publisher(*ParseStoreUrl(url), [&](const Problem& p) { told.push_back(p); });
+    AutoPublisher publisher(*ParseStoreUrl(url), [&](const Problem& p) {
+        const std::lock_guard<std::mutex> lock(toldMutex);
+        told.push_back(p);
+    });
     rig.doc.storedRecordSink = &publisher;
 
     // The instrument measures on its own from now on.
@@ -165,6 +288,9 @@ TEST_F(PostgresStore, TheServerStoppedDuringAWatchGetsEveryRecordOnce) {
     bool serverStopped = false, serverStarted = false;
     WatchHooks hooks;
     hooks.onRecords = [&] {
+        // The publisher has done what the record gave it before the server goes down or comes back
+        // (the fake clock, which decides the retry pause, stands still meanwhile).
+        EXPECT_TRUE(publisher.Wait(std::chrono::seconds(30)));
         const std::size_t n = rig.doc.records.size();
         if (!serverStopped && n >= 5) {
             serverStopped = server.Stop();
@@ -180,6 +306,7 @@ TEST_F(PostgresStore, TheServerStoppedDuringAWatchGetsEveryRecordOnce) {
     HeadlessDriver driver(rig.connection, rig.clock.fake, &watchEnds);
     const DriveEnd end = Watch(rig.connection, driver, hooks, 60 * 1000, 24ull * 3600 * 1000);
     rig.connection.DisconnectDevice(false);
+    EXPECT_TRUE(publisher.Wait(std::chrono::seconds(30)));
     rig.doc.storedRecordSink = nullptr;
     if (!serverStarted) server.Start();
     ASSERT_EQ(end, DriveEnd::Stopped) << "the watch ended before the server came back";

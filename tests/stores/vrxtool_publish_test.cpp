@@ -145,6 +145,40 @@ TEST_F(PublishTool, NoStoreOrADataFolderFileIsAWrongUse) {
     EXPECT_NE(unknown.err.find("no project No such project"), std::string::npos) << unknown.err;
 }
 
+// project add --store publishes the records it adds beside the reading, and what the store lacks of
+// the project from before; when the store is out of reach it says so once and, at its end, how many
+// of the records it added did not go in.
+TEST_F(PublishTool, ProjectAddPublishesWhatItAddsAndSaysWhatDidNotGoIn) {
+    keepFirst(140);
+    std::string lines;
+    for (int m = 0; m < 3; ++m) lines += "2026-06-15 00:0" + std::to_string(m) + ":00;S1;1\n";
+    struct Case {
+        std::string url;
+        std::size_t published;
+        std::string said;
+    };
+    const std::string missing = "sqlite:" + data.file("no folder") + "/records.db";
+    for (const Case& c : {Case{missing, 0,
+                               "vrxtool project add: The records are not published to " + missing +
+                                   " for now: The record store " + missing + " cannot be used: unable to open database "
+                                   "file They are kept in the project and go to the store as soon as it can be reached "
+                                   "again.\nvrxtool project add: Records stored now that are not in the record store " +
+                                   missing + " yet: 3. They stay in the project and go to the store with the next run "
+                                   "or vrxtool publish.\n"},
+                          Case{"sqlite:" + store, 143, ""}}) {
+        SCOPED_TRACE(c.url);
+        keepFirst(140);
+        const Outcome added = runProgram({VRXTOOL_PATH, "--data-dir", data.path(), "project", "add", "Field 1", "--store", c.url}, lines);
+        EXPECT_EQ(added.exitCode, 0) << added.err;
+        EXPECT_EQ(added.out, "added 3\n");
+        EXPECT_EQ(added.err, c.said);
+        if (c.published) {
+            EXPECT_EQ(storedRecords(query(), "Field 1"), c.published);
+            expectStoreHoldsProject(query(), data.path(), "Field 1");
+        }
+    }
+}
+
 // Over the real serial code: download --store publishes each record it stores.
 TEST(DownloadWithAStore, EveryRecordStoredIsPublished) {
     ScopedDataDir data;

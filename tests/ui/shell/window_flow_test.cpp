@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <libpq-fe.h>
+#include <set>
 #include <filesystem>
 #include <pty.h>
 #include <sqlite3.h>
@@ -23,6 +25,8 @@
 #include "project/document.h"
 #include "project/value_texts.h"
 #include "line_tap.h"
+#include "scratch_postgres.h"
+#include "silent_listener.h"
 #include "shell_fixture.h"
 #include "sim/endpoint.h"
 #include "sim/radio_modem.h"
@@ -35,6 +39,7 @@
 #include "ui/CSyncDlg.h"
 #include "ui/CTableView.h"
 #include "ui/CViridexApp.h"
+#include "stores/publish.h"
 
 using vrx::ui::CMainFrame;
 using vrx::ui::CViridexApp;
@@ -59,6 +64,13 @@ struct SimulatedRun {
         : modem({instrument}), endpoint(modem, faults) {
         std::filesystem::remove(data.file("net.xcfg"));  // no radio network: a direct line
         data.write("viridex.ini", "[StartUp]\nShow=0\n");
+        auto device = std::make_unique<LineTap>(std::make_unique<sim::SimSerialDevice>(endpoint));
+        tap = device.get();
+        app = std::make_unique<CViridexApp>(std::move(device), &clock.fake);
+    }
+    // A new program on the same data folder and instrument, after the last one ended.
+    void restart() {
+        app.reset();
         auto device = std::make_unique<LineTap>(std::make_unique<sim::SimSerialDevice>(endpoint));
         tap = device.get();
         app = std::make_unique<CViridexApp>(std::move(device), &clock.fake);
@@ -278,20 +290,25 @@ private slots:
                 const std::vector<int> ids = answers.ids();
                 return std::count(ids.begin(), ids.end(), text_id::kPublishingPaused);
             };
-            // What the steps told is posted to the window; every message posted so far is delivered.
+            const auto published = [&] {
+                sqlite3* db = nullptr;
+                std::size_t n = 0;
+                if (sqlite3_open_v2(run.data.file("records.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+                    sqlite3_stmt* s = nullptr;
+                    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &s, nullptr) == SQLITE_OK &&
+                        sqlite3_step(s) == SQLITE_ROW)
+                        n = std::size_t(sqlite3_column_int64(s, 0));
+                    sqlite3_finalize(s);
+                }
+                sqlite3_close(db);
+                return n;
+            };
+            // The publisher works on its own thread; what it tells is posted to the window's.
+            QVERIFY(waitFor([&] { return published() == c.published && told() == c.told; }));
+            QVERIFY(run.app->workspace().publisher()->Wait(std::chrono::seconds(10)));
             QCoreApplication::processEvents();
             QCOMPARE(told(), c.told);
-            sqlite3* db = nullptr;
-            std::size_t published = 0;
-            if (sqlite3_open_v2(run.data.file("records.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-                sqlite3_stmt* s = nullptr;
-                if (sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &s, nullptr) == SQLITE_OK &&
-                    sqlite3_step(s) == SQLITE_ROW)
-                    published = std::size_t(sqlite3_column_int64(s, 0));
-                sqlite3_finalize(s);
-            }
-            sqlite3_close(db);
-            QCOMPARE(published, c.published);
+            QCOMPARE(published(), c.published);
         }
     }
 
@@ -507,6 +524,121 @@ private slots:
 };
 
 VRX_SHELL_SUITE(StepCommandsTest);
+
+namespace {
+
+// The digests of the records a PostgreSQL store holds, one per row.
+std::multiset<std::string> storedDigests(const std::string& url) {
+    std::multiset<std::string> digests;
+    PGconn* c = PQconnectdb(url.c_str());
+    if (PQstatus(c) == CONNECTION_OK) {
+        PGresult* r = PQexec(c, "SELECT digest FROM records");
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int row = 0; row < PQntuples(r); ++row) digests.insert(PQgetvalue(r, row, 0));
+        PQclear(r);
+    }
+    PQfinish(c);
+    return digests;
+}
+
+std::multiset<std::string> projectDigests(const std::string& path) {
+    std::multiset<std::string> digests;
+    CProjectDoc d;
+    if (d.load(path, ProjectAccess::Read) == FileOk)
+        for (const DataRecord& r : d.records) digests.insert(RecordDigest(r));
+    return digests;
+}
+
+}  // namespace
+
+class PublishingBesideTheWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { dropModalAnswers(); }
+
+    // The record store hangs (a server that takes the connection and never answers) while the window
+    // downloads: the window paints on, the download does not wait for the store, closing does not
+    // wait for it either, and the next run brings every record to the store once.
+    void aStoreThatHangsHoldsNeitherTheWindowNorTheExchange() {
+        ScratchPostgres& server = scratchPostgres();
+        if (!server.installed() && !postgresRequired()) QSKIP("PostgreSQL is not installed here (Debian package postgresql)");
+        QCOMPARE(QString::fromStdString(server.failure()), QString());
+        const std::string url = server.NewDatabase("window_store_hangs");
+        QVERIFY(!url.empty());
+        QVERIFY(server.Stop());
+        auto silent = std::make_unique<SilentListener>(server.folder() + "/.s.PGSQL.5432");
+        QVERIFY(silent->listening());
+
+        SimulatedRun run;
+        run.data.write("viridex.ini", "[StartUp]\nShow=0\n[Store]\nUrl=" + url + "&connect_timeout=300\n");
+        ScopedPrompts answers;
+        QVERIFY(run.start());
+        CMainFrame* frame = run.frame();
+        // The data table paints what it shows holding the document, as the window's views do; the probe
+        // repaints it every 20 ms and notes how late it fires (shown, not asserted: the machine may be loaded).
+        int paintsWhileHanging = 0;
+        qint64 longestGapMs = 0;
+        QElapsedTimer sinceLast;
+        QTimer probe;
+        probe.setInterval(20);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (sinceLast.isValid()) longestGapMs = std::max(longestGapMs, sinceLast.elapsed());
+            sinceLast.start();
+            if (!frame->tableView() && run.state().hasProject) frame->RunCommand(CmdDataTable);
+            CTableView* table = frame->tableView();
+            if (!table) return;
+            table->viewport()->repaint();
+            if (silent->Held() > 0 && silent->ClosedByTheirPrograms() == 0) ++paintsWhileHanging;
+        });
+        probe.start();
+        QVERIFY(waitFor([&] { return run.synchronizedAndDownloaded(); }, 30000));
+        // The download ended with the store's first connection still unanswered.
+        QVERIFY(silent->Held() >= 1);
+        QCOMPARE(silent->ClosedByTheirPrograms(), std::size_t(0));
+        QVERIFY(waitFor([&] { return paintsWhileHanging >= 5; }));
+        probe.stop();
+        qInfo("while the store hung: %d paints of the data table, the 20 ms timer at most %lld ms late",
+              paintsWhileHanging, longestGapMs - 20);
+        QCOMPARE(recordsOnFile(run.data.file("Field 1.phj")), kHistory);
+
+        // Closing gives the store's attempt up rather than waiting it out.
+        QElapsedTimer closing;
+        closing.start();
+        QVERIFY(closeMainWindow(frame));
+        run.app.reset();
+        qInfo("closed with the store hanging in %lld ms", closing.elapsed());
+        QCOMPARE(silent->ClosedByTheirPrograms(), silent->Held());
+        // Nothing of the store was told: it did not fail, it was given up.
+        const auto toldOfTheStore = [&] {
+            const std::vector<int> ids = answers.ids();
+            return std::count_if(ids.begin(), ids.end(), [](int id) { return id / 100 == text_id::kStoreFailed / 100; });
+        };
+        QCOMPARE(toldOfTheStore(), 0);
+
+        // The next run, with the server back: the first record it stores brings the store the
+        // project's records, each once.
+        silent.reset();
+        QVERIFY(server.Start());
+        run.restart();
+        QVERIFY(run.start());
+        QVERIFY(waitFor([&] { return run.synchronizedAndDownloaded(); }, 15000));
+        QVERIFY(run.frame()->CommandEnabled(CmdAutomaticMode));
+        run.frame()->RunCommand(CmdAutomaticMode);
+        const std::string file = run.data.file("Field 1.phj");
+        QVERIFY(waitFor(
+            [&] {
+                run.clock.fake.Advance(5000);
+                return run.state().records > kHistory && storedDigests(url).size() == recordsOnFile(file);
+            },
+            15000));
+        QVERIFY(closeMainWindow(run.frame()));
+        run.app.reset();
+        QVERIFY(storedDigests(url) == projectDigests(file));
+        QCOMPARE(toldOfTheStore(), 0);
+    }
+};
+
+VRX_SHELL_SUITE(PublishingBesideTheWindowTest);
 
 }  // namespace vrx::test
 
