@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -17,6 +16,7 @@
 #include "platform/settings.h"
 #include "sample_project.h"
 #include "store_reading.h"
+#include "told_problems.h"
 #include "stores/auto_publisher.h"
 
 namespace vrx {
@@ -24,25 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What a publisher told, from its thread.
-class Told {
-public:
-    AutoPublisher::Tell sink() {
-        return [this](const Problem& p) {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            told_.push_back(p);
-        };
-    }
-    std::vector<Problem> all() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return told_;
-    }
-    std::size_t size() const { return all().size(); }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Problem> told_;
-};
+using Told = test::ToldProblems;
 
 class AutoPublishing : public ::testing::Test, public test::SampleProject {
 protected:
@@ -246,7 +228,7 @@ TEST_F(AutoPublishing, AProjectSwitchedOrGoneMeanwhile) {
     std::filesystem::remove(doc.path());
     publisher.CatchUp(doc);
     settle();
-    EXPECT_EQ(told.size(), 0u) << told.all().front().text();
+    EXPECT_EQ(told.size(), 0u) << told.first();
     EXPECT_EQ(recordsInStore(), 5);
 }
 

@@ -22,6 +22,7 @@
 #include "sample_project.h"
 #include "scratch_postgres.h"
 #include "silent_listener.h"
+#include "told_problems.h"
 #include "simulator_day.h"
 #include "store_checks.h"
 #include "stores/auto_publisher.h"
@@ -29,6 +30,22 @@
 
 namespace vrx::test {
 namespace {
+
+// A session of its own that holds the records table for itself until release(); null when it could not.
+PGconn* lockRecords(const std::string& url) {
+    PGconn* other = PQconnectdb(url.c_str());
+    PQclear(PQexec(other, "BEGIN"));
+    PGresult* lock = PQexec(other, "LOCK TABLE records IN ACCESS EXCLUSIVE MODE");
+    const bool held = PQresultStatus(lock) == PGRES_COMMAND_OK;
+    PQclear(lock);
+    if (held) return other;
+    PQfinish(other);
+    return nullptr;
+}
+void release(PGconn* other) {
+    PQclear(PQexec(other, "ROLLBACK"));
+    PQfinish(other);
+}
 
 class PostgresStore : public ::testing::Test {
 protected:
@@ -90,15 +107,10 @@ TEST_F(PublishToolPostgres, ALockedOrReadOnlyStoreIsRefusedAndKeptAsItWas) {
     const std::size_t readings = storedReadings(query(), "Field 1");
 
     // Another session holds the records table for itself.
-    PGconn* other = PQconnectdb(url.c_str());
-    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-    PQclear(PQexec(other, "BEGIN"));
-    PGresult* lock = PQexec(other, "LOCK TABLE records IN ACCESS EXCLUSIVE MODE");
-    ASSERT_EQ(PQresultStatus(lock), PGRES_COMMAND_OK);
-    PQclear(lock);
+    PGconn* other = lockRecords(url);
+    ASSERT_NE(other, nullptr);
     const Outcome locked = publish();
-    PQclear(PQexec(other, "ROLLBACK"));
-    PQfinish(other);
+    release(other);
     EXPECT_EQ(locked.exitCode, 1);
     EXPECT_EQ(locked.err, "vrxtool publish: Field 1: The record store " + url +
                               " is locked by another program. Nothing was changed.\n");
@@ -144,22 +156,6 @@ TEST_F(PostgresCore, ABatchThatFailsLeavesTheStoreAsBeforeIt) {
     EXPECT_EQ(postgresRows(url, "SELECT count(*) FROM records WHERE time = '2026-01-01 00:00:00'"), (Rows{{"2"}}));
 }
 
-// What a publisher told, from its thread.
-struct Heard {
-    AutoPublisher::Tell sink() {
-        return [this](const Problem& p) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            told.push_back(p);
-        };
-    }
-    std::size_t size() {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return told.size();
-    }
-    std::mutex mutex;
-    std::vector<Problem> told;
-};
-
 // A server that takes the connection and never answers: the connection is given up at its time-out,
 // or at once when the stop is asked for, and a publisher that ends does not wait it out.
 TEST(PostgresHanging, AServerThatNeverAnswersIsGivenUpAtItsTimeOutOrAtAStop) {
@@ -194,7 +190,7 @@ TEST(PostgresHanging, AServerThatNeverAnswersIsGivenUpAtItsTimeOutOrAtAStop) {
     // A publisher that ends while the store hangs: it stops waiting once nothing went in for a while,
     // and says so, and what its records did not reach.
     SampleProject project(0);
-    Heard heard;
+    ToldProblems heard;
     AutoPublisher publisher(*ParseStoreUrl(base + "&connect_timeout=300"), heard.sink());
     project.doc.storedRecordSink = &publisher;
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(project.doc.AddData(fullRecordLine(i)).stored());
@@ -219,19 +215,15 @@ TEST_F(PostgresStore, ACutStatementIsRolledBackAndTheNextRunBringsIt) {
     const std::string patient = url + "&options=-c%20lock_timeout%3D0";
     SampleProject project(0);
     {
-        Heard heard;
+        ToldProblems heard;
         AutoPublisher first(*ParseStoreUrl(patient), heard.sink());
         project.doc.storedRecordSink = &first;
         ASSERT_TRUE(project.doc.AddData(fullRecordLine(0)).stored());
         ASSERT_TRUE(first.Wait(std::chrono::seconds(30)));
-        ASSERT_TRUE(first.inStep()) << (heard.told.empty() ? "" : heard.told[0].text());
+        ASSERT_TRUE(first.inStep()) << heard.first();
 
-        PGconn* other = PQconnectdb(url.c_str());
-        ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-        PQclear(PQexec(other, "BEGIN"));
-        PGresult* lock = PQexec(other, "LOCK TABLE records IN ACCESS EXCLUSIVE MODE");
-        ASSERT_EQ(PQresultStatus(lock), PGRES_COMMAND_OK);
-        PQclear(lock);
+        PGconn* other = lockRecords(url);
+        ASSERT_NE(other, nullptr);
         ASSERT_TRUE(project.doc.AddData(fullRecordLine(1)).stored());
         // The publisher's insert waits for the lock.
         while (postgresRows(url, "SELECT count(*) FROM pg_locks WHERE NOT granted") == Rows{{"0"}})
@@ -242,15 +234,14 @@ TEST_F(PostgresStore, ACutStatementIsRolledBackAndTheNextRunBringsIt) {
         EXPECT_EQ(left[0].id, text_id::kPublishingUnfinished);
         EXPECT_EQ(left[1].args[0], "1");
         EXPECT_EQ(heard.size(), 0u);
-        PQclear(PQexec(other, "ROLLBACK"));
-        PQfinish(other);
+        release(other);
     }
     // The server ends the cut session; its insert never becomes visible.
     while (postgresRows(url, "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'viridex' AND datname = current_database()") != Rows{{"0"}})
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(storedRecords(query(), "Beans"), 1u);
 
-    Heard heard;
+    ToldProblems heard;
     AutoPublisher next(*ParseStoreUrl(url), heard.sink());
     next.CatchUp(project.doc);
     ASSERT_TRUE(next.Wait(std::chrono::seconds(30)));
@@ -269,12 +260,8 @@ TEST_F(PostgresStore, TheServerStoppedDuringAWatchGetsEveryRecordOnce) {
     DatabaseLookup lookup{rig.sensors, rig.chambers};
     rig.doc.setReferences(&lookup);
     rig.openProject();
-    std::mutex toldMutex;
-    std::vector<Problem> told;
-    AutoPublisher publisher(*ParseStoreUrl(url), [&](const Problem& p) {
-        const std::lock_guard<std::mutex> lock(toldMutex);
-        told.push_back(p);
-    });
+    ToldProblems heard;
+    AutoPublisher publisher(*ParseStoreUrl(url), heard.sink());
     rig.doc.storedRecordSink = &publisher;
 
     // The instrument measures on its own from now on.
@@ -317,6 +304,7 @@ TEST_F(PostgresStore, TheServerStoppedDuringAWatchGetsEveryRecordOnce) {
     for (const DataRecord& r : rig.doc.records) inProject.insert(RecordDigest(r));
     EXPECT_GE(inProject.size(), upAt + 2);
     EXPECT_EQ(inStore, inProject) << "every record once";
+    const std::vector<Problem> told = heard.all();
     ASSERT_EQ(told.size(), 2u) << "told once that publishing stopped, and once that it caught up";
     EXPECT_EQ(told[0].id, text_id::kPublishingPaused);
     EXPECT_EQ(told[1].id, text_id::kPublishingAgain);
