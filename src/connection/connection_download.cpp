@@ -302,7 +302,9 @@ bool CConnection::CheckForHoles(int held, const RecordTime& lastBefore, std::siz
 bool CConnection::RecoverFrom(const CalendarTime& from, std::size_t older, Recovery& recovery) {
     int held = -1, count = -1;
     if (!commands_->HeldRecordCount(held) || !commands_->RequestRecordsFrom(count, from)) return false;
-    RecordFetch again(from, ConfirmingRecords(), true);
+    // Records asked for again come with those the project holds: unless told to trust the line, they
+    // are confirmed, so that a spoiled copy of a record held is not stored beside it.
+    RecordFetch again(from, confirmation_ != RecordConfirmation::Off, true);
     again.StartPass(count);
     if (count > 0 && !FetchBatch(again) && fileFailed_) return false;
     for (const RecordTime& t : again.addedTimes()) {
