@@ -75,17 +75,20 @@ const std::string& unorderedProject() {
     return path;
 }
 
-void LoadUnorderedProject(benchmark::State& state) {
-    const std::string& path = unorderedProject();
+// Loads of one project, each into fresh memory.
+void loadRepeatedly(benchmark::State& state, const std::string& path) {
     vrx::CProjectDoc doc;
     for (auto _ : state) {
         if (doc.load(path) != vrx::FileOk) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(doc.records.data());
         state.PauseTiming();
-        doc.reset();
+        doc.reset();  // frees the records, so every load starts from fresh memory like the read below
         state.ResumeTiming();
     }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * kLargeProject * 2048);
 }
+
+void LoadUnorderedProject(benchmark::State& state) { loadRepeatedly(state, unorderedProject()); }
 BENCHMARK(LoadUnorderedProject)->Unit(benchmark::kMillisecond);
 
 void FirstAddToUnorderedProject(benchmark::State& state) {
@@ -112,18 +115,7 @@ const std::string& largeProject() {
     return path;
 }
 
-void LoadProject(benchmark::State& state) {
-    const std::string& path = largeProject();
-    vrx::CProjectDoc doc;
-    for (auto _ : state) {
-        if (doc.load(path) != vrx::FileOk) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(doc.records.data());
-        state.PauseTiming();
-        doc.reset();  // frees the records, so every load starts from fresh memory like the read below
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * kLargeProject * 2048);
-}
+void LoadProject(benchmark::State& state) { loadRepeatedly(state, largeProject()); }
 BENCHMARK(LoadProject)->Unit(benchmark::kMillisecond);
 
 void ReadFileOnce(benchmark::State& state) {

@@ -26,7 +26,7 @@ constexpr int kUnreadDownloadsTold = 3;
 constexpr std::size_t kUnconfirmedTimesShown = 5;
 
 bool sameMoment(const RecordTime& a, const RecordTime& b) { return std::memcmp(&a, &b, kMomentBytes) == 0; }
-bool TimeOrder(const RecordTime& a, const RecordTime& b) { return std::memcmp(&a, &b, kMomentBytes) < 0; }
+bool momentBefore(const RecordTime& a, const RecordTime& b) { return std::memcmp(&a, &b, kMomentBytes) < 0; }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ CConnection::StepEnd CConnection::StepDownload(bool manual) {
     RecordFetch batch(from, ConfirmingRecords(), false);
     batch.StartPass(state_.recordsWaiting);
     if (state_.recordsWaiting > 0) result = FetchBatch(batch);
-    // Every record before `from` is in the project (it is after the last one).
+    // All the project held lies before `from`, the second after its newest record.
     if (result && held >= 0) result = CheckForHoles(held, lastBefore, recordsBefore, batch.added() + batch.held());
     if (state_.recordsWaiting <= 0 && manual && doc_.records.size() == recordsBefore) {
         if (doc_.records.size() == 0) {
@@ -182,7 +182,7 @@ bool CConnection::FetchBatch(RecordFetch& batch) {
         // A time before the batch's own start is a spoiled time stamp, of no use for asking again.
         const RecordTime start = ToRecordTime(batch.from());
         for (const RecordTime& t : batch.Unconfirmed(doc_))
-            if (!TimeOrder(t, start)) unconfirmed_.push_back(t);
+            if (!momentBefore(t, start)) unconfirmed_.push_back(t);
     }
     return result;
 }
@@ -253,7 +253,7 @@ bool CConnection::CheckForHoles(int held, const RecordTime& lastBefore, std::siz
     std::vector<RecordTime> candidates = unconfirmed_;
     candidates.insert(candidates.end(), toldUnconfirmed_.begin(), toldUnconfirmed_.end());
     if (!candidates.empty() && long(candidates.size()) >= missing - unexplainedRecords_) {
-        const RecordTime earliest = *std::min_element(candidates.begin(), candidates.end(), TimeOrder);
+        const RecordTime earliest = *std::min_element(candidates.begin(), candidates.end(), momentBefore);
         if (!RecoverFrom(ToCalendar(LocalSeconds(earliest)), doc_.RecordsBefore(earliest), recovery)) return !fileFailed_;
         if (recovery.added > 0 || recovery.missing <= unexplainedRecords_) return TellRecovered(recovery);
     }
@@ -308,7 +308,7 @@ bool CConnection::RecoverFrom(const CalendarTime& from, std::size_t older, Recov
     again.StartPass(count);
     if (count > 0 && !FetchBatch(again) && fileFailed_) return false;
     for (const RecordTime& t : again.addedTimes()) {
-        if (TimeOrder(recovery.lastBefore, t)) continue;  // of the download itself: not confirmed at first
+        if (momentBefore(recovery.lastBefore, t)) continue;  // of the download itself: not confirmed at first
         const auto told = std::find_if(toldUnconfirmed_.begin(), toldUnconfirmed_.end(),
                                        [&](const RecordTime& u) { return sameMoment(u, t); });
         if (told != toldUnconfirmed_.end()) toldUnconfirmed_.erase(told);  // asked for again, as promised

@@ -14,14 +14,19 @@ namespace {
 
 RecordTime at(int hour, int minute) { return RecordTime{2026, 6, 15, std::uint8_t(hour), std::uint8_t(minute), 0, 0}; }
 
-TEST(DownloadSummary, CountsTimesAndGaps) {
-    CProjectDoc doc;
+// A project of interval 600 s holding records of these times, in this order.
+void holdRecords(CProjectDoc& doc, std::initializer_list<RecordTime> times) {
     doc.params.interval = 600;
-    for (const RecordTime& t : {at(9, 0), at(9, 10), at(9, 40), at(9, 50), at(10, 0), at(11, 0)}) {
+    for (const RecordTime& t : times) {
         DataRecord r{};
         r.time = t;
         doc.records.push_back(r);
     }
+}
+
+TEST(DownloadSummary, CountsTimesAndGaps) {
+    CProjectDoc doc;
+    holdRecords(doc, {at(9, 0), at(9, 10), at(9, 40), at(9, 50), at(10, 0), at(11, 0)});
     // The first two were there before.
     const DownloadSummary s = SummarizeDownload(doc, 2, at(9, 10));
     EXPECT_EQ(s.added, 4u);
@@ -43,12 +48,7 @@ TEST(DownloadSummary, CountsTimesAndGaps) {
 // times and gaps are those of the new ones after it.
 TEST(DownloadSummary, OlderRecordsAreCountedApart) {
     CProjectDoc doc;
-    doc.params.interval = 600;
-    for (const RecordTime& t : {at(9, 0), at(9, 5), at(9, 10), at(9, 15), at(9, 20), at(9, 30)}) {
-        DataRecord r{};
-        r.time = t;
-        doc.records.push_back(r);
-    }
+    holdRecords(doc, {at(9, 0), at(9, 5), at(9, 10), at(9, 15), at(9, 20), at(9, 30)});
     // 09:00, 09:10 and 09:20 were there; 09:05 and 09:15 came back, 09:30 is new.
     const DownloadSummary s = SummarizeDownload(doc, 3, at(9, 20));
     EXPECT_EQ(SummaryLines(s), (std::vector<std::string>{

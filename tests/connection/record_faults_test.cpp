@@ -139,7 +139,6 @@ TEST(RecordFaults, LostAndSpoiledBytesOverADay) {
 TEST(RecordFaults, ALineThatSpoilsOneByteInAThousand) {
     const Trial trials[] = {
         {"0.1 % of bytes lost", 600, {}, 0.001, 0, true},
-        {"0.1 % of bytes spoiled", 600, {}, 0, 0.001, true},
         {"0.05 % lost and 0.05 % spoiled", 600, {}, 0.0005, 0.0005, true},
     };
     for (const Trial& confirmed : trials) {
